@@ -1,0 +1,426 @@
+// The Cocoa object runtime: classes, selectors, typed message sending, memory and exceptions.
+//
+// Plugin and stand-in code sends messages with objc::send<Result>(receiver, selector, args...),
+// the equivalent of casting objc_msgSend on the real platform. The result and argument types
+// form the send's signature; it must equal the signature the method was registered with, so a
+// double can never reach a method that takes a float. Methods are registered from C++ functions
+// with objc::addMethod<&function>(cls, "selector:"), which derives the signature the same way.
+#pragma once
+
+#include <objc/objc.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+// ---------------------------------------------------------------------------------------------
+// Objects and classes.
+
+// Every object starts with its class. Instances are C++ objects deriving from objc_object; the
+// class knows how to make and destroy its instance type (objc::setInstanceType).
+struct OBJC_EXPORT objc_object {
+    Class isa = nullptr;
+    int32_t retainCount_ = 1;  // owned by NSObject's retain/release; immortal objects hold kImmortal
+
+    static constexpr int32_t kImmortal = INT32_MAX;
+
+    objc_object();
+    objc_object(const objc_object&) = delete;
+    objc_object& operator=(const objc_object&) = delete;
+    ~objc_object();
+};
+
+struct objc_method {
+    SEL name;
+    IMP imp;
+    const char* types;  // interned signature: equal signatures are equal pointers
+};
+
+struct objc_cache_entry {
+    SEL sel;
+    const objc_method* method;
+};
+
+// The head of every class; the runtime's own class record extends it. A class is an object
+// whose isa is its metaclass, so class methods are sent exactly like instance methods.
+struct OBJC_EXPORT objc_class : objc_object {
+    uint32_t cacheMask;
+    objc_cache_entry* cacheBuckets;  // cacheMask + 1 entries, selector-indexed
+};
+
+extern "C" {
+OBJC_EXPORT Class objc_getClass(const char* name);
+OBJC_EXPORT Class objc_getMetaClass(const char* name);
+OBJC_EXPORT Class objc_allocateClassPair(Class superclass, const char* name, size_t extraBytes);
+OBJC_EXPORT void objc_registerClassPair(Class cls);
+OBJC_EXPORT Class object_getClass(id obj);
+OBJC_EXPORT const char* object_getClassName(id obj);
+OBJC_EXPORT const char* class_getName(Class cls);
+OBJC_EXPORT Class class_getSuperclass(Class cls);
+OBJC_EXPORT BOOL class_isMetaClass(Class cls);
+OBJC_EXPORT BOOL class_respondsToSelector(Class cls, SEL sel);
+// Adds (or replaces) a method; types is the signature in the runtime's encoding ("v@:f").
+OBJC_EXPORT BOOL class_addMethod(Class cls, SEL name, IMP imp, const char* types);
+OBJC_EXPORT const objc_method* class_getInstanceMethod(Class cls, SEL sel);
+OBJC_EXPORT SEL sel_registerName(const char* str);
+OBJC_EXPORT const char* sel_getName(SEL sel);
+
+OBJC_EXPORT id objc_retain(id obj);        // sends retain
+OBJC_EXPORT void objc_release(id obj);     // sends release
+OBJC_EXPORT id objc_autorelease(id obj);   // sends autorelease
+OBJC_EXPORT void* objc_autoreleasePoolPush(void);
+OBJC_EXPORT void objc_autoreleasePoolPop(void* token);
+[[noreturn]] OBJC_EXPORT void objc_exception_throw(id exception);
+
+// Send path internals used by objc::send.
+OBJC_EXPORT const char* objc_internTypes(const char* types);
+OBJC_EXPORT const objc_method* objc_lookupSlow(id self, SEL op);
+OBJC_EXPORT extern int objc_hooksActive;  // non-zero while tracing or a fault is armed
+OBJC_EXPORT extern int objc_traceActive;
+}
+
+namespace objc {
+
+// ---------------------------------------------------------------------------------------------
+// Type encodings. Specialise Encoding<T> for structures passed by value (Foundation does so for
+// its geometry types): `code` is the signature text, `describe` the trace text of a value.
+
+template <class T, class = void>
+struct Encoding;
+
+OBJC_EXPORT std::string describe(id obj);         // "<NSString 0x8051234>" or "nil"
+OBJC_EXPORT std::string describeFloat(double v, int digits);
+
+#define OBJC_SCALAR_ENCODING(T, c, fmt)                       \
+    template <>                                               \
+    struct Encoding<T> {                                      \
+        static constexpr const char* code = c;                \
+        static std::string describe(T v)                      \
+        {                                                     \
+            char b[32];                                       \
+            std::snprintf(b, sizeof b, fmt, v);               \
+            return b;                                         \
+        }                                                     \
+    };
+OBJC_SCALAR_ENCODING(signed char, "c", "%d")
+OBJC_SCALAR_ENCODING(unsigned char, "C", "%u")
+OBJC_SCALAR_ENCODING(char, "c", "%d")
+OBJC_SCALAR_ENCODING(short, "s", "%d")
+OBJC_SCALAR_ENCODING(unsigned short, "S", "%u")
+OBJC_SCALAR_ENCODING(int, "i", "%d")
+OBJC_SCALAR_ENCODING(unsigned int, "I", "%u")
+OBJC_SCALAR_ENCODING(long, "l", "%ld")
+OBJC_SCALAR_ENCODING(unsigned long, "L", "%lu")
+OBJC_SCALAR_ENCODING(long long, "q", "%lld")
+OBJC_SCALAR_ENCODING(unsigned long long, "Q", "%llu")
+#undef OBJC_SCALAR_ENCODING
+
+template <>
+struct Encoding<bool> {
+    static constexpr const char* code = "B";
+    static std::string describe(bool v) { return v ? "true" : "false"; }
+};
+template <>
+struct Encoding<float> {
+    static constexpr const char* code = "f";
+    static std::string describe(float v) { return describeFloat(v, 9); }
+};
+template <>
+struct Encoding<double> {
+    static constexpr const char* code = "d";
+    static std::string describe(double v) { return describeFloat(v, 17); }
+};
+template <>
+struct Encoding<void> {
+    static constexpr const char* code = "v";
+};
+template <>
+struct Encoding<SEL> {
+    static constexpr const char* code = ":";
+    static std::string describe(SEL v) { return v ? sel_getName(v) : "(null)"; }
+};
+template <>
+struct Encoding<std::nullptr_t> {
+    static constexpr const char* code = "@";
+    static std::string describe(std::nullptr_t) { return "nil"; }
+};
+template <>
+struct Encoding<const char*> {
+    static constexpr const char* code = "r*";
+    static std::string describe(const char* v) { return v ? '"' + std::string(v) + '"' : "NULL"; }
+};
+template <>
+struct Encoding<char*> {
+    static constexpr const char* code = "*";
+    static std::string describe(char* v) { return v ? '"' + std::string(v) + '"' : "NULL"; }
+};
+// Objects (any pointer to a type deriving from objc_object) and classes.
+template <class T>
+struct Encoding<T*, std::enable_if_t<std::is_base_of_v<objc_object, T> &&
+                                     !std::is_base_of_v<objc_class, T>>> {
+    static constexpr const char* code = "@";
+    static std::string describe(T* v) { return objc::describe(v); }
+};
+template <class T>
+struct Encoding<T*, std::enable_if_t<std::is_base_of_v<objc_class, T>>> {
+    static constexpr const char* code = "#";
+    static std::string describe(T* v) { return v ? class_getName(v) : "Nil"; }
+};
+// Other pointers, including Core Foundation references, travel as untyped addresses.
+template <class T>
+struct Encoding<T*, std::enable_if_t<!std::is_base_of_v<objc_object, T> &&
+                                     !std::is_same_v<std::remove_cv_t<T>, char>>> {
+    static constexpr const char* code = "^v";
+    static std::string describe(T* v)
+    {
+        char b[24];
+        std::snprintf(b, sizeof b, "%p", static_cast<const volatile void*>(v));
+        return b;
+    }
+};
+
+// The interned signature of a method taking A... and answering R: result, "@:", arguments.
+template <class R, class... A>
+const char* signature()
+{
+    static const char* const interned = [] {
+        std::string s = Encoding<R>::code;
+        s += "@:";
+        ((s += Encoding<std::decay_t<A>>::code), ...);
+        return objc_internTypes(s.c_str());
+    }();
+    return interned;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Message sending.
+
+// Raised (as a C++ exception, never caught by Cocoa exception handlers) when a send's signature
+// differs from the method's; the message names the selector and both signatures.
+struct OBJC_EXPORT SignatureMismatch : std::exception {
+    std::string message;
+    explicit SignatureMismatch(std::string m) : message(std::move(m)) {}
+    const char* what() const noexcept override { return message.c_str(); }
+};
+
+OBJC_EXPORT void beforeSend(id self, SEL op, std::vector<std::string> args);  // trace, faults
+[[noreturn]] OBJC_EXPORT void signatureMismatch(id self, SEL op, const char* sent,
+                                                const objc_method* method);
+[[noreturn]] OBJC_EXPORT void unrecognizedSelector(id self, SEL op);
+
+inline const objc_method* lookup(id self, SEL op)
+{
+    Class cls = self->isa;
+    const objc_cache_entry& e = cls->cacheBuckets[(reinterpret_cast<uintptr_t>(op) >> 2) & cls->cacheMask];
+    if (e.sel == op) return e.method;
+    return objc_lookupSlow(self, op);
+}
+
+template <class R>
+R zeroResult()
+{
+    if constexpr (std::is_void_v<R>)
+        return;
+    else
+        return R{};
+}
+
+template <class R = id, class... A>
+R send(id self, SEL op, A... args)
+{
+    if (__builtin_expect(objc_hooksActive != 0, 0)) {
+        std::vector<std::string> described;
+        if (objc_traceActive) (described.push_back(Encoding<A>::describe(args)), ...);
+        beforeSend(self, op, std::move(described));
+    }
+    if (!self) return zeroResult<R>();
+    const objc_method* m = lookup(self, op);
+    if (!m) unrecognizedSelector(self, op);
+    const char* sig = signature<R, A...>();
+    if (m->types != sig) signatureMismatch(self, op, sig, m);
+    return reinterpret_cast<R (*)(id, SEL, A...)>(m->imp)(self, op, args...);
+}
+
+// Sends to the implementation found from `superclass` upwards ([super ...] in a method).
+OBJC_EXPORT const objc_method* lookupFrom(Class superclass, SEL op);
+
+template <class R = id, class... A>
+R sendSuper(Class superclass, id self, SEL op, A... args)
+{
+    if (!self) return zeroResult<R>();
+    const objc_method* m = lookupFrom(superclass, op);
+    if (!m) unrecognizedSelector(self, op);
+    const char* sig = signature<R, A...>();
+    if (m->types != sig) signatureMismatch(self, op, sig, m);
+    return reinterpret_cast<R (*)(id, SEL, A...)>(m->imp)(self, op, args...);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Selector and class literals, looked up once per call site: "stroke"_sel, "NSColor"_cls.
+
+template <size_t N>
+struct Name {
+    char text[N];
+    constexpr Name(const char (&s)[N])
+    {
+        for (size_t i = 0; i < N; ++i) text[i] = s[i];
+    }
+};
+
+template <Name N>
+SEL cachedSel()
+{
+    static const SEL s = sel_registerName(N.text);
+    return s;
+}
+
+template <Name N>
+Class cachedClass()
+{
+    static Class c = nullptr;  // classes never go away; a missing one is looked up again
+    if (!c) c = objc_getClass(N.text);
+    return c;
+}
+
+namespace literals {
+template <Name N>
+SEL operator""_sel()
+{
+    return cachedSel<N>();
+}
+template <Name N>
+Class operator""_cls()
+{
+    return cachedClass<N>();
+}
+}  // namespace literals
+
+// ---------------------------------------------------------------------------------------------
+// Defining classes and methods (for the platform's own classes, and classes added at run time).
+
+using Allocator = id (*)();
+using Deleter = void (*)(id);
+OBJC_EXPORT void setInstanceFunctions(Class cls, Allocator make, Deleter destroy);
+
+// Instances of cls (and of its subclasses, unless they set their own) are C++ objects of type T.
+template <class T>
+void setInstanceType(Class cls)
+{
+    static_assert(std::is_base_of_v<objc_object, T>);
+    setInstanceFunctions(
+        cls, []() -> id { return new T(); }, [](id o) { delete static_cast<T*>(o); });
+}
+
+// Makes and registers a class whose instances are T.
+template <class T>
+Class defineClass(const char* name, Class superclass)
+{
+    Class cls = objc_allocateClassPair(superclass, name, 0);
+    setInstanceType<T>(cls);
+    objc_registerClassPair(cls);
+    return cls;
+}
+
+// A new instance of cls, owned by the caller (retain count 1), as +alloc makes it.
+OBJC_EXPORT id createInstance(Class cls);
+template <class T>
+T* create(Class cls)
+{
+    return static_cast<T*>(createInstance(cls));
+}
+
+namespace detail {
+template <auto F, class Fn = decltype(F)>
+struct Thunk;
+template <auto F, class R, class Self, class... A>
+struct Thunk<F, R (*)(Self*, SEL, A...)> {
+    static R call(id self, SEL op, A... args)
+    {
+        return F(static_cast<Self*>(self), op, args...);
+    }
+    static const char* types() { return signature<R, A...>(); }
+};
+}  // namespace detail
+
+// Registers F, a function `R f(Self* self, SEL, A...)`, as the instance method `name` of cls.
+template <auto F>
+void addMethod(Class cls, const char* name)
+{
+    using T = detail::Thunk<F>;
+    class_addMethod(cls, sel_registerName(name), reinterpret_cast<IMP>(&T::call), T::types());
+}
+
+// Registers F as a class method of cls (an instance method of its metaclass).
+template <auto F>
+void addClassMethod(Class cls, const char* name)
+{
+    addMethod<F>(object_getClass(reinterpret_cast<id>(cls)), name);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Memory.
+
+// Objects made and not yet deallocated, classes and immortal objects excluded.
+OBJC_EXPORT long liveObjectCount();
+
+// An autorelease pool for the enclosing scope.
+class AutoreleasePool {
+public:
+    AutoreleasePool() : token_(objc_autoreleasePoolPush()) {}
+    ~AutoreleasePool() { objc_autoreleasePoolPop(token_); }
+    AutoreleasePool(const AutoreleasePool&) = delete;
+    AutoreleasePool& operator=(const AutoreleasePool&) = delete;
+
+private:
+    void* token_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Exceptions. objc_exception_throw raises any object as a Cocoa exception object, carried by a
+// C++ throw of Exception, which holds a retain on it while it travels.
+
+class OBJC_EXPORT Exception {
+public:
+    explicit Exception(id object);
+    Exception(const Exception& other);
+    Exception& operator=(const Exception&) = delete;
+    ~Exception();
+
+    id object() const { return object_; }
+    // True when the raised object is an NSException or an instance of a subclass of it.
+    bool isNSException() const;
+
+private:
+    id object_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Message trace and fault injection, for tests.
+
+struct TraceRecord {
+    id receiver;                    // as sent; nil for a message to nil
+    std::string receiverClass;      // class name, "nil" for a nil receiver
+    bool classSide;                 // true when the receiver is a class
+    std::string selector;
+    std::vector<std::string> args;  // each argument as Encoding<T>::describe gives it
+};
+
+namespace trace {
+OBJC_EXPORT void start();  // clears the record and starts recording
+OBJC_EXPORT void stop();
+OBJC_EXPORT const std::vector<TraceRecord>& records();
+// The records whose selector is `selector`, in order.
+OBJC_EXPORT std::vector<TraceRecord> of(const char* selector);
+}  // namespace trace
+
+namespace faults {
+// The next `count` sends of `selector` (to instances of `onlyClass` or its subclasses, or to that
+// class itself, when given) raise `exception` instead of running. The exception is retained.
+OBJC_EXPORT void inject(const char* selector, id exception, int count = 1, Class onlyClass = nullptr);
+OBJC_EXPORT void clear();
+}  // namespace faults
+
+}  // namespace objc
