@@ -1,0 +1,297 @@
+// Foundation: geometry types, strings, numbers, values, collections, dates, exceptions, logging.
+//
+// Objective-C classes do not exist as C++ classes. A class is reached by name through the
+// runtime ("NSString"_cls, objc_getClass) and every message is a typed send:
+//
+//     using namespace objc::literals;
+//     NSString* s = objc::send<NSString*>("NSString"_cls, "stringWithUTF8String:"_sel, "abc");
+//     unsigned n = objc::send<NSUInteger>(s, "length"_sel);
+//
+// The C++ types below (NSString, NSNumber, ...) only say what a pointer points at; they have no
+// members, and instances are made by the classes' own factory messages. Each message is
+// registered with its real signature, using the 32-bit types: NSInteger int, NSUInteger
+// unsigned, CGFloat float, BOOL signed char, and the geometry structures with 4-byte floats
+// (passed by value, encoded as "{_NSRect={_NSPoint=ff}{_NSSize=ff}}" and so on).
+//
+// Classes and the messages they answer (instance side unless marked +):
+//   NSObject            the runtime's root (alloc, new, init, retain, release, autorelease,
+//                       description, isEqual:, hash, isKindOfClass:, respondsToSelector:, ...)
+//   NSString            +string +stringWithUTF8String: +stringWithString:
+//   +stringWithCharacters:length:
+//                       +stringWithCString:encoding: initWithString: initWithUTF8String:
+//                       initWithBytes:length:encoding: length characterAtIndex: UTF8String
+//                       cStringUsingEncoding: isEqual: isEqualToString: hash description copy
+//                       mutableCopy compare:
+//   NSMutableString     +stringWithCapacity: appendString: setString:
+//   NSNumber            +numberWithBool: +numberWithChar: +numberWithShort: +numberWithInt:
+//                       +numberWithLong: +numberWithLongLong: +numberWithUnsignedInt:
+//                       +numberWithFloat: +numberWithDouble: objCType boolValue intValue
+//                       longValue longLongValue unsignedIntValue floatValue doubleValue
+//                       integerValue isEqual: isEqualToNumber: hash description stringValue
+//                       (objCType: "c" for bools and chars, "s", "i", "l", "q", "I", "f", "d")
+//   NSValue             +valueWithSize: +valueWithRect: +valueWithRange: +valueWithPoint:
+//                       +valueWithBytes:objCType: sizeValue rectValue rangeValue pointValue
+//                       objCType getValue: isEqual: hash description
+//   NSData              +data +dataWithBytes:length: bytes length isEqual: description
+//   NSArray             +array +arrayWithObject: count objectAtIndex: lastObject containsObject:
+//                       indexOfObject: isEqual: description
+//   NSMutableArray      +array +arrayWithCapacity: addObject: insertObject:atIndex:
+//                       removeObjectAtIndex: removeAllObjects
+//   NSDictionary        +dictionary +dictionaryWithObject:forKey: count objectForKey: allKeys
+//                       allValues isEqual: description
+//   NSMutableDictionary +dictionary +dictionaryWithCapacity: setObject:forKey:
+//                       removeObjectForKey: removeAllObjects
+//   NSNull              +null (the singleton)
+//   NSDate              +date +dateWithTimeIntervalSince1970:
+//   +dateWithTimeIntervalSinceReferenceDate:
+//                       timeIntervalSince1970 timeIntervalSinceReferenceDate isEqual: description
+//   NSCalendarDate      +dateWithYear:month:day:hour:minute:second:timeZone: (normalises values
+//                       out of range: February 30 is March 2) yearOfCommonEra monthOfYear
+//                       dayOfMonth hourOfDay minuteOfHour secondOfMinute dayOfWeek timeZone
+//   NSTimeZone          +defaultTimeZone +localTimeZone +systemTimeZone
+//                       +timeZoneForSecondsFromGMT: +timeZoneWithName: name secondsFromGMT
+//                       secondsFromGMTForDate:
+//   NSException         +exceptionWithName:reason:userInfo: initWithName:reason:userInfo:
+//                       raise name reason userInfo description
+//   NSAutoreleasePool   +new alloc/init drain release (on the runtime's pools)
+//   NSURL               +fileURLWithPath: +fileURLWithPath:isDirectory: path absoluteString
+//                       isFileURL description (the CFURL objects)
+#pragma once
+
+#include <CoreFoundation/CoreFoundation.h>
+#include <objc/runtime.h>
+
+#include <cstdarg>
+#include <string>
+
+typedef int NSInteger;
+typedef unsigned NSUInteger;
+typedef float CGFloat;
+typedef double NSTimeInterval;
+typedef uint16_t unichar;
+
+static_assert(sizeof(NSInteger) == 4 && sizeof(CGFloat) == 4, "32-bit target");
+
+enum : NSInteger
+{
+    NSNotFound = 0x7fffffff
+};
+
+typedef NSUInteger NSStringEncoding;
+enum : NSStringEncoding
+{
+    NSASCIIStringEncoding = 1,
+    NSUTF8StringEncoding = 4,
+    NSISOLatin1StringEncoding = 5,
+    NSUnicodeStringEncoding = 10,
+    NSWindowsCP1252StringEncoding = 12,
+    NSMacOSRomanStringEncoding = 30,
+    NSUTF16StringEncoding = 10,
+    NSUTF16BigEndianStringEncoding = 0x90000100,
+    NSUTF16LittleEndianStringEncoding = 0x94000100
+};
+
+enum NSComparisonResult : NSInteger
+{
+    NSOrderedAscending = -1,
+    NSOrderedSame = 0,
+    NSOrderedDescending = 1
+};
+
+// ---------------------------------------------------------------------------------------------
+// Geometry, with the 4-byte float fields of the 32-bit target.
+
+struct NSPoint
+{
+    CGFloat x;
+    CGFloat y;
+};
+struct NSSize
+{
+    CGFloat width;
+    CGFloat height;
+};
+struct NSRect
+{
+    NSPoint origin;
+    NSSize size;
+};
+struct NSRange
+{
+    NSUInteger location;
+    NSUInteger length;
+};
+static_assert(sizeof(NSPoint) == 8 && sizeof(NSSize) == 8 && sizeof(NSRect) == 16 &&
+              sizeof(NSRange) == 8);
+
+typedef NSPoint* NSPointPointer;
+typedef NSRect* NSRectPointer;
+
+inline NSPoint NSMakePoint(CGFloat x, CGFloat y)
+{
+    return NSPoint{x, y};
+}
+inline NSSize NSMakeSize(CGFloat w, CGFloat h)
+{
+    return NSSize{w, h};
+}
+inline NSRect NSMakeRect(CGFloat x, CGFloat y, CGFloat w, CGFloat h)
+{
+    return NSRect{{x, y}, {w, h}};
+}
+inline NSRange NSMakeRange(NSUInteger location, NSUInteger length)
+{
+    return NSRange{location, length};
+}
+inline CGFloat NSMinX(NSRect r)
+{
+    return r.origin.x;
+}
+inline CGFloat NSMinY(NSRect r)
+{
+    return r.origin.y;
+}
+inline CGFloat NSMaxX(NSRect r)
+{
+    return r.origin.x + r.size.width;
+}
+inline CGFloat NSMaxY(NSRect r)
+{
+    return r.origin.y + r.size.height;
+}
+inline CGFloat NSMidX(NSRect r)
+{
+    return r.origin.x + r.size.width / 2;
+}
+inline CGFloat NSMidY(NSRect r)
+{
+    return r.origin.y + r.size.height / 2;
+}
+inline CGFloat NSWidth(NSRect r)
+{
+    return r.size.width;
+}
+inline CGFloat NSHeight(NSRect r)
+{
+    return r.size.height;
+}
+inline BOOL NSEqualPoints(NSPoint a, NSPoint b)
+{
+    return a.x == b.x && a.y == b.y;
+}
+inline BOOL NSEqualSizes(NSSize a, NSSize b)
+{
+    return a.width == b.width && a.height == b.height;
+}
+inline BOOL NSEqualRects(NSRect a, NSRect b)
+{
+    return NSEqualPoints(a.origin, b.origin) && NSEqualSizes(a.size, b.size);
+}
+inline BOOL NSEqualRanges(NSRange a, NSRange b)
+{
+    return a.location == b.location && a.length == b.length;
+}
+inline BOOL NSIsEmptyRect(NSRect r)
+{
+    return !(r.size.width > 0 && r.size.height > 0);
+}
+inline NSUInteger NSMaxRange(NSRange r)
+{
+    return r.location + r.length;
+}
+
+OBJC_EXPORT extern const NSPoint NSZeroPoint;
+OBJC_EXPORT extern const NSSize NSZeroSize;
+OBJC_EXPORT extern const NSRect NSZeroRect;
+
+// The geometry structures as typed message arguments and results.
+namespace objc {
+template <>
+struct Encoding<NSPoint>
+{
+    static constexpr const char* code = "{_NSPoint=ff}";
+    static std::string describe(NSPoint v);  // "{1, 2}"
+};
+template <>
+struct Encoding<NSSize>
+{
+    static constexpr const char* code = "{_NSSize=ff}";
+    static std::string describe(NSSize v);  // "{3, 4}"
+};
+template <>
+struct Encoding<NSRect>
+{
+    static constexpr const char* code = "{_NSRect={_NSPoint=ff}{_NSSize=ff}}";
+    static std::string describe(NSRect v);  // "{{1, 2}, {3, 4}}"
+};
+template <>
+struct Encoding<NSRange>
+{
+    static constexpr const char* code = "{_NSRange=II}";
+    static std::string describe(NSRange v);  // "{0, 5}"
+};
+}  // namespace objc
+
+// ---------------------------------------------------------------------------------------------
+// The remaining classes (the bridged ones are in CoreFoundation.h).
+
+struct NSValue : NSObject
+{
+};
+struct NSNull : NSObject
+{
+};
+struct NSCalendarDate : NSDate
+{
+};
+struct NSTimeZone : NSObject
+{
+};
+struct NSException : NSObject
+{
+};
+struct NSAutoreleasePool : NSObject
+{
+};
+
+extern "C" {
+
+// Names of the standard exceptions (immortal NSString constants).
+OBJC_EXPORT extern NSString* const NSGenericException;
+OBJC_EXPORT extern NSString* const NSRangeException;
+OBJC_EXPORT extern NSString* const NSInvalidArgumentException;
+OBJC_EXPORT extern NSString* const NSInternalInconsistencyException;
+OBJC_EXPORT extern NSString* const NSMallocException;
+
+// Writes one line to standard error, "<date> <process>[<pid>:<tid>] <message>", adding a line
+// feed only when the message does not end in one. The directives understood: %@ (description,
+// "(null)" for nil), %d %i %u %x %X %o %c %s %f %e %g %p %%, with flags, width, precision and the
+// length modifiers h, hh, l, ll, q, z. Tests read the messages through
+// <Foundation/FoundationTesting.h>.
+OBJC_EXPORT void NSLog(NSString* format, ...);
+OBJC_EXPORT void NSLogv(NSString* format, va_list args);
+
+OBJC_EXPORT NSString* NSStringFromPoint(NSPoint p);  // autoreleased, "{1, 2}"
+OBJC_EXPORT NSString* NSStringFromSize(NSSize s);
+OBJC_EXPORT NSString* NSStringFromRect(NSRect r);
+OBJC_EXPORT NSString* NSStringFromRange(NSRange r);
+
+}  // extern "C"
+
+// ---------------------------------------------------------------------------------------------
+// Stand-in helpers: C++ conveniences for code and tests written against this stand-in. They are
+// not part of the real Foundation; each is a shorthand for the messages named beside it.
+
+// [NSString stringWithUTF8String:utf8], autoreleased; nil for invalid UTF-8 or a null pointer.
+OBJC_EXPORT NSString* NSStr(const char* utf8);
+OBJC_EXPORT NSString* NSStr(const std::string& utf8);
+// The string's UTF-8 text ([s UTF8String]); "" for nil.
+OBJC_EXPORT std::string toStdString(NSString* s);
+OBJC_EXPORT std::string toStdString(CFStringRef s);
+// [[obj description] UTF8String]; "(null)" for nil.
+OBJC_EXPORT std::string describeObject(id obj);
+// [NSString stringWithFormat:format, ...], autoreleased, with NSLog's directives.
+OBJC_EXPORT NSString* NSStringWithFormat(NSString* format, ...);
+OBJC_EXPORT NSString* NSStringWithFormatv(NSString* format, va_list args);
+// [[NSException exceptionWithName:name reason:reason userInfo:nil] raise].
+[[noreturn]] OBJC_EXPORT void NSRaise(NSString* name, const std::string& reason);
