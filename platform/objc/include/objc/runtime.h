@@ -21,9 +21,13 @@
 
 // Every object starts with its class. Instances are C++ objects deriving from objc_object; the
 // class knows how to make and destroy its instance type (objc::setInstanceType).
-struct OBJC_EXPORT objc_object {
+struct OBJC_EXPORT objc_object
+{
     Class isa = nullptr;
-    int32_t retainCount_ = 1;  // owned by NSObject's retain/release; immortal objects hold kImmortal
+    int32_t retainCount_ =
+        1;                // owned by NSObject's retain/release; immortal objects hold kImmortal
+    uintptr_t liveNext_;  // links of the runtime's live-object list (liveObjectCount),
+    uintptr_t livePrev_;  // stored masked so leak checkers still see unreferenced objects
 
     static constexpr int32_t kImmortal = INT32_MAX;
 
@@ -33,20 +37,23 @@ struct OBJC_EXPORT objc_object {
     ~objc_object();
 };
 
-struct objc_method {
+struct objc_method
+{
     SEL name;
     IMP imp;
     const char* types;  // interned signature: equal signatures are equal pointers
 };
 
-struct objc_cache_entry {
+struct objc_cache_entry
+{
     SEL sel;
     const objc_method* method;
 };
 
 // The head of every class; the runtime's own class record extends it. A class is an object
 // whose isa is its metaclass, so class methods are sent exactly like instance methods.
-struct OBJC_EXPORT objc_class : objc_object {
+struct OBJC_EXPORT objc_class : objc_object
+{
     uint32_t cacheMask;
     objc_cache_entry* cacheBuckets;  // cacheMask + 1 entries, selector-indexed
 };
@@ -68,9 +75,9 @@ OBJC_EXPORT const objc_method* class_getInstanceMethod(Class cls, SEL sel);
 OBJC_EXPORT SEL sel_registerName(const char* str);
 OBJC_EXPORT const char* sel_getName(SEL sel);
 
-OBJC_EXPORT id objc_retain(id obj);        // sends retain
-OBJC_EXPORT void objc_release(id obj);     // sends release
-OBJC_EXPORT id objc_autorelease(id obj);   // sends autorelease
+OBJC_EXPORT id objc_retain(id obj);       // sends retain
+OBJC_EXPORT void objc_release(id obj);    // sends release
+OBJC_EXPORT id objc_autorelease(id obj);  // sends autorelease
 OBJC_EXPORT void* objc_autoreleasePoolPush(void);
 OBJC_EXPORT void objc_autoreleasePoolPop(void* token);
 [[noreturn]] OBJC_EXPORT void objc_exception_throw(id exception);
@@ -91,19 +98,20 @@ namespace objc {
 template <class T, class = void>
 struct Encoding;
 
-OBJC_EXPORT std::string describe(id obj);         // "<NSString 0x8051234>" or "nil"
+OBJC_EXPORT std::string describe(id obj);  // "<NSString 0x8051234>" or "nil"
 OBJC_EXPORT std::string describeFloat(double v, int digits);
 
-#define OBJC_SCALAR_ENCODING(T, c, fmt)                       \
-    template <>                                               \
-    struct Encoding<T> {                                      \
-        static constexpr const char* code = c;                \
-        static std::string describe(T v)                      \
-        {                                                     \
-            char b[32];                                       \
-            std::snprintf(b, sizeof b, fmt, v);               \
-            return b;                                         \
-        }                                                     \
+#define OBJC_SCALAR_ENCODING(T, c, fmt)         \
+    template <>                                 \
+    struct Encoding<T>                          \
+    {                                           \
+        static constexpr const char* code = c;  \
+        static std::string describe(T v)        \
+        {                                       \
+            char b[32];                         \
+            std::snprintf(b, sizeof b, fmt, v); \
+            return b;                           \
+        }                                       \
     };
 OBJC_SCALAR_ENCODING(signed char, "c", "%d")
 OBJC_SCALAR_ENCODING(unsigned char, "C", "%u")
@@ -119,60 +127,71 @@ OBJC_SCALAR_ENCODING(unsigned long long, "Q", "%llu")
 #undef OBJC_SCALAR_ENCODING
 
 template <>
-struct Encoding<bool> {
+struct Encoding<bool>
+{
     static constexpr const char* code = "B";
     static std::string describe(bool v) { return v ? "true" : "false"; }
 };
 template <>
-struct Encoding<float> {
+struct Encoding<float>
+{
     static constexpr const char* code = "f";
     static std::string describe(float v) { return describeFloat(v, 9); }
 };
 template <>
-struct Encoding<double> {
+struct Encoding<double>
+{
     static constexpr const char* code = "d";
     static std::string describe(double v) { return describeFloat(v, 17); }
 };
 template <>
-struct Encoding<void> {
+struct Encoding<void>
+{
     static constexpr const char* code = "v";
 };
 template <>
-struct Encoding<SEL> {
+struct Encoding<SEL>
+{
     static constexpr const char* code = ":";
     static std::string describe(SEL v) { return v ? sel_getName(v) : "(null)"; }
 };
 template <>
-struct Encoding<std::nullptr_t> {
+struct Encoding<std::nullptr_t>
+{
     static constexpr const char* code = "@";
     static std::string describe(std::nullptr_t) { return "nil"; }
 };
 template <>
-struct Encoding<const char*> {
+struct Encoding<const char*>
+{
     static constexpr const char* code = "r*";
     static std::string describe(const char* v) { return v ? '"' + std::string(v) + '"' : "NULL"; }
 };
 template <>
-struct Encoding<char*> {
+struct Encoding<char*>
+{
     static constexpr const char* code = "*";
     static std::string describe(char* v) { return v ? '"' + std::string(v) + '"' : "NULL"; }
 };
 // Objects (any pointer to a type deriving from objc_object) and classes.
 template <class T>
-struct Encoding<T*, std::enable_if_t<std::is_base_of_v<objc_object, T> &&
-                                     !std::is_base_of_v<objc_class, T>>> {
+struct Encoding<
+    T*, std::enable_if_t<std::is_base_of_v<objc_object, T> && !std::is_base_of_v<objc_class, T>>>
+{
     static constexpr const char* code = "@";
     static std::string describe(T* v) { return objc::describe(v); }
 };
 template <class T>
-struct Encoding<T*, std::enable_if_t<std::is_base_of_v<objc_class, T>>> {
+struct Encoding<T*, std::enable_if_t<std::is_base_of_v<objc_class, T>>>
+{
     static constexpr const char* code = "#";
     static std::string describe(T* v) { return v ? class_getName(v) : "Nil"; }
 };
 // Other pointers, including Core Foundation references, travel as untyped addresses.
 template <class T>
 struct Encoding<T*, std::enable_if_t<!std::is_base_of_v<objc_object, T> &&
-                                     !std::is_same_v<std::remove_cv_t<T>, char>>> {
+                                     !std::is_same_v<std::remove_cv_t<T>, char>>>
+{
     static constexpr const char* code = "^v";
     static std::string describe(T* v)
     {
@@ -200,7 +219,8 @@ const char* signature()
 
 // Raised (as a C++ exception, never caught by Cocoa exception handlers) when a send's signature
 // differs from the method's; the message names the selector and both signatures.
-struct OBJC_EXPORT SignatureMismatch : std::exception {
+struct OBJC_EXPORT SignatureMismatch : std::exception
+{
     std::string message;
     explicit SignatureMismatch(std::string m) : message(std::move(m)) {}
     const char* what() const noexcept override { return message.c_str(); }
@@ -214,7 +234,8 @@ OBJC_EXPORT void beforeSend(id self, SEL op, std::vector<std::string> args);  //
 inline const objc_method* lookup(id self, SEL op)
 {
     Class cls = self->isa;
-    const objc_cache_entry& e = cls->cacheBuckets[(reinterpret_cast<uintptr_t>(op) >> 2) & cls->cacheMask];
+    const objc_cache_entry& e =
+        cls->cacheBuckets[(reinterpret_cast<uintptr_t>(op) >> 2) & cls->cacheMask];
     if (e.sel == op) return e.method;
     return objc_lookupSlow(self, op);
 }
@@ -262,11 +283,13 @@ R sendSuper(Class superclass, id self, SEL op, A... args)
 // Selector and class literals, looked up once per call site: "stroke"_sel, "NSColor"_cls.
 
 template <size_t N>
-struct Name {
+struct Name
+{
     char text[N];
     constexpr Name(const char (&s)[N])
     {
-        for (size_t i = 0; i < N; ++i) text[i] = s[i];
+        for (size_t i = 0; i < N; ++i)
+            text[i] = s[i];
     }
 };
 
@@ -336,11 +359,9 @@ namespace detail {
 template <auto F, class Fn = decltype(F)>
 struct Thunk;
 template <auto F, class R, class Self, class... A>
-struct Thunk<F, R (*)(Self*, SEL, A...)> {
-    static R call(id self, SEL op, A... args)
-    {
-        return F(static_cast<Self*>(self), op, args...);
-    }
+struct Thunk<F, R (*)(Self*, SEL, A...)>
+{
+    static R call(id self, SEL op, A... args) { return F(static_cast<Self*>(self), op, args...); }
     static const char* types() { return signature<R, A...>(); }
 };
 }  // namespace detail
@@ -367,14 +388,15 @@ void addClassMethod(Class cls, const char* name)
 OBJC_EXPORT long liveObjectCount();
 
 // An autorelease pool for the enclosing scope.
-class AutoreleasePool {
-public:
+class AutoreleasePool
+{
+  public:
     AutoreleasePool() : token_(objc_autoreleasePoolPush()) {}
     ~AutoreleasePool() { objc_autoreleasePoolPop(token_); }
     AutoreleasePool(const AutoreleasePool&) = delete;
     AutoreleasePool& operator=(const AutoreleasePool&) = delete;
 
-private:
+  private:
     void* token_;
 };
 
@@ -382,8 +404,9 @@ private:
 // Exceptions. objc_exception_throw raises any object as a Cocoa exception object, carried by a
 // C++ throw of Exception, which holds a retain on it while it travels.
 
-class OBJC_EXPORT Exception {
-public:
+class OBJC_EXPORT Exception
+{
+  public:
     explicit Exception(id object);
     Exception(const Exception& other);
     Exception& operator=(const Exception&) = delete;
@@ -393,17 +416,29 @@ public:
     // True when the raised object is an NSException or an instance of a subclass of it.
     bool isNSException() const;
 
-private:
+  private:
     id object_;
 };
+
+// Makes the object the runtime raises for its own errors (an unrecognized selector raises one
+// named "NSInvalidArgumentException"). It answers a new object owned by the caller, as
+// alloc/init does. Foundation installs one making NSException; until then the runtime raises an
+// instance of its own class "OBJCRuntimeException". Passing nullptr restores that default.
+using ExceptionFactory = id (*)(const char* name, const char* reason);
+OBJC_EXPORT void setExceptionFactory(ExceptionFactory factory);
+
+// The name and reason given to the runtime's own exception class (empty for other objects).
+OBJC_EXPORT std::string runtimeExceptionName(id exception);
+OBJC_EXPORT std::string runtimeExceptionReason(id exception);
 
 // ---------------------------------------------------------------------------------------------
 // Message trace and fault injection, for tests.
 
-struct TraceRecord {
-    id receiver;                    // as sent; nil for a message to nil
-    std::string receiverClass;      // class name, "nil" for a nil receiver
-    bool classSide;                 // true when the receiver is a class
+struct TraceRecord
+{
+    id receiver;                // as sent; nil for a message to nil
+    std::string receiverClass;  // class name, "nil" for a nil receiver
+    bool classSide;             // true when the receiver is a class
     std::string selector;
     std::vector<std::string> args;  // each argument as Encoding<T>::describe gives it
 };
@@ -419,7 +454,8 @@ OBJC_EXPORT std::vector<TraceRecord> of(const char* selector);
 namespace faults {
 // The next `count` sends of `selector` (to instances of `onlyClass` or its subclasses, or to that
 // class itself, when given) raise `exception` instead of running. The exception is retained.
-OBJC_EXPORT void inject(const char* selector, id exception, int count = 1, Class onlyClass = nullptr);
+OBJC_EXPORT void inject(const char* selector, id exception, int count = 1,
+                        Class onlyClass = nullptr);
 OBJC_EXPORT void clear();
 }  // namespace faults
 

@@ -1,0 +1,318 @@
+// The class table, interned selectors and signatures, method lists and the per-class caches.
+#include "internal.h"
+
+#include <cstring>
+#include <mutex>
+#include <unordered_set>
+
+namespace objc::detail {
+namespace {
+
+// Shared by every class until its first lookup gives it a cache of its own; never written.
+objc_cache_entry gEmptyCache[1] = {{nullptr, nullptr}};
+
+constexpr uint32_t kFirstCacheSize = 8;
+constexpr uint32_t kMaxCacheSize = 4096;
+constexpr size_t kSelectorChunk = 256;
+
+// Heap-held and never destroyed, so nothing dangles during process exit.
+struct Tables
+{
+    std::mutex lock;
+    std::unordered_map<std::string, ClassRecord*> classes;  // registered classes by name
+    std::vector<ClassRecord*> all;                          // every class and metaclass made
+    std::unordered_map<std::string, SEL> selectors;
+    objc_selector* selectorChunk = nullptr;  // selectors sit side by side, so caches spread them
+    size_t selectorChunkUsed = kSelectorChunk;
+    std::vector<objc_selector*> selectorChunks;
+    std::unordered_set<std::string> types;
+};
+
+Tables& tables()
+{
+    static Tables* t = new Tables;
+    return *t;
+}
+
+uint32_t bucketOf(SEL op, uint32_t mask)
+{
+    return (reinterpret_cast<uintptr_t>(op) >> 2) & mask;
+}
+
+void cachePut(objc_cache_entry* buckets, uint32_t mask, SEL op, const objc_method* m,
+              uint32_t& used)
+{
+    objc_cache_entry& e = buckets[bucketOf(op, mask)];
+    if (!e.sel) ++used;
+    e.method = m;
+    e.sel = op;
+}
+
+void cacheInsert(ClassRecord* c, SEL op, const objc_method* m)
+{
+    uint32_t size = c->cacheMask + 1;
+    if (c->cacheBuckets == gEmptyCache) {
+        c->cacheBuckets = new objc_cache_entry[kFirstCacheSize]();
+        c->cacheMask = kFirstCacheSize - 1;
+        c->cacheUsed = 0;
+    } else if ((c->cacheUsed + 1) * 2 > size && size < kMaxCacheSize) {
+        auto* grown = new objc_cache_entry[size * 2]();
+        uint32_t used = 0;
+        for (uint32_t i = 0; i < size; ++i)
+            if (c->cacheBuckets[i].sel)
+                cachePut(grown, size * 2 - 1, c->cacheBuckets[i].sel, c->cacheBuckets[i].method,
+                         used);
+        c->retiredCaches.push_back(c->cacheBuckets);
+        c->cacheBuckets = grown;
+        c->cacheMask = size * 2 - 1;
+        c->cacheUsed = used;
+    }
+    cachePut(c->cacheBuckets, c->cacheMask, op, m, c->cacheUsed);
+}
+
+// Adding a method may shadow an inherited one in any subclass, so every cache starts over.
+void flushCaches()
+{
+    for (ClassRecord* c : tables().all) {
+        if (c->cacheUsed == 0) continue;
+        std::memset(c->cacheBuckets, 0, sizeof(objc_cache_entry) * (c->cacheMask + 1));
+        c->cacheUsed = 0;
+    }
+}
+
+ClassRecord* makeRecord(const char* name, bool isMeta)
+{
+    auto* c = new ClassRecord;
+    c->retainCount_ = objc_object::kImmortal;
+    c->name = name;
+    c->isMeta = isMeta;
+    c->cacheMask = 0;
+    c->cacheBuckets = gEmptyCache;
+    return c;
+}
+
+ClassRecord* gRoot = nullptr;
+
+}  // namespace
+
+void ensureRuntime()
+{
+    static bool started = false;
+    if (started) return;
+    started = true;
+    installRootClass();
+}
+
+Class rootClass()
+{
+    ensureRuntime();
+    return gRoot;
+}
+
+const objc_method* findMethod(ClassRecord* cls, SEL op)
+{
+    for (ClassRecord* c = cls; c; c = c->superclass) {
+        auto it = c->methods.find(op);
+        if (it != c->methods.end()) return it->second;
+    }
+    return nullptr;
+}
+
+bool isSubclass(Class cls, Class ancestor)
+{
+    for (ClassRecord* c = rec(cls); c; c = c->superclass)
+        if (c == ancestor) return true;
+    return false;
+}
+
+}  // namespace objc::detail
+
+using namespace objc::detail;
+
+extern "C" {
+
+Class objc_getClass(const char* name)
+{
+    ensureRuntime();
+    if (!name) return nullptr;
+    Tables& t = tables();
+    std::lock_guard g(t.lock);
+    auto it = t.classes.find(name);
+    return it == t.classes.end() ? nullptr : it->second;
+}
+
+Class objc_getMetaClass(const char* name)
+{
+    Class c = objc_getClass(name);
+    return c ? rec(c)->partner : nullptr;
+}
+
+Class objc_allocateClassPair(Class superclass, const char* name, size_t extraBytes)
+{
+    if (!name) return nullptr;
+    if (objc_getClass(name)) return nullptr;
+    ClassRecord* cls = makeRecord(name, false);
+    ClassRecord* meta = makeRecord(name, true);
+    cls->partner = meta;
+    meta->partner = cls;
+    cls->isa = meta;
+    cls->extraBytes = extraBytes;
+    cls->superclass = rec(superclass);
+    if (superclass) {
+        meta->superclass = rec(superclass)->partner;
+        // Every metaclass is an instance of the root metaclass.
+        ClassRecord* root = rec(superclass);
+        while (root->superclass)
+            root = root->superclass;
+        meta->isa = root->partner;
+    } else {
+        // A new root: its metaclass inherits from the class itself, so class methods fall back
+        // on the root's instance methods.
+        meta->superclass = cls;
+        meta->isa = meta;
+    }
+    Tables& t = tables();
+    std::lock_guard g(t.lock);
+    t.all.push_back(cls);
+    t.all.push_back(meta);
+    return cls;
+}
+
+void objc_registerClassPair(Class cls)
+{
+    if (!cls || rec(cls)->isMeta || rec(cls)->registered) return;
+    Tables& t = tables();
+    std::lock_guard g(t.lock);
+    if (t.classes.count(rec(cls)->name)) return;
+    rec(cls)->registered = true;
+    t.classes.emplace(rec(cls)->name, rec(cls));
+    if (!rec(cls)->superclass && !gRoot) gRoot = rec(cls);
+}
+
+Class object_getClass(id obj)
+{
+    return obj ? obj->isa : nullptr;
+}
+
+const char* object_getClassName(id obj)
+{
+    return obj ? rec(obj->isa)->name.c_str() : "nil";
+}
+
+const char* class_getName(Class cls)
+{
+    return cls ? rec(cls)->name.c_str() : "nil";
+}
+
+Class class_getSuperclass(Class cls)
+{
+    return cls ? rec(cls)->superclass : nullptr;
+}
+
+BOOL class_isMetaClass(Class cls)
+{
+    return cls && rec(cls)->isMeta ? YES : NO;
+}
+
+BOOL class_respondsToSelector(Class cls, SEL sel)
+{
+    return cls && sel && findMethod(rec(cls), sel) ? YES : NO;
+}
+
+BOOL class_addMethod(Class cls, SEL name, IMP imp, const char* types)
+{
+    if (!cls || !name || !imp || !types) return NO;
+    const char* interned = objc_internTypes(types);
+    Tables& t = tables();
+    std::lock_guard g(t.lock);
+    ClassRecord* c = rec(cls);
+    auto it = c->methods.find(name);
+    if (it != c->methods.end()) {
+        // Replaced in place: cached pointers to the method stay valid and see the new code.
+        it->second->imp = imp;
+        it->second->types = interned;
+        return NO;
+    }
+    c->methods.emplace(name, new objc_method{name, imp, interned});
+    flushCaches();
+    return YES;
+}
+
+const objc_method* class_getInstanceMethod(Class cls, SEL sel)
+{
+    return cls && sel ? findMethod(rec(cls), sel) : nullptr;
+}
+
+SEL sel_registerName(const char* str)
+{
+    if (!str) return nullptr;
+    Tables& t = tables();
+    std::lock_guard g(t.lock);
+    auto it = t.selectors.find(str);
+    if (it != t.selectors.end()) return it->second;
+    if (t.selectorChunkUsed == kSelectorChunk) {
+        t.selectorChunk = new objc_selector[kSelectorChunk];
+        t.selectorChunks.push_back(t.selectorChunk);
+        t.selectorChunkUsed = 0;
+    }
+    objc_selector* s = &t.selectorChunk[t.selectorChunkUsed++];
+    auto [slot, added] = t.selectors.emplace(str, s);
+    s->name = slot->first.c_str();  // map nodes never move
+    return s;
+}
+
+const char* sel_getName(SEL sel)
+{
+    return sel ? sel->name : "<null selector>";
+}
+
+const char* objc_internTypes(const char* types)
+{
+    Tables& t = tables();
+    std::lock_guard g(t.lock);
+    return t.types.emplace(types ? types : "").first->c_str();
+}
+
+const objc_method* objc_lookupSlow(id self, SEL op)
+{
+    ClassRecord* c = rec(self->isa);
+    Tables& t = tables();
+    std::lock_guard g(t.lock);
+    const objc_method* m = findMethod(c, op);
+    if (m) cacheInsert(c, op, m);
+    return m;
+}
+
+}  // extern "C"
+
+namespace objc {
+
+const objc_method* lookupFrom(Class superclass, SEL op)
+{
+    return superclass ? findMethod(rec(superclass), op) : nullptr;
+}
+
+void setInstanceFunctions(Class cls, Allocator make, Deleter destroy)
+{
+    if (!cls) return;
+    rec(cls)->make = make;
+    rec(cls)->destroy = destroy;
+}
+
+std::string describe(id obj)
+{
+    if (!obj) return "nil";
+    if (rec(obj->isa)->isMeta) return class_getName(static_cast<Class>(obj));
+    char b[160];
+    std::snprintf(b, sizeof b, "<%s %p>", object_getClassName(obj), static_cast<void*>(obj));
+    return b;
+}
+
+std::string describeFloat(double v, int digits)
+{
+    char b[64];
+    std::snprintf(b, sizeof b, "%.*g", digits, v);
+    return b;
+}
+
+}  // namespace objc
