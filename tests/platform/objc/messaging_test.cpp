@@ -1,0 +1,223 @@
+// Typed sends: nil receivers, unrecognized selectors, signature checks and run-time methods.
+#include "zoo.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace objc::literals;
+using objc::send;
+
+namespace {
+
+// The Foundation-style exception a factory makes in these tests.
+struct FakeException : objc_object
+{
+    std::string name, reason;
+};
+
+Class fakeExceptionClass()
+{
+    static Class c = objc::defineClass<FakeException>("FakeException", objc_getClass("NSObject"));
+    return c;
+}
+
+id makeFake(const char* name, const char* reason)
+{
+    auto* e = objc::create<FakeException>(fakeExceptionClass());
+    e->name = name;
+    e->reason = reason;
+    return e;
+}
+
+// Runs f, expecting a raised runtime exception; answers "name|reason".
+template <class F>
+std::string raised(F f)
+{
+    try {
+        f();
+    } catch (const objc::Exception& e) {
+        if (auto n = objc::runtimeExceptionName(e.object()); !n.empty())
+            return n + "|" + objc::runtimeExceptionReason(e.object());
+        if (object_getClass(e.object()) == fakeExceptionClass()) {
+            auto* fake = static_cast<FakeException*>(e.object());
+            return "fake:" + fake->name + "|" + fake->reason;
+        }
+        return "other object";
+    }
+    return "nothing raised";
+}
+
+std::string hex(const void* p)
+{
+    char b[24];
+    std::snprintf(b, sizeof b, "%p", p);
+    return b;
+}
+
+}  // namespace
+
+TEST(Messaging, NilAnswersZeroOfEveryType)
+{
+    id none = nullptr;
+    EXPECT_EQ(send<int>(none, "legs"_sel), 0);
+    EXPECT_EQ(send<float>(none, "weight"_sel), 0.0f);
+    EXPECT_EQ(send<double>(none, "anything"_sel, 1.5), 0.0);
+    EXPECT_EQ(send<id>(none, "bark"_sel), nullptr);
+    EXPECT_EQ(send<long long>(none, "big"_sel), 0);
+    send<void>(none, "setWeight:"_sel, 3.0f);  // does nothing, raises nothing
+
+    Vec4 v = send<Vec4>(none, "box"_sel);
+    Vec4 zero{};
+    EXPECT_EQ(std::memcmp(&v, &zero, sizeof v), 0);
+    static_assert(sizeof(Vec4) == 16);
+}
+
+TEST(Messaging, StructResultsAndArgumentsTravelByValue)
+{
+    objc::AutoreleasePool pool;
+    id cat = objc_autorelease(zoo::make("Cat"));
+    Vec4 v = send<Vec4>(cat, "box"_sel);
+    EXPECT_EQ(v.x, 1);
+    EXPECT_EQ(v.h, 4);
+    send<void>(cat, "setWeight:"_sel, 2.5f);
+    EXPECT_EQ(send<float>(cat, "weight"_sel), 2.5f);
+}
+
+TEST(Messaging, UnrecognizedSelectorNamesClassSideAndSelector)
+{
+    objc::AutoreleasePool pool;
+    id dog = objc_autorelease(zoo::make("Dog"));
+    Class cat = zoo::cls("Cat");
+    EXPECT_EQ(raised([&] { send<void>(dog, "fetch:"_sel, 3); }),
+              "NSInvalidArgumentException|-[Dog fetch:]: unrecognized selector sent to instance " +
+                  hex(dog));
+    EXPECT_EQ(
+        raised([&] { send<id>(cat, "bark"_sel); }),
+        "NSInvalidArgumentException|+[Cat bark]: unrecognized selector sent to class " + hex(cat));
+    // An instance method is not a class method.
+    EXPECT_EQ(raised([&] {
+                  send<int>(zoo::cls("Dog"), "legs"_sel);
+              }).rfind("NSInvalidArgumentException|+[Dog legs]", 0),
+              0u);
+}
+
+TEST(Messaging, UnrecognizedSelectorUsesTheInstalledFactory)
+{
+    objc::AutoreleasePool pool;
+    id cat = objc_autorelease(zoo::make("Cat"));
+    long before = objc::liveObjectCount();
+    objc::setExceptionFactory(&makeFake);
+    EXPECT_EQ(
+        raised([&] { send<void>(cat, "purr"_sel); }),
+        "fake:NSInvalidArgumentException|-[Cat purr]: unrecognized selector sent to instance " +
+            hex(cat));
+    objc::setExceptionFactory(nullptr);
+    EXPECT_EQ(objc::liveObjectCount(), before);  // the raised object went with its handler
+    EXPECT_EQ(raised([&] { send<void>(cat, "purr"_sel); }).rfind("NSInvalidArgumentException|", 0),
+              0u);
+}
+
+TEST(Messaging, SignatureMismatchNamesSelectorAndBothSignatures)
+{
+    objc::AutoreleasePool pool;
+    id cat = objc_autorelease(zoo::make("Cat"));
+    auto mismatch = [](auto f) -> std::string {
+        try {
+            f();
+        } catch (const objc::SignatureMismatch& e) {
+            return e.what();
+        }
+        return "no mismatch";
+    };
+    // A double where a float is taken, a double result where a float is answered, an int
+    // result where an object is answered.
+    EXPECT_EQ(mismatch([&] { send<void>(cat, "setWeight:"_sel, 2.5); }),
+              "signature mismatch sending -[Cat setWeight:]: sent \"v@:d\", method takes \"v@:f\"");
+    EXPECT_EQ(mismatch([&] { send<double>(cat, "weight"_sel); }),
+              "signature mismatch sending -[Cat weight]: sent \"d@:\", method takes \"f@:\"");
+    EXPECT_EQ(mismatch([&] { send<int>(cat, "self"_sel); }),
+              "signature mismatch sending -[Cat self]: sent \"i@:\", method takes \"@@:\"");
+    // A mismatch is a programming error, not a Cocoa exception.
+    EXPECT_THROW(send<void>(cat, "setWeight:"_sel, 1), objc::SignatureMismatch);
+    EXPECT_EQ(send<float>(cat, "weight"_sel), 0.0f);  // nothing ran
+}
+
+TEST(Messaging, MethodsAddedAtRunTimeAreSeen)
+{
+    objc::AutoreleasePool pool;
+    Class cat = zoo::cls("Cat");
+    id felix = objc_autorelease(zoo::make("Cat"));
+    EXPECT_EQ(send<BOOL>(felix, "respondsToSelector:"_sel, "bark"_sel), NO);
+    EXPECT_EQ(send<BOOL>(cat, "instancesRespondToSelector:"_sel, "bark"_sel), NO);
+    EXPECT_NE(raised([&] { send<id>(felix, "bark"_sel); }),
+              "nothing raised");  // a miss, seen before adding
+
+    objc::addMethod<&zoo::bark>(cat, "bark");
+    EXPECT_EQ(send<BOOL>(felix, "respondsToSelector:"_sel, "bark"_sel), YES);
+    EXPECT_EQ(send<BOOL>(cat, "instancesRespondToSelector:"_sel, "bark"_sel), YES);
+    EXPECT_EQ(send<id>(felix, "bark"_sel), felix);
+
+    // Class methods added later answer on the class side only.
+    EXPECT_EQ(send<BOOL>(cat, "respondsToSelector:"_sel, "meow"_sel), NO);
+    objc::addClassMethod<&zoo::kingdomSize>(cat, "meow");
+    EXPECT_EQ(send<BOOL>(cat, "respondsToSelector:"_sel, "meow"_sel), YES);
+    EXPECT_EQ(send<BOOL>(felix, "respondsToSelector:"_sel, "meow"_sel), NO);
+    EXPECT_EQ(send<int>(cat, "meow"_sel), 7);
+}
+
+namespace {
+int threeLegs(Animal*, SEL)
+{
+    return 3;
+}
+int superLegsPlusOne(Animal* a, SEL op)
+{
+    return objc::sendSuper<int>(objc_getClass("Animal"), a, op) + 1;
+}
+}  // namespace
+
+TEST(Messaging, OverridesShadowCachedInheritedMethods)
+{
+    objc::AutoreleasePool pool;
+    id dog = objc_autorelease(zoo::make("Dog"));
+    EXPECT_EQ(send<int>(dog, "legs"_sel), 4);  // now cached in Dog from Animal
+    objc::addMethod<&superLegsPlusOne>(zoo::cls("Dog"), "legs");
+    EXPECT_EQ(send<int>(dog, "legs"_sel), 5);
+    // Replacing a method in place reaches every receiver that inherits it.
+    id cat = objc_autorelease(zoo::make("Cat"));
+    EXPECT_EQ(send<int>(cat, "legs"_sel), 4);
+    EXPECT_FALSE(class_addMethod(zoo::cls("Animal"), "legs"_sel,
+                                 reinterpret_cast<IMP>(&objc::detail::Thunk<&threeLegs>::call),
+                                 objc::signature<int>()));
+    EXPECT_EQ(send<int>(cat, "legs"_sel), 3);
+    EXPECT_EQ(send<int>(dog, "legs"_sel), 4);
+}
+
+namespace {
+int answerOne(objc_object*, SEL)
+{
+    return 1;
+}
+}  // namespace
+
+TEST(Messaging, ManySelectorsInOneClassAllResolve)
+{
+    // Enough methods to grow the class's cache several times and make selectors collide.
+    Class c = objc::defineClass<objc_object>("Busy", objc_getClass("NSObject"));
+    std::vector<SEL> sels;
+    for (int i = 0; i < 300; ++i) {
+        std::string name = "m" + std::to_string(i);
+        objc::addMethod<&answerOne>(c, name.c_str());
+        sels.push_back(sel_registerName(name.c_str()));
+    }
+    id o = objc::createInstance(c);
+    int total = 0;
+    for (int round = 0; round < 3; ++round)
+        for (SEL s : sels)
+            total += send<int>(o, s);
+    EXPECT_EQ(total, 900);
+    EXPECT_EQ(sel_registerName("m7"), sels[7]);
+    EXPECT_STREQ(sel_getName(sels[299]), "m299");
+    objc_release(o);
+}

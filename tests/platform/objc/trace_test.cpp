@@ -1,0 +1,137 @@
+// The message trace and fault injection.
+#include "zoo.h"
+
+#include <gtest/gtest.h>
+
+using namespace objc::literals;
+using objc::send;
+
+namespace {
+std::string joined(const std::vector<std::string>& v)
+{
+    std::string s;
+    for (const auto& a : v)
+        s += (s.empty() ? "" : ",") + a;
+    return s;
+}
+}  // namespace
+
+TEST(Trace, OffByDefaultAndRecordsEverySendWhenOn)
+{
+    objc::AutoreleasePool pool;
+    id dog = objc_autorelease(zoo::make("Dog"));
+    send<int>(dog, "legs"_sel);
+    EXPECT_EQ(objc_hooksActive, 0);
+    EXPECT_TRUE(objc::trace::records().empty());
+
+    objc::trace::start();
+    id none = nullptr;
+    send<void>(dog, "setWeight:"_sel, 0.1f);
+    send<void>(none, "drawAt:size:"_sel, 0.1, dog);
+    send<int>(zoo::cls("Dog"), "kingdomSize"_sel);
+    send<BOOL>(dog, "isKindOfClass:"_sel, zoo::cls("Cat"));
+    objc::trace::stop();
+    send<int>(dog, "legs"_sel);
+
+    const auto& r = objc::trace::records();
+    ASSERT_EQ(r.size(), 4u);
+    EXPECT_EQ(r[0].receiver, dog);
+    EXPECT_EQ(r[0].receiverClass, "Dog");
+    EXPECT_FALSE(r[0].classSide);
+    EXPECT_EQ(r[0].selector, "setWeight:");
+    EXPECT_EQ(joined(r[0].args), "0.100000001");  // a float shows its own digits
+    EXPECT_EQ(r[1].receiver, nullptr);
+    EXPECT_EQ(r[1].receiverClass, "nil");
+    EXPECT_EQ(r[1].selector, "drawAt:size:");
+    EXPECT_EQ(joined(r[1].args), "0.10000000000000001," + objc::describe(dog));
+    EXPECT_EQ(r[2].receiverClass, "Dog");
+    EXPECT_TRUE(r[2].classSide);
+    EXPECT_EQ(joined(r[3].args), "Cat");
+
+    ASSERT_EQ(objc::trace::of("kingdomSize").size(), 1u);
+    EXPECT_TRUE(objc::trace::of("legs").empty());
+    objc::trace::start();  // starts a fresh record
+    EXPECT_TRUE(objc::trace::records().empty());
+    objc::trace::stop();
+}
+
+TEST(Trace, MemoryMessagesAreRecordedInOrder)
+{
+    zoo::cls("Dog");
+    objc::trace::start();
+    {
+        objc::AutoreleasePool pool;
+        id dog = zoo::make("Dog");
+        objc_autorelease(dog);
+    }
+    objc::trace::stop();
+    std::vector<std::string> sels;
+    for (const auto& r : objc::trace::records())
+        sels.push_back(r.selector);
+    EXPECT_EQ(joined(sels), "alloc,init,autorelease,release,dealloc");
+}
+
+TEST(Faults, TheNextCountSendsRaiseThenNormalServiceResumes)
+{
+    objc::AutoreleasePool pool;
+    id dog = objc_autorelease(zoo::make("Dog"));
+    id boom = zoo::make("Cat");
+    long base = objc::liveObjectCount();
+    objc::faults::inject("legs", boom, 2);
+    EXPECT_EQ(objc_hooksActive, 1);
+    objc_release(boom);  // the armed fault keeps it
+    int raisedCount = 0;
+    for (int i = 0; i < 3; ++i) {
+        try {
+            EXPECT_EQ(send<int>(dog, "legs"_sel), 4);
+        } catch (const objc::Exception& e) {
+            EXPECT_EQ(e.object(), boom);
+            ++raisedCount;
+        }
+    }
+    EXPECT_EQ(raisedCount, 2);
+    EXPECT_EQ(objc_hooksActive, 0);
+    EXPECT_EQ(objc::liveObjectCount(), base - 1);  // spent, the fault let its object go
+    EXPECT_EQ(send<id>(nullptr, "legs"_sel), nullptr);
+}
+
+TEST(Faults, ClassFilterMatchesTheClassItsSubclassesAndTheirInstances)
+{
+    objc::AutoreleasePool pool;
+    id dog = objc_autorelease(zoo::make("Dog"));
+    id cat = objc_autorelease(zoo::make("Cat"));
+    id boom = objc_autorelease(zoo::make("Cat"));
+    auto raises = [&](id receiver, auto sel) {
+        try {
+            send<int>(receiver, sel);
+        } catch (const objc::Exception&) {
+            return true;
+        }
+        return false;
+    };
+    objc::faults::inject("legs", boom, 5, zoo::cls("Dog"));
+    EXPECT_FALSE(raises(cat, "legs"_sel));
+    EXPECT_FALSE(raises(nullptr, "legs"_sel));  // nothing runs for nil
+    EXPECT_TRUE(raises(dog, "legs"_sel));
+    objc::faults::clear();
+    EXPECT_FALSE(raises(dog, "legs"_sel));
+
+    objc::faults::inject("kingdomSize", boom, 5, zoo::cls("Animal"));
+    EXPECT_TRUE(raises(reinterpret_cast<id>(zoo::cls("Dog")), "kingdomSize"_sel));
+    EXPECT_TRUE(raises(reinterpret_cast<id>(zoo::cls("Animal")), "kingdomSize"_sel));
+    objc::faults::clear();
+    EXPECT_EQ(objc_hooksActive, 0);
+}
+
+TEST(Faults, FaultedSendsAreTraced)
+{
+    objc::AutoreleasePool pool;
+    id dog = objc_autorelease(zoo::make("Dog"));
+    objc::faults::inject("setWeight:", dog, 1);
+    objc::trace::start();
+    EXPECT_THROW(send<void>(dog, "setWeight:"_sel, 1.5f), objc::Exception);
+    objc::trace::stop();
+    ASSERT_EQ(objc::trace::of("setWeight:").size(), 1u);
+    EXPECT_EQ(joined(objc::trace::of("setWeight:")[0].args), "1.5");
+    EXPECT_EQ(send<float>(dog, "weight"_sel), 0.0f);  // the method never ran
+}
