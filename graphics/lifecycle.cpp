@@ -1,0 +1,288 @@
+// The life of an NSGraphicsQOB object: the per-instance callbacks, the six constructors, the seven
+// shared factories, invalidate, and the NSWindow of a host window.
+//
+// An object takes a target in fixed steps: Valid set, the context retained into Handle, the
+// target host object locked into Owner, the focused view or image retained into FocusObject.
+// invalidate and the destructor undo them in the same order.
+#include "graphics/graphics.h"
+
+using namespace objc::literals;
+using objc::send;
+
+namespace {
+
+// The messages that make or find a context.
+NSGraphicsContext* currentContext()
+{
+    return send<NSGraphicsContext*>("NSGraphicsContext"_cls, "currentContext"_sel);
+}
+
+NSGraphicsContext* contextWithWindow(NSWindow* window)
+{
+    return send<NSGraphicsContext*>("NSGraphicsContext"_cls, "graphicsContextWithWindow:"_sel,
+                                    window);
+}
+
+NSGraphicsContext* contextWithBitmap(NSBitmapImageRep* rep)
+{
+    return send<NSGraphicsContext*>("NSGraphicsContext"_cls,
+                                    "graphicsContextWithBitmapImageRep:"_sel, rep);
+}
+
+void makeCurrent(NSGraphicsContext* context)
+{
+    send<void>("NSGraphicsContext"_cls, "setCurrentContext:"_sel, context);
+}
+
+// Locks the focus of a view or image and answers the context that became current.
+NSGraphicsContext* lockFocus(id target)
+{
+    send<void>(target, "lockFocus"_sel);
+    return currentContext();
+}
+
+NSWindow* windowOf(REALwindow window)
+{
+    return reinterpret_cast<NSWindow*>(static_cast<uintptr_t>(REALGetWindowHandleNSWindow(window)));
+}
+
+// The steps that give an object its target; owner and focus are skipped when null.
+void takeContext(REALobject instance, NSGraphicsContext* context, REALobject owner = nullptr,
+                 id focus = nil)
+{
+    NSGraphicsData& data = graphicsData(instance);
+    data.Valid = true;
+    data.Handle = static_cast<NSGraphicsContext*>(objc_retain(context));
+    if (owner) {
+        REALLockObject(owner);
+        data.Owner = owner;
+    }
+    if (focus) data.FocusObject = objc_retain(focus);
+}
+
+void releaseTarget(REALobject instance)
+{
+    if (!instance) return;
+    NSGraphicsData& data = graphicsData(instance);
+    data.Valid = false;
+    if (data.Handle) {
+        objc_release(data.Handle);
+        data.Handle = nil;
+    }
+    if (data.FocusObject) {
+        send<void>(data.FocusObject, "unlockFocus"_sel);
+        objc_release(data.FocusObject);
+        data.FocusObject = nil;
+    }
+    if (data.Owner) {
+        REALUnlockObject(data.Owner);
+        data.Owner = nullptr;
+    }
+}
+
+REALobject newGraphicsObject()
+{
+    return REALnewInstance("NSGraphicsQOB");
+}
+
+const char* const kNilObject = "NilObjectException";
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Callbacks and invalidate.
+
+void NSGraphicsConstructor(REALobject instance)
+{
+    CocoaInit();
+}
+
+void NSGraphicsDestructor(REALobject instance)
+{
+    releaseTarget(instance);
+}
+
+void InvalidNSGraphics(REALobject instance)
+{
+    releaseTarget(instance);
+}
+
+uint32_t REALGetWindowHandleNSWindow(REALwindow window)
+{
+    CocoaInit();
+    int32_t handle = 0;
+    if (!window) return 0;
+    if (!REALGetPropValueInt32(reinterpret_cast<REALobject>(window), "Handle", &handle)) return 0;
+    return static_cast<uint32_t>(handle);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Constructors: sent to a new object; on failure the object stays without a target.
+
+void Constructor(REALobject instance)
+{
+    NSGraphicsContext* context = currentContext();
+    if (!context) return;
+    takeContext(instance, context);
+}
+
+void ConstructorNSWindow(REALobject instance, REALobject targetWindow)
+{
+    NSWindow* window = siblingHandle<NSWindow*>(targetWindow);
+    if (!window) return RaiseException(kNilObject, "window is nil");
+    NSGraphicsContext* context = contextWithWindow(window);
+    if (!context) return RaiseException(kNilObject, "No NSWindow provided.");
+    takeContext(instance, context, targetWindow);
+}
+
+void ConstructorWindow(REALobject instance, REALwindow targetWindow)
+{
+    NSWindow* window = windowOf(targetWindow);
+    if (!window) return RaiseException(kNilObject, "window is nil");
+    NSGraphicsContext* context = contextWithWindow(window);
+    if (!context) return RaiseException(kNilObject, "No NSWindow provided.");
+    takeContext(instance, context, reinterpret_cast<REALobject>(targetWindow));
+}
+
+void ConstructorNSView(REALobject instance, REALobject targetView)
+{
+    NSView* view = siblingHandle<NSView*>(targetView);
+    if (!view) return RaiseException(kNilObject, "view is nil");
+    // A view outside any window yields no context; the object still counts as targeted.
+    NSGraphicsContext* context = lockFocus(view);
+    takeContext(instance, context, targetView, view);
+}
+
+void ConstructorNSImage(REALobject instance, REALobject targetImage)
+{
+    NSImage* image = siblingHandle<NSImage*>(targetImage);
+    if (!image) return RaiseException(kNilObject, "image is nil");
+    NSGraphicsContext* context = lockFocus(image);
+    if (!context) {
+        send<void>(image, "unlockFocus"_sel);
+        return RaiseException(kNilObject, "No graphics context for this NSImage.");
+    }
+    takeContext(instance, context, targetImage, image);
+}
+
+void ConstructorNSBitmapImageRep(REALobject instance, REALobject targetImage)
+{
+    NSBitmapImageRep* rep = siblingHandle<NSBitmapImageRep*>(targetImage);
+    if (!rep) return RaiseException(kNilObject, "BitmapImageRep is nil");
+    NSGraphicsContext* context = contextWithBitmap(rep);
+    if (!context)
+        return RaiseException(kNilObject, "No graphics context for this NSBitmapImageRep.");
+    makeCurrent(context);
+    takeContext(instance, context, targetImage);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Shared factories: a new object, or nil. The object carries the reference its creation gave.
+
+REALobject graphicsContext()
+{
+    NSGraphicsContext* context = currentContext();
+    if (!context) return nullptr;
+    REALobject object = newGraphicsObject();
+    if (!object) return nullptr;
+    takeContext(object, context);
+    return object;
+}
+
+REALobject graphicsContextWithCGContext(REALobject targetCGContext, RBBoolean initialFlippedState)
+{
+    CocoaInit();
+    if (!isInstanceOf(targetCGContext, "CGContextQOB")) {
+        RaiseException("IllegalCastException", "Variant does not contain a CGContextQOB.");
+        return nullptr;
+    }
+    CGContextRef port = siblingHandle<CGContextRef>(targetCGContext);
+    if (!port) {
+        RaiseException(kNilObject, "CGContext is nil");
+        return nullptr;
+    }
+    NSGraphicsContext* context = send<NSGraphicsContext*>(
+        "NSGraphicsContext"_cls, "graphicsContextWithGraphicsPort:flipped:"_sel,
+        static_cast<void*>(port), static_cast<BOOL>(initialFlippedState));
+    if (!context) return nullptr;
+    REALobject object = newGraphicsObject();
+    if (!object) return nullptr;
+    takeContext(object, context, targetCGContext);
+    return object;
+}
+
+REALobject graphicsContextWithNSWindow(REALobject targetNSWindow)
+{
+    CocoaInit();
+    NSWindow* window = siblingHandle<NSWindow*>(targetNSWindow);
+    if (!window) {
+        RaiseException(kNilObject, "window is nil");
+        return nullptr;
+    }
+    NSGraphicsContext* context = contextWithWindow(window);
+    if (!context) return nullptr;
+    REALobject object = newGraphicsObject();
+    if (!object) return nullptr;
+    takeContext(object, context, targetNSWindow);
+    return object;
+}
+
+REALobject graphicsContextWithWindow(REALwindow targetWindow)
+{
+    CocoaInit();
+    NSWindow* window = windowOf(targetWindow);
+    if (!window) {
+        RaiseException(kNilObject, "window is nil");
+        return nullptr;
+    }
+    NSGraphicsContext* context = contextWithWindow(window);
+    if (!context) return nullptr;
+    REALobject object = newGraphicsObject();
+    if (!object) return nullptr;
+    takeContext(object, context, reinterpret_cast<REALobject>(targetWindow));
+    return object;
+}
+
+// The view and image factories make the object first, so a failed creation locks no focus.
+REALobject graphicsContextWithNSView(REALobject targetView)
+{
+    NSView* view = siblingHandle<NSView*>(targetView);
+    if (!view) {
+        RaiseException(kNilObject, "View is nil");
+        return nullptr;
+    }
+    REALobject object = newGraphicsObject();
+    if (!object) return nullptr;
+    takeContext(object, lockFocus(view), targetView, view);
+    return object;
+}
+
+REALobject graphicsContextWithNSImage(REALobject targetImage)
+{
+    NSImage* image = siblingHandle<NSImage*>(targetImage);
+    if (!image) {
+        RaiseException(kNilObject, "Image is nil");
+        return nullptr;
+    }
+    REALobject object = newGraphicsObject();
+    if (!object) return nullptr;
+    takeContext(object, lockFocus(image), targetImage, image);
+    return object;
+}
+
+REALobject graphicsContextWithNSBitmapImageRep(REALobject targetImage)
+{
+    CocoaInit();
+    NSBitmapImageRep* rep = siblingHandle<NSBitmapImageRep*>(targetImage);
+    if (!rep) {
+        RaiseException(kNilObject, "BitmapImageRep is nil");
+        return nullptr;
+    }
+    NSGraphicsContext* context = contextWithBitmap(rep);
+    if (!context) return nullptr;
+    REALobject object = newGraphicsObject();
+    if (!object) return nullptr;
+    makeCurrent(context);
+    takeContext(object, context, targetImage);
+    return object;
+}

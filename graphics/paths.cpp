@@ -1,0 +1,129 @@
+// Path, rectangle and line drawing: Bézier paths, rectangle objects, the AppKit rectangle
+// functions and straight lines, all drawn into the calling thread's current graphics context.
+//
+// The path and rectangle-object methods run CocoaInit first; every method makes its one AppKit
+// call inside the guarded call, so a Cocoa exception reaches the host as a host exception.
+#include "graphics/graphics.h"
+
+using namespace objc::literals;
+using objc::send;
+
+void RaiseNoTarget()
+{
+    RaiseException("NilObjectException", "No target for this NSGraphics");
+}
+
+namespace {
+
+NSRect rectOf(double x, double y, double w, double h)
+{
+    return NSMakeRect(static_cast<CGFloat>(x), static_cast<CGFloat>(y), static_cast<CGFloat>(w),
+                      static_cast<CGFloat>(h));
+}
+
+// [path message]: a nil path receives it as a message to nil.
+void sendToPath(REALobject instance, REALobject path, SEL message)
+{
+    if (!isValid(instance)) return RaiseNoTarget();
+    CocoaInit();
+    guarded([&] { send<void>(siblingHandle<NSBezierPath*>(path), message); });
+}
+
+// [NSBezierPath message:rect] with the rectangle of an NSRectQOB, four zeros for nil.
+void sendRectToPathClass(REALobject instance, REALobject r, SEL message)
+{
+    if (!isValid(instance)) return RaiseNoTarget();
+    CocoaInit();
+    guarded([&] { send<void>("NSBezierPath"_cls, message, siblingValue<NSRect>(r)); });
+}
+
+void strokeLineBetween(NSPoint from, NSPoint to)
+{
+    guarded([&] { send<void>("NSBezierPath"_cls, "strokeLineFromPoint:toPoint:"_sel, from, to); });
+}
+
+}  // namespace
+
+void stroke(REALobject instance, REALobject path)
+{
+    sendToPath(instance, path, "stroke"_sel);
+}
+void fill(REALobject instance, REALobject path)
+{
+    sendToPath(instance, path, "fill"_sel);
+}
+void addClip(REALobject instance, REALobject path)
+{
+    sendToPath(instance, path, "addClip"_sel);
+}
+void setClip(REALobject instance, REALobject path)
+{
+    sendToPath(instance, path, "setClip"_sel);
+}
+
+void fillRect(REALobject instance, REALobject r)
+{
+    sendRectToPathClass(instance, r, "fillRect:"_sel);
+}
+void strokeRect(REALobject instance, REALobject r)
+{
+    sendRectToPathClass(instance, r, "strokeRect:"_sel);
+}
+void clipRect(REALobject instance, REALobject r)
+{
+    sendRectToPathClass(instance, r, "clipRect:"_sel);
+}
+
+void rbNSRectFill(REALobject instance, double x, double y, double w, double h)
+{
+    if (!isValid(instance)) return RaiseNoTarget();
+    guarded([&] { NSRectFill(rectOf(x, y, w, h)); });
+}
+
+void rbNSFrameRect(REALobject instance, double x, double y, double w, double h)
+{
+    if (!isValid(instance)) return RaiseNoTarget();
+    guarded([&] { NSFrameRect(rectOf(x, y, w, h)); });
+}
+
+void rbNSEraseRect(REALobject instance, double x, double y, double w, double h)
+{
+    if (!isValid(instance)) return RaiseNoTarget();
+    guarded([&] { NSEraseRect(rectOf(x, y, w, h)); });
+}
+
+void rbNSHighlightRect(REALobject instance, double x, double y, double w, double h)
+{
+    if (!isValid(instance)) return RaiseNoTarget();
+    guarded([&] { NSHighlightRect(rectOf(x, y, w, h)); });
+}
+
+// Without a target these two return quietly.
+void rbNSRectFillUsingOperation(REALobject instance, double x, double y, double w, double h,
+                                int32_t operation)
+{
+    if (!isValid(instance)) return;
+    guarded([&] {
+        NSRectFillUsingOperation(rectOf(x, y, w, h),
+                                 static_cast<NSCompositingOperation>(operation));
+    });
+}
+
+void rbNSDrawWindowBackground(REALobject instance, double x, double y, double w, double h)
+{
+    if (!isValid(instance)) return;
+    guarded([&] { NSDrawWindowBackground(rectOf(x, y, w, h)); });
+}
+
+void strokeLineFromPoint1(REALobject instance, double x1, double y1, double x2, double y2)
+{
+    if (!isValid(instance)) return RaiseNoTarget();
+    strokeLineBetween(NSMakePoint(static_cast<CGFloat>(x1), static_cast<CGFloat>(y1)),
+                      NSMakePoint(static_cast<CGFloat>(x2), static_cast<CGFloat>(y2)));
+}
+
+void strokeLineFromPoint2(REALobject instance, REALobject point1, REALobject point2)
+{
+    if (!isValid(instance)) return RaiseNoTarget();
+    strokeLineBetween(siblingValue<NSPoint>(point1), siblingValue<NSPoint>(point2));
+}

@@ -1,0 +1,132 @@
+// Text drawing: attributed strings of NSAttributedStringQOB objects, and plain host strings styled
+// by a host Dictionary of attributes, drawn into or measured in the current graphics context.
+//
+// Measurements come back as new NSRectQOB and NSSizeQOB objects. The string messages run inside
+// the guarded call; a measurement that raised returns nil.
+#include <optional>
+
+#include "convert/convert.h"
+#include "graphics/graphics.h"
+
+using namespace objc::literals;
+using objc::send;
+
+namespace {
+
+// A new host object of a value class holding the measured structure, or nil.
+template <class T>
+REALobject newValueObject(const char* className, const T& value)
+{
+    REALobject object = REALnewInstance(className);
+    setSiblingValue(object, value);
+    return object;
+}
+
+template <class T>
+REALobject resultObject(const char* className, const std::optional<T>& measured)
+{
+    return measured ? newValueObject(className, *measured) : nullptr;
+}
+
+// The NSAttributedString of the text argument after the target and text tests; nil when a test
+// failed and raised.
+NSAttributedString* attributedText(REALobject instance, REALobject text)
+{
+    if (!isValid(instance)) {
+        RaiseNoTarget();
+        return nil;
+    }
+    NSAttributedString* string = siblingHandle<NSAttributedString*>(text);
+    if (!string) RaiseException("NilObjectException", "text is nil");
+    return string;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Attributed strings.
+
+REALobject boundingRectWithSize2(REALobject instance, REALobject text, REALobject size,
+                                 int32_t options)
+{
+    NSAttributedString* string = attributedText(instance, text);
+    if (!string) return nullptr;
+    NSSize bounds = siblingValue<NSSize>(size);
+    auto measured = guarded(std::optional<NSRect>(), [&] {
+        return std::optional(send<NSRect>(string, "boundingRectWithSize:options:"_sel, bounds,
+                                          static_cast<NSStringDrawingOptions>(options)));
+    });
+    return resultObject("NSRectQOB", measured);
+}
+
+void drawWithRect(REALobject instance, REALobject text, REALobject rect, int32_t options)
+{
+    NSAttributedString* string = attributedText(instance, text);
+    if (!string) return;
+    NSRect r = siblingValue<NSRect>(rect);
+    guarded([&] {
+        send<void>(string, "drawWithRect:options:"_sel, r,
+                   static_cast<NSStringDrawingOptions>(options));
+    });
+}
+
+void drawInRect3(REALobject instance, REALobject text, REALobject rect)
+{
+    NSAttributedString* string = attributedText(instance, text);
+    if (!string) return;
+    NSRect r = siblingValue<NSRect>(rect);
+    guarded([&] { send<void>(string, "drawInRect:"_sel, r); });
+}
+
+void drawAtPoint3(REALobject instance, REALobject text, REALobject point)
+{
+    NSAttributedString* string = attributedText(instance, text);
+    if (!string) return;
+    NSPoint p = siblingValue<NSPoint>(point);
+    guarded([&] { send<void>(string, "drawAtPoint:"_sel, p); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Plain strings: neither the target nor the text is tested; a nil string draws nothing.
+
+void drawInRect2(REALobject instance, REALstring text, REALobject rect, REALdictionary attributes)
+{
+    id string = NewNSString(text);
+    NSRect r = siblingValue<NSRect>(rect);
+    id dictionary = NewNSDictionary(attributes);
+    guarded([&] { send<void>(string, "drawInRect:withAttributes:"_sel, r, dictionary); });
+}
+
+void drawAtPoint2(REALobject instance, REALstring text, REALobject point, REALdictionary attributes)
+{
+    id string = NewNSString(text);
+    NSPoint p = siblingValue<NSPoint>(point);
+    id dictionary = NewNSDictionary(attributes);
+    guarded([&] { send<void>(string, "drawAtPoint:withAttributes:"_sel, p, dictionary); });
+}
+
+REALobject sizeWithAttributes(REALobject instance, REALstring text, REALdictionary attributes)
+{
+    id string = NewNSString(text);
+    id dictionary = NewNSDictionary(attributes);
+    auto measured = guarded(std::optional<NSSize>(), [&] {
+        return std::optional(send<NSSize>(string, "sizeWithAttributes:"_sel, dictionary));
+    });
+    return resultObject("NSSizeQOB", measured);
+}
+
+REALobject boundingRectWithSize(REALobject instance, REALstring text, REALobject size,
+                                int32_t options, REALdictionary attributes)
+{
+    id string = NewNSString(text);
+    NSSize bounds = siblingValue<NSSize>(size);
+    id dictionary = NewNSDictionary(attributes);
+    // A string that did not convert is not measured: its rectangle is four zeros.
+    if (!string) return newValueObject("NSRectQOB", NSRect{});
+    auto measured = guarded(std::optional<NSRect>(), [&] {
+        return std::optional(send<NSRect>(string, "boundingRectWithSize:options:attributes:"_sel,
+                                          bounds, static_cast<NSStringDrawingOptions>(options),
+                                          dictionary));
+    });
+    return resultObject("NSRectQOB", measured);
+}
