@@ -203,7 +203,7 @@ struct Encoding<T*, std::enable_if_t<!std::is_base_of_v<objc_object, T> &&
 
 // The interned signature of a method taking A... and answering R: result, "@:", arguments.
 template <class R, class... A>
-const char* signature()
+[[gnu::always_inline]] inline const char* signature()
 {
     static const char* const interned = [] {
         std::string s = Encoding<R>::code;
@@ -249,14 +249,19 @@ R zeroResult()
         return R{};
 }
 
-template <class R = id, class... A>
-R send(id self, SEL op, A... args)
+// The trace and fault step of a send, kept out of line so the send itself stays small.
+template <class... A>
+[[gnu::noinline, gnu::cold]] void hookedSend(id self, SEL op, A... args)
 {
-    if (__builtin_expect(objc_hooksActive != 0, 0)) {
-        std::vector<std::string> described;
-        if (objc_traceActive) (described.push_back(Encoding<A>::describe(args)), ...);
-        beforeSend(self, op, std::move(described));
-    }
+    std::vector<std::string> described;
+    if (objc_traceActive) (described.push_back(Encoding<A>::describe(args)), ...);
+    beforeSend(self, op, std::move(described));
+}
+
+template <class R = id, class... A>
+inline R send(id self, SEL op, A... args)
+{
+    if (__builtin_expect(objc_hooksActive != 0, 0)) hookedSend<A...>(self, op, args...);
     if (!self) return zeroResult<R>();
     const objc_method* m = lookup(self, op);
     if (!m) unrecognizedSelector(self, op);
@@ -294,7 +299,7 @@ struct Name
 };
 
 template <Name N>
-SEL cachedSel()
+[[gnu::always_inline]] inline SEL cachedSel()
 {
     static const SEL s = sel_registerName(N.text);
     return s;

@@ -1,0 +1,123 @@
+// Costs of the runtime's hot paths: cached sends, tracing, reference counting and pools.
+#include <objc/runtime.h>
+
+#include <benchmark/benchmark.h>
+
+using namespace objc::literals;
+
+namespace {
+
+struct Counter : objc_object
+{
+    int value = 0;
+};
+
+int bump(Counter* c, SEL, int by)
+{
+    return c->value += by;
+}
+
+Class counterClass()
+{
+    static Class c = [] {
+        Class cls = objc::defineClass<Counter>("BenchCounter", objc_getClass("NSObject"));
+        objc::addMethod<&bump>(cls, "bump:");
+        return cls;
+    }();
+    return c;
+}
+
+void CachedSend(benchmark::State& state)
+{
+    id c = objc::createInstance(counterClass());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(objc::send<int>(c, "bump:"_sel, 1));
+    objc_release(c);
+}
+BENCHMARK(CachedSend);
+
+void SendToNil(benchmark::State& state)
+{
+    id none = nullptr;
+    benchmark::DoNotOptimize(none);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(objc::send<int>(none, "bump:"_sel, 1));
+}
+BENCHMARK(SendToNil);
+
+// Trace on: each send is recorded with its described arguments; the record is cleared now and
+// then so memory stays bounded.
+void SendWithTrace(benchmark::State& state)
+{
+    id c = objc::createInstance(counterClass());
+    objc::trace::start();
+    int n = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(objc::send<int>(c, "bump:"_sel, 1));
+        if (++n == 4096) {
+            state.PauseTiming();
+            objc::trace::start();
+            n = 0;
+            state.ResumeTiming();
+        }
+    }
+    objc::trace::stop();
+    objc_release(c);
+}
+BENCHMARK(SendWithTrace);
+
+// A fault armed for another selector: every send goes through the hook check but runs.
+void SendWithFaultArmedElsewhere(benchmark::State& state)
+{
+    id c = objc::createInstance(counterClass());
+    id boom = objc::createInstance(counterClass());
+    objc::faults::inject("unrelated", boom, 1);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(objc::send<int>(c, "bump:"_sel, 1));
+    objc::faults::clear();
+    objc_release(boom);
+    objc_release(c);
+}
+BENCHMARK(SendWithFaultArmedElsewhere);
+
+void RetainReleasePair(benchmark::State& state)
+{
+    id c = objc::createInstance(counterClass());
+    for (auto _ : state) {
+        objc_retain(c);
+        objc_release(c);
+    }
+    objc_release(c);
+}
+BENCHMARK(RetainReleasePair);
+
+void AllocAndRelease(benchmark::State& state)
+{
+    Class cls = counterClass();
+    for (auto _ : state)
+        objc_release(objc::send<id>(objc::send<id>(cls, "alloc"_sel), "init"_sel));
+}
+BENCHMARK(AllocAndRelease);
+
+// Autoreleases N objects into a pool and drains it; each object is made before the clock runs.
+void AutoreleaseAndDrain(benchmark::State& state)
+{
+    const auto n = static_cast<size_t>(state.range(0));
+    std::vector<id> objects(n);
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (auto& o : objects)
+            o = objc::createInstance(counterClass());
+        state.ResumeTiming();
+        void* pool = objc_autoreleasePoolPush();
+        for (id o : objects)
+            objc_autorelease(o);
+        objc_autoreleasePoolPop(pool);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(n));
+}
+BENCHMARK(AutoreleaseAndDrain)->Arg(100)->Arg(10000);
+
+}  // namespace
+
+BENCHMARK_MAIN();
