@@ -1,0 +1,53 @@
+// Conversions from host values to Cocoa objects: strings, dates, dictionaries and variants.
+//
+// Every conversion answers an object the caller does not own (autoreleased, or borrowed from a
+// sibling object's instance data) or nil; none raises a host exception, and none touches the
+// lock the caller holds on its argument. rbData is the scope-bound holder that gives back host
+// locks and host string data on every way out of a conversion.
+#pragma once
+
+#include <objc/runtime.h>
+
+#include <cstdint>
+
+#include "host/host.h"
+
+// What a conversion must give back to the host when it leaves, by any way.
+struct rbData
+{
+    REALstring lockedString = nullptr;  // one lock held by the holder
+    REALobject lockedObject = nullptr;  // one lock held by the holder
+    REALstringData stringData = {};     // handed out by the host, or a buffer of our own
+    bool ownsStringData = false;        // stringData must be given back
+    const void* bytes = nullptr;        // the bytes to convert
+    uint32_t byteLength = 0;
+
+    rbData() = default;
+    rbData(const rbData&) = delete;
+    rbData& operator=(const rbData&) = delete;
+    ~rbData();
+};
+
+// Lock a host object or string and let the holder give the lock back; when the host has no lock
+// entry the value is neither locked nor held.
+void lockInto(rbData& holder, REALobject object);
+void lockInto(rbData& holder, REALstring string);
+
+// A host string as an autoreleased NSString, or nil.
+id NewNSString(REALstring string);
+
+// A host date object as an autoreleased NSCalendarDate in the local time zone, or nil.
+id NewNSDate(REALdate date);
+
+// A host Dictionary as an autoreleased NSDictionary (NSMutableDictionary when it has items), or
+// nil.
+id NewNSDictionary(REALdictionary dictionary);
+
+// The host's variant type code of a value.
+int32_t GetVariantType(REALobject value);
+
+// Any host value (a Variant, or the object or array it holds) as a Cocoa object, or nil.
+id GetVariantAsNSObject(REALobject value);
+
+// The object branch of GetVariantAsNSObject, for values of type code 9.
+id GetObjectAsNSObject(REALobject object);
