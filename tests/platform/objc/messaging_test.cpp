@@ -221,3 +221,29 @@ TEST(Messaging, ManySelectorsInOneClassAllResolve)
     EXPECT_STREQ(sel_getName(sels[299]), "m299");
     objc_release(o);
 }
+
+struct OpaqueHandle;  // never completed, as host handles are not
+
+TEST(Messaging, SignaturesFollowTheArgumentTypes)
+{
+    struct Case
+    {
+        const char* got;
+        const char* want;
+    } cases[] = {
+        {objc::signature<void, float>(), "v@:f"},
+        {objc::signature<void, double>(), "v@:d"},
+        {objc::signature<BOOL, id, Class>(), "c@:@#"},
+        {objc::signature<Vec4, unsigned, long long>(), "{Vec4=ffff}@:Iq"},
+        {objc::signature<id, const char*, SEL>(), "@@:r*:"},
+        {objc::signature<void, void*, OpaqueHandle*>(), "v@:^v^v"},
+        {objc::signature<void, const Animal*, Animal*>(), "v@:@@"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.want);
+        EXPECT_STREQ(c.got, c.want);
+        EXPECT_EQ(c.got, objc_internTypes(c.want));  // interned: equal text, equal pointer
+    }
+    EXPECT_EQ(objc::Encoding<OpaqueHandle*>::describe(nullptr),
+              objc::Encoding<void*>::describe(nullptr));
+}

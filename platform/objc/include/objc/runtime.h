@@ -173,24 +173,38 @@ struct Encoding<char*>
     static constexpr const char* code = "*";
     static std::string describe(char* v) { return v ? '"' + std::string(v) + '"' : "NULL"; }
 };
-// Objects (any pointer to a type deriving from objc_object) and classes.
+// Objects (any pointer to a type deriving from objc_object) and classes. The tests are pointer
+// conversions, so a pointer to an incomplete type is accepted (and travels as an address).
 template <class T>
-struct Encoding<
-    T*, std::enable_if_t<std::is_base_of_v<objc_object, T> && !std::is_base_of_v<objc_class, T>>>
+inline constexpr bool isObjectPointer = std::is_convertible_v<T*, const volatile objc_object*>;
+template <class T>
+inline constexpr bool isClassPointer = std::is_convertible_v<T*, const volatile objc_class*>;
+
+template <class T>
+struct Encoding<T*, std::enable_if_t<isObjectPointer<T> && !isClassPointer<T>>>
 {
     static constexpr const char* code = "@";
-    static std::string describe(T* v) { return objc::describe(v); }
+    static std::string describe(T* v)
+    {
+        return objc::describe(
+            const_cast<objc_object*>(static_cast<const volatile objc_object*>(v)));
+    }
 };
 template <class T>
-struct Encoding<T*, std::enable_if_t<std::is_base_of_v<objc_class, T>>>
+struct Encoding<T*, std::enable_if_t<isClassPointer<T>>>
 {
     static constexpr const char* code = "#";
-    static std::string describe(T* v) { return v ? class_getName(v) : "Nil"; }
+    static std::string describe(T* v)
+    {
+        return v ? class_getName(
+                       const_cast<objc_class*>(static_cast<const volatile objc_class*>(v)))
+                 : "Nil";
+    }
 };
 // Other pointers, including Core Foundation references, travel as untyped addresses.
 template <class T>
-struct Encoding<T*, std::enable_if_t<!std::is_base_of_v<objc_object, T> &&
-                                     !std::is_same_v<std::remove_cv_t<T>, char>>>
+struct Encoding<T*,
+                std::enable_if_t<!isObjectPointer<T> && !std::is_same_v<std::remove_cv_t<T>, char>>>
 {
     static constexpr const char* code = "^v";
     static std::string describe(T* v)
