@@ -104,10 +104,11 @@ struct PropValue
     double d = 0;         // Single, Double
     String* s = nullptr;  // String: borrowed
     Object* o = nullptr;  // Object: borrowed
+    bool owned = false;   // String, Object: the value carries a reference for the reader
 };
 
-// Host-side accessors of a built-in property. Results are borrowed: the caller adds its own
-// reference when it keeps a string or object. A getter answers false when the value cannot be
+// Host-side accessors of a built-in property. Results are borrowed unless the getter marks
+// them owned (a string made for the read). A getter answers false when the value cannot be
 // read (tests make properties fail this way).
 using HostGetter = bool (*)(Object*, PropValue&);
 using HostSetter = bool (*)(Object*, const PropValue&);

@@ -1,0 +1,62 @@
+// Shared inside the host runtime stand-in: string records, built-in class helpers, global
+// methods and the counters the test API reads.
+#pragma once
+
+#include <hostrt/hostrt.h>
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace hostrt {
+
+String* newString(const char* bytes, size_t length, uint32_t encoding);
+void setReadyString(String* s, CFStringRef cf);  // takes over the reference of cf
+
+// Counters: each adds delta and answers the new value.
+long heldCocoaObjects(long delta);
+long outstandingStringData(long delta);
+
+// A global method that "REALLoadGlobalMethod" finds by its declaration.
+struct GlobalMethod
+{
+    GlobalMethod(const char* declaration, void* function);
+};
+
+// Host methods count their calls by name.
+void countMethodCall(std::string_view methodName);
+
+// Host state of a built-in object, typed.
+template <typename T>
+T* stateOf(Object* obj)
+{
+    return obj ? dynamic_cast<T*>(obj->state) : nullptr;
+}
+
+// Registers a built-in class at load time; superclass by name (registered before).
+ClassInfo* builtInClass(const char* name, const char* superclass = nullptr);
+void addProperty(ClassInfo* cls, const char* name, const char* type, HostGetter get,
+                 HostSetter set = nullptr);
+void addMethod(ClassInfo* cls, const char* declaration, void* function);
+ClassInfo& classNamed(const char* name);  // a built-in class that must exist
+
+// Makes an object of a built-in class with its host state (the object owns it).
+Object* newBuiltIn(const char* className, HostState* state);
+
+// The variant type code of any host value; arrayTypeCode is 0 for an object that is no array.
+int32_t varTypeOf(Object* obj);
+int32_t arrayTypeCode(Object* obj);
+
+// PropValue helpers.
+PropValue intValue(int64_t v, PropValue::Kind kind = PropValue::Kind::Int32);
+PropValue doubleValue(double v, PropValue::Kind kind = PropValue::Kind::Double);
+PropValue stringValue(String* s);
+PropValue objectValue(Object* o);
+
+}  // namespace hostrt
+
+namespace hostrt {
+// Dictionary key equality: strings and numbers by value (within one type code), everything
+// else by identity.
+bool sameKey(Object* a, Object* b);
+}  // namespace hostrt

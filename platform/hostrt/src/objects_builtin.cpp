@@ -1,0 +1,176 @@
+// The built-in classes "Date", "Window" and "MemoryBlock", and the memory block entries.
+#include "internal.h"
+
+#include <cstring>
+
+namespace hostrt {
+namespace {
+
+// Dates.
+
+struct DateState : HostState
+{
+    int32_t fields[6] = {};  // Year, Month, Day, Hour, Minute, Second
+    std::string failing;     // the property that cannot be read
+};
+
+constexpr const char* kDateFields[6] = {"Year", "Month", "Day", "Hour", "Minute", "Second"};
+
+void constructDate(Object* obj)
+{
+    if (!obj->state) obj->state = new DateState;
+}
+
+template <int I>
+bool getDateField(Object* obj, PropValue& out)
+{
+    auto* st = stateOf<DateState>(obj);
+    if (!st || sameName(st->failing, kDateFields[I])) return false;
+    out = intValue(st->fields[I]);
+    return true;
+}
+
+template <int I>
+bool setDateField(Object* obj, const PropValue& v)
+{
+    auto* st = stateOf<DateState>(obj);
+    if (!st || v.kind == PropValue::Kind::String || v.kind == PropValue::Kind::Object) return false;
+    st->fields[I] = static_cast<int32_t>(v.i);
+    return true;
+}
+
+// A date handed over as a variant answers itself as its "DateValue".
+bool getDateValue(Object* obj, PropValue& out)
+{
+    out = objectValue(obj);
+    return true;
+}
+
+// Windows.
+
+struct WindowState : HostState
+{
+    id window = nullptr;  // retained
+    bool handleReadable = true;
+    ~WindowState() override
+    {
+        if (window) {
+            CFRelease(window);
+            heldCocoaObjects(-1);
+        }
+    }
+};
+
+void constructWindow(Object* obj)
+{
+    if (!obj->state) obj->state = new WindowState;
+}
+
+bool getHandle(Object* obj, PropValue& out)
+{
+    auto* st = stateOf<WindowState>(obj);
+    if (!st || !st->handleReadable) return false;
+    out = intValue(static_cast<int32_t>(reinterpret_cast<uintptr_t>(st->window)));
+    return true;
+}
+
+// Memory blocks.
+
+struct MemoryBlockState : HostState
+{
+    std::vector<uint8_t> bytes;
+    MemoryBlockOptions options;
+};
+
+void constructMemoryBlock(Object* obj)
+{
+    if (!obj->state) obj->state = new MemoryBlockState;
+}
+
+int32_t blockSize(Object* obj)
+{
+    auto* st = stateOf<MemoryBlockState>(obj);
+    if (!st) return 0;
+    return st->options.reportedSize.value_or(static_cast<int32_t>(st->bytes.size()));
+}
+
+bool getSize(Object* obj, PropValue& out)
+{
+    if (!stateOf<MemoryBlockState>(obj)) return false;
+    out = intValue(blockSize(obj));
+    return true;
+}
+
+int32_t memoryBlockGetSize(Object* obj)
+{
+    return obj && isLive(obj) ? blockSize(obj) : 0;
+}
+
+void* memoryBlockGetPtr(Object* obj)
+{
+    auto* st = obj && isLive(obj) ? stateOf<MemoryBlockState>(obj) : nullptr;
+    if (!st || st->options.nullPointer) return nullptr;
+    return st->bytes.data();
+}
+
+struct Classes
+{
+    Classes()
+    {
+        ClassInfo* date = builtInClass("Date");
+        date->constructor = &constructDate;
+        addProperty(date, "Year", "Integer", &getDateField<0>, &setDateField<0>);
+        addProperty(date, "Month", "Integer", &getDateField<1>, &setDateField<1>);
+        addProperty(date, "Day", "Integer", &getDateField<2>, &setDateField<2>);
+        addProperty(date, "Hour", "Integer", &getDateField<3>, &setDateField<3>);
+        addProperty(date, "Minute", "Integer", &getDateField<4>, &setDateField<4>);
+        addProperty(date, "Second", "Integer", &getDateField<5>, &setDateField<5>);
+        addProperty(date, "DateValue", "Date", &getDateValue);
+
+        ClassInfo* window = builtInClass("Window");
+        window->constructor = &constructWindow;
+        addProperty(window, "Handle", "Integer", &getHandle);
+
+        ClassInfo* block = builtInClass("MemoryBlock");
+        block->constructor = &constructMemoryBlock;
+        addProperty(block, "Size", "Integer", &getSize);
+    }
+} const classes;
+
+const EntryGroup entries{{
+    entry<&memoryBlockGetPtr>("memoryBlockGetPtr"),
+    entry<&memoryBlockGetSize>("memoryBlockGetSize"),
+}};
+
+}  // namespace
+
+Ref makeDate(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second,
+             std::string_view failingProperty)
+{
+    auto* st = new DateState;
+    int32_t values[6] = {year, month, day, hour, minute, second};
+    std::memcpy(st->fields, values, sizeof values);
+    st->failing = std::string(failingProperty);
+    return Ref::adopt(newBuiltIn("Date", st));
+}
+
+Ref makeWindow(id nsWindow, WindowOptions options)
+{
+    auto* st = new WindowState;
+    if (nsWindow) {
+        st->window = static_cast<id>(const_cast<void*>(CFRetain(nsWindow)));
+        heldCocoaObjects(+1);
+    }
+    st->handleReadable = options.handleReadable;
+    return Ref::adopt(newBuiltIn("Window", st));
+}
+
+Ref makeMemoryBlock(std::string_view bytes, MemoryBlockOptions options)
+{
+    auto* st = new MemoryBlockState;
+    st->bytes.assign(bytes.begin(), bytes.end());
+    st->options = options;
+    return Ref::adopt(newBuiltIn("MemoryBlock", st));
+}
+
+}  // namespace hostrt

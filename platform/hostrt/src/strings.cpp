@@ -1,0 +1,243 @@
+// Host strings: the record older hosts read, references, the ready Core Foundation string, and
+// the string entries ("REALBuildString", "PluginGetStringData", "StringGetCString", ...).
+#include "internal.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <unordered_set>
+
+namespace hostrt {
+namespace {
+
+std::unordered_set<const void*>& liveStrings()
+{
+    static std::unordered_set<const void*> live;
+    return live;
+}
+
+uint32_t nextStringSerial = 1;
+constexpr uint32_t kStringDataMagic = 0x53444154;  // 'SDAT'
+
+void checkLiveString(const String* s, const char* what)
+{
+    if (!liveStrings().count(s)) {
+        std::fprintf(stderr, "hostrt: %s on %p, which is not a living host string\n", what,
+                     static_cast<const void*>(s));
+        std::abort();
+    }
+}
+
+}  // namespace
+
+String* newString(const char* bytes, size_t length, uint32_t encoding)
+{
+    auto* s = static_cast<String*>(std::calloc(1, sizeof(String)));
+    s->references = 1;
+    s->storage = static_cast<char*>(std::calloc(length + 2, 1));
+    if (length) std::memcpy(s->storage + 1, bytes, length);
+    s->encoding = encoding;
+    s->length = static_cast<uint32_t>(length);
+    s->serial = nextStringSerial++;
+    liveStrings().insert(s);
+    return s;
+}
+
+void setReadyString(String* s, CFStringRef cf)
+{
+    if (s->cf) {
+        CFRelease(s->cf);
+        heldCocoaObjects(-1);
+    }
+    s->cf = cf;
+    if (cf) heldCocoaObjects(+1);
+}
+
+void lockString(String* s)
+{
+    if (!s) return;
+    checkLiveString(s, "lock");
+    ++s->references;
+}
+
+void unlockString(String* s)
+{
+    if (!s) return;
+    checkLiveString(s, "unlock");
+    if (--s->references > 0) return;
+    setReadyString(s, nullptr);
+    std::free(s->storage);
+    liveStrings().erase(s);
+    std::free(s);
+}
+
+int32_t references(const String* s)
+{
+    return s && liveStrings().count(s) ? s->references : 0;
+}
+bool isLiveString(const void* s)
+{
+    return s && liveStrings().count(s);
+}
+
+std::string stringBytes(const String* s)
+{
+    if (!s) return {};
+    return std::string(s->storage + 1, s->length);
+}
+
+Ref makeString(std::string_view bytes, uint32_t encoding, StringOptions options)
+{
+    String* s = newString(bytes.data(), bytes.size(), encoding);
+    if (options.cfString) {
+        CFStringEncoding enc = encoding == kNoEncoding ? kCFStringEncodingMacRoman : encoding;
+        setReadyString(s, CFStringCreateWithBytes(kCFAllocatorDefault,
+                                                  reinterpret_cast<const UInt8*>(bytes.data()),
+                                                  static_cast<CFIndex>(bytes.size()), enc, false));
+    }
+    return Ref::adopt(s);
+}
+
+Ref makeString(std::string_view bytes, uint32_t encoding, CFStringRef ready)
+{
+    String* s = newString(bytes.data(), bytes.size(), encoding);
+    if (ready) setReadyString(s, static_cast<CFStringRef>(CFRetain(ready)));
+    return Ref::adopt(s);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Entries.
+
+namespace {
+
+void lockStringEntry(String* s)
+{
+    if (!s) return;
+    lockString(s);
+    pluginTook(s, true, "REALLockString");
+}
+
+void unlockStringEntry(String* s)
+{
+    if (!s) return;
+    pluginGave(s, true, "REALUnlockString");
+    unlockString(s);
+}
+
+String* buildString(const char* bytes, int32_t length)
+{
+    if (length < 0 || (!bytes && length > 0)) return nullptr;
+    String* s = newString(bytes, static_cast<size_t>(length), kNoEncoding);
+    pluginTook(s, true, "REALBuildString");
+    return s;
+}
+
+uint32_t getStringEncoding(String* s)
+{
+    if (!s) return kNoEncoding;
+    checkLiveString(s, "REALGetStringEncoding");
+    return s->encoding;
+}
+
+void setStringEncoding(String* s, uint32_t encoding)
+{
+    if (!s) return;
+    checkLiveString(s, "REALSetStringEncoding");
+    s->encoding = encoding;
+}
+
+// The ready string, with a reference the caller owns.
+CFStringRef getStringCFString(String* s, unsigned char)
+{
+    if (!s) return nullptr;
+    checkLiveString(s, "REALGetStringCFString");
+    return s->cf ? static_cast<CFStringRef>(CFRetain(s->cf)) : nullptr;
+}
+
+CFStringRef copyStringCFString(String* s, unsigned char flag)
+{
+    return getStringCFString(s, flag);
+}
+
+// Fills the record with a copy of the bytes, in the string's own encoding when kNoEncoding or
+// that encoding is asked for, else converted; false when they cannot be converted.
+bool getStringData(String* s, uint32_t encoding, StringData* out)
+{
+    if (!s || !out) return false;
+    checkLiveString(s, "PluginGetStringData");
+    std::string bytes = stringBytes(s);
+    uint32_t own = s->encoding;
+    if (encoding != kNoEncoding && encoding != own) {
+        CFStringEncoding from = own == kNoEncoding ? kCFStringEncodingMacRoman : own;
+        CFStringRef cf = CFStringCreateWithBytes(kCFAllocatorDefault,
+                                                 reinterpret_cast<const UInt8*>(bytes.data()),
+                                                 static_cast<CFIndex>(bytes.size()), from, false);
+        if (!cf) return false;
+        CFIndex n = CFStringGetLength(cf), used = 0;
+        CFIndex max = CFStringGetMaximumSizeForEncoding(n, encoding);
+        std::string converted(static_cast<size_t>(max), '\0');
+        CFIndex done = CFStringGetBytes(cf, CFRange{0, n}, encoding, 0, false,
+                                        reinterpret_cast<UInt8*>(converted.data()), max, &used);
+        CFRelease(cf);
+        if (done != n) return false;
+        converted.resize(static_cast<size_t>(used));
+        bytes = std::move(converted);
+        own = encoding;
+    }
+    char* buffer = static_cast<char*>(std::calloc(bytes.size() + 4, 1));
+    std::memcpy(buffer, bytes.data(), bytes.size());
+    out->data = buffer;
+    out->length = static_cast<uint32_t>(bytes.size());
+    out->encoding = own;
+    out->hostWord = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(buffer));
+    out->magic = kStringDataMagic;
+    outstandingStringData(+1);
+    return true;
+}
+
+void disposeStringData(StringData* data)
+{
+    if (!data || data->magic != kStringDataMagic) return;
+    std::free(reinterpret_cast<char*>(static_cast<uintptr_t>(data->hostWord)));
+    data->magic = 0;
+    data->data = nullptr;
+    outstandingStringData(-1);
+}
+
+const char* stringGetCString(String* s)
+{
+    if (!s) return nullptr;
+    checkLiveString(s, "StringGetCString");
+    return s->storage + 1;
+}
+
+// The global method "LenB( s as string ) as integer".
+int32_t lenB(String* s)
+{
+    if (!s) return 0;
+    checkLiveString(s, "LenB");
+    return static_cast<int32_t>(s->length);
+}
+
+const EntryGroup stringEntries{{
+    entry<&lockStringEntry>("REALLockString"),
+    entry<&unlockStringEntry>("REALUnlockString"),
+    entry<&buildString>("REALBuildString"),
+    entry<&getStringEncoding>("REALGetStringEncoding"),
+    entry<&setStringEncoding>("REALSetStringEncoding"),
+    entry<&getStringCFString>("REALGetStringCFString"),
+    entry<&copyStringCFString>("REALCopyStringCFString"),
+    entry<&getStringData>("PluginGetStringData"),
+    entry<&disposeStringData>("PluginDisposeStringData"),
+    entry<&stringGetCString>("StringGetCString"),
+}};
+
+const GlobalMethod lenBMethod{"LenB( s as string ) as integer", reinterpret_cast<void*>(&lenB)};
+
+}  // namespace
+
+long stringDataOutstanding()
+{
+    return outstandingStringData(0);
+}
+
+}  // namespace hostrt
