@@ -299,9 +299,22 @@ void setInstanceFunctions(Class cls, Allocator make, Deleter destroy)
     rec(cls)->destroy = destroy;
 }
 
+namespace {
+ObjectDescriber gDescriber = nullptr;
+}  // namespace
+
+void setObjectDescriber(ObjectDescriber describer)
+{
+    gDescriber = describer;
+}
+
 std::string describe(id obj)
 {
     if (!obj) return "nil";
+    if (gDescriber) {
+        std::string text = gDescriber(obj);
+        if (!text.empty()) return text;
+    }
     if (rec(obj->isa)->isMeta) return class_getName(static_cast<Class>(obj));
     char b[160];
     std::snprintf(b, sizeof b, "<%s %p>", object_getClassName(obj), static_cast<void*>(obj));

@@ -55,6 +55,29 @@ TEST(Trace, OffByDefaultAndRecordsEverySendWhenOn)
     objc::trace::stop();
 }
 
+namespace {
+std::string describeDogs(id obj)
+{
+    return object_getClass(obj) == zoo::cls("Dog") ? "a dog" : "";
+}
+}  // namespace
+
+TEST(Trace, AnInstalledDescriberNamesObjects)
+{
+    objc::AutoreleasePool pool;
+    id dog = objc_autorelease(zoo::make("Dog"));
+    id cat = objc_autorelease(zoo::make("Cat"));
+    objc::setObjectDescriber(&describeDogs);
+    objc::trace::start();
+    send<BOOL>(cat, "isEqual:"_sel, dog);
+    send<BOOL>(dog, "isEqual:"_sel, cat);
+    objc::trace::stop();
+    objc::setObjectDescriber(nullptr);
+    ASSERT_EQ(objc::trace::records().size(), 2u);
+    EXPECT_EQ(joined(objc::trace::records()[0].args), "a dog");
+    EXPECT_EQ(joined(objc::trace::records()[1].args), objc::describe(cat));  // fell back
+}
+
 TEST(Trace, MemoryMessagesAreRecordedInOrder)
 {
     zoo::cls("Dog");

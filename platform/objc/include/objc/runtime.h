@@ -99,6 +99,10 @@ template <class T, class = void>
 struct Encoding;
 
 OBJC_EXPORT std::string describe(id obj);  // "<NSString 0x8051234>" or "nil"
+// Lets a framework give its objects a richer trace text (a string's characters, say). The
+// describer must not send messages; an empty answer falls back on the default text.
+using ObjectDescriber = std::string (*)(id obj);
+OBJC_EXPORT void setObjectDescriber(ObjectDescriber describer);
 OBJC_EXPORT std::string describeFloat(double v, int digits);
 
 #define OBJC_SCALAR_ENCODING(T, c, fmt)         \
