@@ -14,9 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <string>
 #include <utility>
 
 #include "host/entries.h"
@@ -39,34 +37,6 @@ typedef _REALdictionary* REALdictionary;
 typedef _REALdate* REALdate;
 typedef REALarrayStruct* REALarray;
 typedef REALclassRefStruct* REALclassRef;
-
-// Host handles travel through Cocoa messages as untyped addresses (the sibling support's class
-// methods take the host object).
-namespace objc {
-template <class Handle>
-struct HostHandleEncoding
-{
-    static constexpr const char* code = "^v";
-    static std::string describe(Handle h)
-    {
-        char b[24];
-        std::snprintf(b, sizeof b, "%p", static_cast<const void*>(h));
-        return b;
-    }
-};
-template <>
-struct Encoding<REALobjectStruct*> : HostHandleEncoding<REALobjectStruct*>
-{
-};
-template <>
-struct Encoding<REALstringStruct*> : HostHandleEncoding<REALstringStruct*>
-{
-};
-template <>
-struct Encoding<REALarrayStruct*> : HostHandleEncoding<REALarrayStruct*>
-{
-};
-}  // namespace objc
 
 // The host's boolean: one byte, non-zero is true.
 typedef unsigned char RBBoolean;
