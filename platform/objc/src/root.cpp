@@ -87,6 +87,21 @@ BOOL instancesRespondToSelector(Cls* self, SEL, SEL sel)
     return class_respondsToSelector(self, sel);
 }
 
+BOOL isSubclassOfClass(Cls* self, SEL, Class cls)
+{
+    return isSubclass(self, cls) ? YES : NO;
+}
+
+// Copying asks the receiver for copyWithZone: (or mutableCopyWithZone:) with no zone.
+id copy(Obj* self, SEL)
+{
+    return send<id>(self, cachedSel<"copyWithZone:">(), static_cast<void*>(nullptr));
+}
+id mutableCopy(Obj* self, SEL)
+{
+    return send<id>(self, cachedSel<"mutableCopyWithZone:">(), static_cast<void*>(nullptr));
+}
+
 BOOL isEqual(Obj* self, SEL, id other)
 {
     return self == other ? YES : NO;
@@ -114,6 +129,7 @@ void installRootClass()
     addClassMethod<&classClass>(root, "class");
     addClassMethod<&classSuperclass>(root, "superclass");
     addClassMethod<&instancesRespondToSelector>(root, "instancesRespondToSelector:");
+    addClassMethod<&isSubclassOfClass>(root, "isSubclassOfClass:");
 
     addMethod<&init>(root, "init");
     addMethod<&selfMethod>(root, "self");
@@ -127,6 +143,8 @@ void installRootClass()
     addMethod<&isKindOfClass>(root, "isKindOfClass:");
     addMethod<&isMemberOfClass>(root, "isMemberOfClass:");
     addMethod<&respondsToSelector>(root, "respondsToSelector:");
+    addMethod<&copy>(root, "copy");
+    addMethod<&mutableCopy>(root, "mutableCopy");
     addMethod<&isEqual>(root, "isEqual:");
     addMethod<&hash>(root, "hash");
     addMethod<&description>(root, "description");

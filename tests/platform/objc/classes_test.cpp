@@ -58,6 +58,8 @@ TEST(Classes, KindAndMemberTests)
         SCOPED_TRACE(c.cls);
         EXPECT_EQ(send<BOOL>(dog, "isKindOfClass:"_sel, objc_getClass(c.cls)), c.kind);
         EXPECT_EQ(send<BOOL>(dog, "isMemberOfClass:"_sel, objc_getClass(c.cls)), c.member);
+        EXPECT_EQ(send<BOOL>(zoo::cls("Dog"), "isSubclassOfClass:"_sel, objc_getClass(c.cls)),
+                  c.kind);
     }
     EXPECT_EQ(send<BOOL>(dog, "isKindOfClass:"_sel, Class(nullptr)), NO);
     EXPECT_EQ(send<Class>(dog, "class"_sel), zoo::cls("Dog"));

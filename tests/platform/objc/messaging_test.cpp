@@ -223,6 +223,11 @@ TEST(Messaging, ManySelectorsInOneClassAllResolve)
 }
 
 struct OpaqueHandle;  // never completed, as host handles are not
+enum class Mode : unsigned
+{
+    a = 1,
+    b = 2
+};
 
 TEST(Messaging, SignaturesFollowTheArgumentTypes)
 {
@@ -238,6 +243,7 @@ TEST(Messaging, SignaturesFollowTheArgumentTypes)
         {objc::signature<id, const char*, SEL>(), "@@:r*:"},
         {objc::signature<void, void*, OpaqueHandle*>(), "v@:^v^v"},
         {objc::signature<void, const Animal*, Animal*>(), "v@:@@"},
+        {objc::signature<Mode, short>(), "I@:s"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.want);
@@ -246,4 +252,29 @@ TEST(Messaging, SignaturesFollowTheArgumentTypes)
     }
     EXPECT_EQ(objc::Encoding<OpaqueHandle*>::describe(nullptr),
               objc::Encoding<void*>::describe(nullptr));
+}
+
+namespace {
+int copies = 0;
+id copyWithZone(Animal* self, SEL, void* zone)
+{
+    ++copies;
+    EXPECT_EQ(zone, nullptr);
+    return objc_retain(self);
+}
+}  // namespace
+
+TEST(Messaging, CopyAsksForCopyWithZone)
+{
+    objc::AutoreleasePool pool;
+    id dog = objc_autorelease(zoo::make("Dog"));
+    EXPECT_EQ(
+        raised([&] { send<id>(dog, "copy"_sel); }),
+        "NSInvalidArgumentException|-[Dog copyWithZone:]: unrecognized selector sent to instance " +
+            hex(dog));
+    objc::addMethod<&copyWithZone>(zoo::cls("Dog"), "copyWithZone:");
+    id copy = send<id>(dog, "copy"_sel);
+    EXPECT_EQ(copy, dog);
+    EXPECT_EQ(copies, 1);
+    objc_release(copy);
 }

@@ -130,6 +130,18 @@ OBJC_SCALAR_ENCODING(long long, "q", "%lld")
 OBJC_SCALAR_ENCODING(unsigned long long, "Q", "%llu")
 #undef OBJC_SCALAR_ENCODING
 
+// Enumerations travel as their underlying integer type.
+template <class T>
+struct Encoding<T, std::enable_if_t<std::is_enum_v<T>>>
+{
+    using Base = Encoding<std::underlying_type_t<T>>;
+    static constexpr const char* code = Base::code;
+    static std::string describe(T v)
+    {
+        return Base::describe(static_cast<std::underlying_type_t<T>>(v));
+    }
+};
+
 template <>
 struct Encoding<bool>
 {
