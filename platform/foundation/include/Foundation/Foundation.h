@@ -204,31 +204,45 @@ OBJC_EXPORT extern const NSPoint NSZeroPoint;
 OBJC_EXPORT extern const NSSize NSZeroSize;
 OBJC_EXPORT extern const NSRect NSZeroRect;
 
-// The geometry structures as typed message arguments and results.
+// The geometry structures as typed message arguments and results; trace texts as
+// NSStringFromRect and its kin write them.
 namespace objc {
 template <>
 struct Encoding<NSPoint>
 {
     static constexpr const char* code = "{_NSPoint=ff}";
-    static std::string describe(NSPoint v);  // "{1, 2}"
+    static std::string describe(NSPoint v)
+    {
+        return "{" + describeFloat(v.x, 9) + ", " + describeFloat(v.y, 9) + "}";
+    }
 };
 template <>
 struct Encoding<NSSize>
 {
     static constexpr const char* code = "{_NSSize=ff}";
-    static std::string describe(NSSize v);  // "{3, 4}"
+    static std::string describe(NSSize v)
+    {
+        return "{" + describeFloat(v.width, 9) + ", " + describeFloat(v.height, 9) + "}";
+    }
 };
 template <>
 struct Encoding<NSRect>
 {
     static constexpr const char* code = "{_NSRect={_NSPoint=ff}{_NSSize=ff}}";
-    static std::string describe(NSRect v);  // "{{1, 2}, {3, 4}}"
+    static std::string describe(NSRect v)
+    {
+        return "{" + Encoding<NSPoint>::describe(v.origin) + ", " +
+               Encoding<NSSize>::describe(v.size) + "}";
+    }
 };
 template <>
 struct Encoding<NSRange>
 {
     static constexpr const char* code = "{_NSRange=II}";
-    static std::string describe(NSRange v);  // "{0, 5}"
+    static std::string describe(NSRange v)
+    {
+        return "{" + std::to_string(v.location) + ", " + std::to_string(v.length) + "}";
+    }
 };
 }  // namespace objc
 
@@ -282,6 +296,8 @@ OBJC_EXPORT NSString* NSStringFromRange(NSRange r);
 // Stand-in helpers: C++ conveniences for code and tests written against this stand-in. They are
 // not part of the real Foundation; each is a shorthand for the messages named beside it.
 
+// The constant string @"utf8": immortal and interned (equal texts give the same object).
+OBJC_EXPORT NSString* NSConstStr(const char* utf8);
 // [NSString stringWithUTF8String:utf8], autoreleased; nil for invalid UTF-8 or a null pointer.
 OBJC_EXPORT NSString* NSStr(const char* utf8);
 OBJC_EXPORT NSString* NSStr(const std::string& utf8);

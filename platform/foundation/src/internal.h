@@ -1,0 +1,150 @@
+// Foundation's private instance types and the helpers its files share.
+#pragma once
+
+#include <CoreFoundation/CoreFoundation.h>
+#include <Foundation/Foundation.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace foundation {
+
+using namespace objc::literals;
+
+// ---------------------------------------------------------------------------------------------
+// Instance types. Members that hold objects own one retain, dropped by the destructor, which
+// NSObject's dealloc runs.
+
+struct StringObject : NSMutableString
+{
+    std::u16string units;
+    mutable std::string utf8;  // UTF8String's answer, rebuilt when stale
+    mutable bool utf8Valid = false;
+};
+
+enum class NumberKind
+{
+    Bool,
+    Char,
+    Short,
+    Int,
+    Long,
+    LongLong,
+    UnsignedInt,
+    Float,
+    Double
+};
+
+struct NumberObject : NSNumber
+{
+    NumberKind kind = NumberKind::Int;
+    int64_t integer = 0;  // the value of the integer kinds
+    double real = 0;      // the value of Float and Double (Float stored exactly as the float)
+};
+
+struct ValueObject : NSValue
+{
+    std::string type;  // Objective-C type encoding
+    std::vector<uint8_t> bytes;
+};
+
+struct DataObject : NSData
+{
+    std::vector<uint8_t> bytes;
+};
+
+struct ArrayObject : NSMutableArray
+{
+    std::vector<id> items;
+    ~ArrayObject();
+};
+
+struct DictionaryObject : NSMutableDictionary
+{
+    std::vector<std::pair<id, id>> entries;  // key, value; in insertion order
+    std::vector<NSUInteger> hashes;          // each key's hash
+    ~DictionaryObject();
+    long find(id key) const;  // index of the entry whose key isEqual: key, or -1
+};
+
+struct TimeZoneObject : NSTimeZone
+{
+    bool system = false;  // the machine's zone: offsets from the C library for each instant
+    int fixedOffset = 0;  // seconds east of GMT, when not system
+    std::string name;
+    int offsetAt(double secondsSince1970) const;
+};
+
+struct DateObject : NSCalendarDate
+{
+    double sinceReference = 0;       // seconds since 2001-01-01 00:00:00 GMT
+    TimeZoneObject* zone = nullptr;  // NSCalendarDate only; retained
+    ~DateObject();
+};
+
+struct ExceptionObject : NSException
+{
+    NSString* name = nullptr;
+    NSString* reason = nullptr;
+    NSDictionary* userInfo = nullptr;
+    ~ExceptionObject();
+};
+
+struct PoolObject : NSAutoreleasePool
+{
+    void* token = nullptr;
+};
+
+struct URLObject : NSURL
+{
+    std::string path;  // absolute, decoded UTF-8, no trailing slash except for "/"
+    bool directory = false;
+    mutable NSString* string = nullptr;  // CFURLGetString's answer, made on first use
+    ~URLObject();
+};
+
+// ---------------------------------------------------------------------------------------------
+// Classes, registered once when the library loads (setup.cpp).
+
+void installStrings();
+void installNumbers();
+void installValues();
+void installCollections();
+void installDates();
+void installExceptions();
+void installURLs();
+void installDescriptions();
+
+// ---------------------------------------------------------------------------------------------
+// Shared helpers.
+
+id immortal(id object);  // marks a process-lifetime object; liveObjectCount skips it
+[[noreturn]] void raise(NSString* name, const std::string& reason);
+[[noreturn]] void raiseInvalidArgument(const std::string& reason);
+
+StringObject* asString(id object);  // the string, or null when object is not one
+NSString* makeString(std::u16string units, Class cls = nullptr);  // owned, +1
+NSString* autoreleased(NSString* s);
+const std::u16string& unitsOf(id string);  // an empty text for nil
+std::string utf8Of(id string);             // lossless for valid UTF-16
+
+std::optional<std::u16string> decodeUTF8(const char* bytes, size_t length);
+std::string encodeUTF8(const std::u16string& units);  // lone surrogates become U+FFFD
+std::optional<std::u16string> decodeBytes(const uint8_t* bytes, size_t length,
+                                          CFStringEncoding encoding, bool external);
+
+// The description of a value as collections print it: strings quoted when needed, nested
+// collections indented by `level` steps of four spaces.
+std::string describeNested(id object, int level);
+
+// printf-style formatting with NSLog's directives.
+std::string formatString(const std::string& format, va_list args);
+
+Class classNamed(const char* name);  // objc_getClass, but never a missing class
+NumberObject* booleanObject(bool value);
+
+std::string methodLabel(id self, SEL op);  // "-[NSMutableArray addObject:]"
+
+}  // namespace foundation
