@@ -73,6 +73,8 @@ void unrecognizedSelector(id self, SEL op)
     throw raised;
 }
 
+SignatureMismatch::~SignatureMismatch() = default;
+
 void signatureMismatch(id self, SEL op, const char* sent, const objc_method* method)
 {
     throw SignatureMismatch("signature mismatch sending " + methodName(self, op) + ": sent \"" +

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -253,6 +254,7 @@ struct OBJC_EXPORT SignatureMismatch : std::exception
 {
     std::string message;
     explicit SignatureMismatch(std::string m) : message(std::move(m)) {}
+    ~SignatureMismatch() override;  // out of line: the type's identity lives in the runtime
     const char* what() const noexcept override { return message.c_str(); }
 };
 
