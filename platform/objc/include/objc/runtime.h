@@ -25,8 +25,8 @@
 struct OBJC_EXPORT objc_object
 {
     Class isa = nullptr;
-    int32_t retainCount_ =
-        1;                // owned by NSObject's retain/release; immortal objects hold kImmortal
+    // Owned by NSObject's retain/release; immortal objects hold kImmortal.
+    int32_t retainCount_ = 1;
     uintptr_t liveNext_;  // links of the runtime's live-object list (liveObjectCount),
     uintptr_t livePrev_;  // stored masked so leak checkers still see unreferenced objects
 
