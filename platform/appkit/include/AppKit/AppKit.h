@@ -13,13 +13,13 @@
 //
 // Classes and the messages they answer (instance side unless marked +):
 //   NSGraphicsContext  +currentContext +setCurrentContext: +graphicsContextWithWindow:
-//                      +graphicsContextWithBitmapImageRep: +graphicsContextWithGraphicsPort:flipped:
-//                      (void*, BOOL) +currentContextDrawingToScreen +saveGraphicsState
-//                      +restoreGraphicsState; saveGraphicsState restoreGraphicsState
-//                      flushGraphics isDrawingToScreen isFlipped shouldAntialias
-//                      setShouldAntialias: imageInterpolation setImageInterpolation:
-//                      (NSImageInterpolation) compositingOperation setCompositingOperation:
-//                      graphicsPort (void*, a CGContextRef)
+//                      +graphicsContextWithBitmapImageRep:
+//                      +graphicsContextWithGraphicsPort:flipped: (void*, BOOL)
+//                      +currentContextDrawingToScreen +saveGraphicsState +restoreGraphicsState;
+//                      saveGraphicsState restoreGraphicsState flushGraphics isDrawingToScreen
+//                      isFlipped shouldAntialias setShouldAntialias: imageInterpolation
+//                      setImageInterpolation: (NSImageInterpolation) compositingOperation
+//                      setCompositingOperation: graphicsPort (void*, a CGContextRef)
 //   NSWindow           initWithContentRect:styleMask:backing:defer: (NSRect, NSUInteger,
 //                      NSBackingStoreType, BOOL) frame contentView setContentView:
 //                      backgroundColor setBackgroundColor: graphicsContext
@@ -46,7 +46,8 @@
 //                      lineWidth setLineWidth: lineCapStyle setLineCapStyle: lineJoinStyle
 //                      setLineJoinStyle: windingRule setWindingRule: bounds elementCount isEmpty
 //                      currentPoint stroke fill addClip setClip
-//   NSColor            +colorWithDeviceWhite:alpha: +colorWithDeviceHue:saturation:brightness:alpha:
+//   NSColor            +colorWithDeviceWhite:alpha:
+//   +colorWithDeviceHue:saturation:brightness:alpha:
 //                      +colorWithDeviceRed:green:blue:alpha:
 //                      +colorWithDeviceCyan:magenta:yellow:black:alpha:
 //                      +colorWithCalibratedWhite:alpha: +colorWithCalibratedRed:green:blue:alpha:
@@ -250,13 +251,13 @@ OBJC_EXPORT extern NSString* const NSDeviceCMYKColorSpace;
 // ---------------------------------------------------------------------------------------------
 // Rectangle functions, drawing into the current graphics context (nothing when there is none).
 
-OBJC_EXPORT void NSRectFill(NSRect rect);                 // fill colour, Copy
+OBJC_EXPORT void NSRectFill(NSRect rect);  // fill colour, Copy
 OBJC_EXPORT void NSRectFillUsingOperation(NSRect rect, NSCompositingOperation op);
-OBJC_EXPORT void NSFrameRect(NSRect rect);                // a frame 1 unit wide just inside rect
+OBJC_EXPORT void NSFrameRect(NSRect rect);  // a frame 1 unit wide just inside rect
 OBJC_EXPORT void NSFrameRectWithWidth(NSRect rect, CGFloat width);
-OBJC_EXPORT void NSEraseRect(NSRect rect);                // white, Copy
-OBJC_EXPORT void NSHighlightRect(NSRect rect);            // inverts what lies under rect
-OBJC_EXPORT void NSDrawWindowBackground(NSRect rect);     // the window's background colour
-OBJC_EXPORT void NSRectClip(NSRect rect);                 // intersects the clip with rect
+OBJC_EXPORT void NSEraseRect(NSRect rect);             // white, Copy
+OBJC_EXPORT void NSHighlightRect(NSRect rect);         // inverts what lies under rect
+OBJC_EXPORT void NSDrawWindowBackground(NSRect rect);  // the window's background colour
+OBJC_EXPORT void NSRectClip(NSRect rect);              // intersects the clip with rect
 
 }  // extern "C"

@@ -2,8 +2,9 @@
 //
 // A CGContextRef is a Core Foundation object (CFGetTypeID answers CGContextGetTypeID(), CFRetain
 // and CFRelease work on it) and, like every Core Foundation object here, an object of the object
-// runtime. `[NSGraphicsContext graphicsPort]` answers one; `graphicsContextWithGraphicsPort:flipped:`
-// wraps one. Its coordinates are Quartz's: origin at the bottom left, y upwards.
+// runtime. `[NSGraphicsContext graphicsPort]` answers one;
+// `graphicsContextWithGraphicsPort:flipped:` wraps one. Its coordinates are Quartz's: origin at the
+// bottom left, y upwards.
 #pragma once
 
 #include <CoreFoundation/CoreFoundation.h>

@@ -1,0 +1,212 @@
+// The AppKit stand-in's inner types: what each class's instances hold, the drawing state kept
+// with every Core Graphics context, and the helpers the class files share.
+#pragma once
+
+#include <AppKit/AppKit.h>
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace appkit {
+
+using namespace objc::literals;
+
+// ---------------------------------------------------------------------------------------------
+// Colours.
+
+struct Color : NSColor
+{
+    enum Space
+    {
+        RGB,
+        White,
+        HSB,
+        CMYK
+    };
+    Space space = RGB;
+    CGFloat comp[4] = {0, 0, 0, 0};  // as given: rgb, w, hsb or cmyk
+    CGFloat alpha = 1;
+    // Device RGBA, each component clamped to [0, 1], as painted.
+    void rgba(double out[4]) const;
+};
+
+// A painted colour: clamped device RGBA and the cairo pattern that paints it.
+struct Paint
+{
+    double rgba[4] = {0, 0, 0, 1};
+    cairo_pattern_t* pattern = nullptr;  // owned reference
+
+    Paint();
+    explicit Paint(const double c[4]);
+    Paint(const Paint& other);
+    Paint& operator=(const Paint& other);
+    ~Paint();
+};
+
+// ---------------------------------------------------------------------------------------------
+// Drawing state and the Core Graphics context.
+
+// What saveGraphicsState keeps beside cairo's own state (clip, transform, line settings).
+struct GState
+{
+    Paint fill, stroke;
+    bool antialias = true;
+    NSImageInterpolation interpolation = NSImageInterpolationDefault;
+    NSCompositingOperation compositing = NSCompositeSourceOver;
+    CGFloat defaultLineWidth = 1;
+    int focusFlipped = -1;  // a focused view's flippedness (0 or 1), -1 for none
+};
+
+struct Window;
+
+// The Core Graphics context: a cairo context on an image surface, with the drawing state.
+struct Port : CGContext
+{
+    cairo_surface_t* surface = nullptr;  // owned reference
+    cairo_t* cr = nullptr;
+    cairo_matrix_t base;  // AppKit's default coordinates in device space
+    int width = 0, height = 0;
+    GState state;
+    std::vector<GState> saved;
+    cairo_pattern_t* source = nullptr;  // the pattern last set as cr's source, or null
+
+    ~Port();
+    void useSource(const Paint& p)
+    {
+        if (source != p.pattern) {
+            cairo_set_source(cr, p.pattern);
+            source = p.pattern;
+        }
+    }
+    void save();
+    void restore(const char* call);  // raises when nothing is saved
+    // Raises an NSException naming `call` when cairo reports an error; the context is then
+    // rebuilt on the same surface so later drawing works again.
+    void check(const char* call)
+    {
+        if (__builtin_expect(cairo_status(cr) != CAIRO_STATUS_SUCCESS, 0)) fail(call);
+    }
+    [[noreturn]] void fail(const char* call);
+};
+
+// A new port (retain count 1) on surface, whose AppKit coordinates put (0, 0) at the bottom left
+// and map `units` (width, height) onto the surface's pixels. Raises when the surface is bad.
+Port* newPort(cairo_surface_t* surface, NSSize units, const char* call);
+
+struct GraphicsContext : NSGraphicsContext
+{
+    Port* port = nullptr;  // retained
+    bool toScreen = false;
+    bool flipped = false;
+    Window* window = nullptr;  // not retained; the window clears it when it goes
+    ~GraphicsContext();
+    bool isFlipped() const
+    {
+        return port->state.focusFlipped >= 0 ? port->state.focusFlipped != 0 : flipped;
+    }
+};
+
+// A new autoreleased context drawing through port.
+GraphicsContext* newContext(Port* port, bool flipped, bool toScreen, Window* window);
+
+// The calling thread's current context (nil when none).
+GraphicsContext* currentContext();
+void setCurrentContext(GraphicsContext* ctx);
+// The current context's port, or null.
+inline Port* currentPort()
+{
+    GraphicsContext* c = currentContext();
+    return c ? c->port : nullptr;
+}
+
+// Focus: lockFocus pushes the previous current context and makes `ctx` (maybe nil) current;
+// unlockFocus pops the entry of `owner`, restoring the state saved when it was pushed.
+void pushFocus(id owner, GraphicsContext* ctx, bool savedState);
+void popFocus(id owner, const char* call);
+void resetThreadState();
+
+// ---------------------------------------------------------------------------------------------
+// Compositing.
+
+// The cairo operator for an AppKit operation; raises NSInvalidArgumentException naming `call`
+// for a value outside the fourteen. PlusDarker answers CAIRO_OPERATOR_SATURATE as a marker: it is
+// computed on the pixels by composite().
+cairo_operator_t cairoOperator(NSCompositingOperation op, const char* call);
+// Draws a shape of cr's current source by the operation: shape(cr, false) paints the source,
+// shape(cr, true) paints the same shape's coverage (what PlusDarker blends by). cr's operator is
+// OVER again afterwards.
+void drawShape(Port* p, NSCompositingOperation op, const char* call,
+               const std::function<void(cairo_t*, bool coverage)>& shape);
+// Paints cr's current source (set by the caller, after any save) with alpha, limited to the
+// clip and the user-space rectangle `area`, by the operation.
+void composite(Port* p, NSRect area, NSCompositingOperation op, double alpha, const char* call);
+cairo_filter_t cairoFilter(NSImageInterpolation interpolation);
+void applyAntialias(Port* p);
+
+// ---------------------------------------------------------------------------------------------
+// Windows, views, images.
+
+struct View;
+
+struct Window : NSWindow
+{
+    NSRect frame{};
+    Port* port = nullptr;                // the backing store, retained
+    GraphicsContext* context = nullptr;  // retained; its window pointer is this
+    View* contentView = nullptr;         // retained
+    Color* background = nullptr;         // retained
+    ~Window();
+};
+
+struct View : NSView
+{
+    NSRect frame{};
+    View* superview = nullptr;    // not retained
+    Window* window = nullptr;     // not retained
+    std::vector<View*> subviews;  // retained
+    ~View();
+};
+void setViewWindow(View* v, Window* w);
+
+struct BitmapRep : NSBitmapImageRep
+{
+    cairo_surface_t* surface = nullptr;  // ARGB32, premultiplied; owned reference
+    NSSize size{};
+    bool hasAlpha = true;
+    ~BitmapRep();
+};
+BitmapRep* newBitmapRep(int width, int height, bool hasAlpha);  // retain count 1, or nil
+
+struct Image : NSImage
+{
+    NSSize size{};
+    std::vector<BitmapRep*> reps;  // retained
+    ~Image();
+};
+// Paints a representation of an image of size isz (the rep's own size when empty): source
+// rectangle `from` (image coordinates; a zero rectangle means the whole image) into `to`, by op
+// with fraction. A null rep draws nothing; the operation is checked first in every case.
+void drawRep(BitmapRep* rep, NSSize isz, NSRect to, NSRect from, NSCompositingOperation op,
+             CGFloat fraction, const char* call);
+
+// ---------------------------------------------------------------------------------------------
+// Class registration, one function per file, run when the library loads.
+
+void registerContextClasses();
+void registerColorClasses();
+void registerTransformClass();
+void registerPathClass();
+void registerViewClasses();
+void registerImageClasses();
+void registerTextClasses();
+
+// An NSString that lives as long as the process.
+NSString* constantString(const char* text);
+
+// [[NSException exceptionWithName:name reason:reason userInfo:nil] raise].
+[[noreturn]] void raise(NSString* name, const std::string& reason);
+
+}  // namespace appkit

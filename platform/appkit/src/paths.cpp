@@ -1,0 +1,519 @@
+// NSBezierPath (building, stroking, filling and clipping paths, and its rectangle and line class
+// messages) and the rectangle functions NSRectFill and its kin.
+#include "internal.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace appkit {
+
+namespace {
+
+using Cls = objc_class;
+
+// A path's elements and settings; the NSBezierPath object holds one, and the class messages
+// build one on the stack.
+struct PathData
+{
+    enum Kind
+    {
+        Move,
+        Line,
+        Curve,
+        Close
+    };
+    struct Element
+    {
+        Kind kind;
+        NSPoint pts[3];  // Curve: control point 1, control point 2, end point
+    };
+    std::vector<Element> elements;
+    CGFloat lineWidth = -1;  // negative: the default line width
+    NSLineCapStyle cap = NSButtLineCapStyle;
+    NSLineJoinStyle join = NSMiterLineJoinStyle;
+    NSWindingRule winding = NSNonZeroWindingRule;
+    bool hasCurrent = false;
+    NSPoint current{}, subpathStart{};
+};
+
+struct Path : NSBezierPath, PathData
+{
+};
+
+// The default line width when no context is current.
+thread_local CGFloat tDefaultLineWidth = 1;
+
+CGFloat defaultLineWidth()
+{
+    Port* p = currentPort();
+    return p ? p->state.defaultLineWidth : tDefaultLineWidth;
+}
+
+Path* newPath()
+{
+    return static_cast<Path*>(objc_autorelease(objc::create<Path>("NSBezierPath"_cls)));
+}
+
+void appendRect(PathData* p, NSRect r)
+{
+    CGFloat x0 = r.origin.x, y0 = r.origin.y, x1 = x0 + r.size.width, y1 = y0 + r.size.height;
+    p->elements.push_back({PathData::Move, {{x0, y0}}});
+    p->elements.push_back({PathData::Line, {{x1, y0}}});
+    p->elements.push_back({PathData::Line, {{x1, y1}}});
+    p->elements.push_back({PathData::Line, {{x0, y1}}});
+    p->elements.push_back({PathData::Close, {}});
+    p->hasCurrent = true;
+    p->current = p->subpathStart = {x0, y0};
+}
+
+// Four Bézier quarters, starting at the right-hand end of the horizontal axis.
+void appendOval(PathData* p, NSRect r)
+{
+    const CGFloat k = 0.5522847498f;
+    CGFloat cx = r.origin.x + r.size.width / 2, cy = r.origin.y + r.size.height / 2;
+    CGFloat rx = r.size.width / 2, ry = r.size.height / 2;
+    p->elements.push_back({PathData::Move, {{cx + rx, cy}}});
+    p->elements.push_back(
+        {PathData::Curve, {{cx + rx, cy + k * ry}, {cx + k * rx, cy + ry}, {cx, cy + ry}}});
+    p->elements.push_back(
+        {PathData::Curve, {{cx - k * rx, cy + ry}, {cx - rx, cy + k * ry}, {cx - rx, cy}}});
+    p->elements.push_back(
+        {PathData::Curve, {{cx - rx, cy - k * ry}, {cx - k * rx, cy - ry}, {cx, cy - ry}}});
+    p->elements.push_back(
+        {PathData::Curve, {{cx + k * rx, cy - ry}, {cx + rx, cy - k * ry}, {cx + rx, cy}}});
+    p->elements.push_back({PathData::Close, {}});
+    p->hasCurrent = true;
+    p->current = p->subpathStart = {cx + rx, cy};
+}
+
+void build(cairo_t* cr, const PathData* p)
+{
+    cairo_new_path(cr);
+    for (const PathData::Element& e : p->elements) {
+        switch (e.kind) {
+            case PathData::Move:
+                cairo_move_to(cr, e.pts[0].x, e.pts[0].y);
+                break;
+            case PathData::Line:
+                cairo_line_to(cr, e.pts[0].x, e.pts[0].y);
+                break;
+            case PathData::Curve:
+                cairo_curve_to(cr, e.pts[0].x, e.pts[0].y, e.pts[1].x, e.pts[1].y, e.pts[2].x,
+                               e.pts[2].y);
+                break;
+            case PathData::Close:
+                cairo_close_path(cr);
+                break;
+        }
+    }
+}
+
+CGFloat widthOf(const PathData* p)
+{
+    return p->lineWidth >= 0 ? p->lineWidth : defaultLineWidth();
+}
+
+void strokePath(Port* port, const PathData* path, const char* call)
+{
+    cairo_t* cr = port->cr;
+    cairo_save(cr);
+    port->source = nullptr;
+    cairo_set_source(cr, port->state.stroke.pattern);
+    cairo_set_line_width(cr, widthOf(path));
+    static const cairo_line_cap_t caps[] = {CAIRO_LINE_CAP_BUTT, CAIRO_LINE_CAP_ROUND,
+                                            CAIRO_LINE_CAP_SQUARE};
+    static const cairo_line_join_t joins[] = {CAIRO_LINE_JOIN_MITER, CAIRO_LINE_JOIN_ROUND,
+                                              CAIRO_LINE_JOIN_BEVEL};
+    cairo_set_line_cap(cr, caps[std::min<NSUInteger>(path->cap, 2)]);
+    cairo_set_line_join(cr, joins[std::min<NSUInteger>(path->join, 2)]);
+    build(cr, path);
+    try {
+        drawShape(port, port->state.compositing, call,
+                  [](cairo_t* c, bool) { cairo_stroke_preserve(c); });
+    } catch (...) {
+        cairo_new_path(cr);
+        cairo_restore(cr);
+        throw;
+    }
+    cairo_new_path(cr);
+    cairo_restore(cr);
+    port->check(call);
+}
+
+void fillPath(Port* port, const PathData* path, const char* call)
+{
+    cairo_t* cr = port->cr;
+    cairo_save(cr);
+    port->source = nullptr;
+    cairo_set_source(cr, port->state.fill.pattern);
+    cairo_set_fill_rule(cr, path->winding == NSEvenOddWindingRule ? CAIRO_FILL_RULE_EVEN_ODD
+                                                                  : CAIRO_FILL_RULE_WINDING);
+    build(cr, path);
+    try {
+        drawShape(port, port->state.compositing, call,
+                  [](cairo_t* c, bool) { cairo_fill_preserve(c); });
+    } catch (...) {
+        cairo_new_path(cr);
+        cairo_restore(cr);
+        throw;
+    }
+    cairo_new_path(cr);
+    cairo_restore(cr);
+    port->check(call);
+}
+
+void clipPath(Port* port, const PathData* path, bool replace, const char* call)
+{
+    cairo_t* cr = port->cr;
+    if (replace) cairo_reset_clip(cr);
+    cairo_set_fill_rule(cr, path->winding == NSEvenOddWindingRule ? CAIRO_FILL_RULE_EVEN_ODD
+                                                                  : CAIRO_FILL_RULE_WINDING);
+    build(cr, path);
+    cairo_clip(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    port->check(call);
+}
+
+// Class messages.
+
+NSBezierPath* bezierPath(Cls*, SEL)
+{
+    return newPath();
+}
+NSBezierPath* withRect(Cls*, SEL, NSRect r)
+{
+    Path* p = newPath();
+    appendRect(p, r);
+    return p;
+}
+NSBezierPath* withOval(Cls*, SEL, NSRect r)
+{
+    Path* p = newPath();
+    appendOval(p, r);
+    return p;
+}
+void fillRectM(Cls*, SEL, NSRect r)
+{
+    Port* port = currentPort();
+    if (!port) return;
+    PathData p;
+    appendRect(&p, r);
+    fillPath(port, &p, "+[NSBezierPath fillRect:]");
+}
+void strokeRectM(Cls*, SEL, NSRect r)
+{
+    Port* port = currentPort();
+    if (!port) return;
+    PathData p;
+    appendRect(&p, r);
+    strokePath(port, &p, "+[NSBezierPath strokeRect:]");
+}
+void clipRectM(Cls*, SEL, NSRect r)
+{
+    Port* port = currentPort();
+    if (!port) return;
+    PathData p;
+    appendRect(&p, r);
+    clipPath(port, &p, false, "+[NSBezierPath clipRect:]");
+}
+void strokeLineM(Cls*, SEL, NSPoint a, NSPoint b)
+{
+    Port* port = currentPort();
+    if (!port) return;
+    PathData p;
+    p.elements.push_back({PathData::Move, {a}});
+    p.elements.push_back({PathData::Line, {b}});
+    strokePath(port, &p, "+[NSBezierPath strokeLineFromPoint:toPoint:]");
+}
+void setDefaultLineWidthM(Cls*, SEL, CGFloat w)
+{
+    Port* p = currentPort();
+    if (p)
+        p->state.defaultLineWidth = w;
+    else
+        tDefaultLineWidth = w;
+}
+CGFloat defaultLineWidthM(Cls*, SEL)
+{
+    return defaultLineWidth();
+}
+
+// Instance messages.
+
+void moveTo(Path* self, SEL, NSPoint pt)
+{
+    self->elements.push_back({PathData::Move, {pt}});
+    self->hasCurrent = true;
+    self->current = self->subpathStart = pt;
+}
+void requireCurrent(Path* self, const char* call)
+{
+    if (!self->hasCurrent) raise(NSGenericException, std::string(call) + ": no current point");
+}
+void lineTo(Path* self, SEL, NSPoint pt)
+{
+    requireCurrent(self, "-[NSBezierPath lineToPoint:]");
+    self->elements.push_back({PathData::Line, {pt}});
+    self->current = pt;
+}
+void curveTo(Path* self, SEL, NSPoint end, NSPoint c1, NSPoint c2)
+{
+    requireCurrent(self, "-[NSBezierPath curveToPoint:controlPoint1:controlPoint2:]");
+    self->elements.push_back({PathData::Curve, {c1, c2, end}});
+    self->current = end;
+}
+void closePath(Path* self, SEL)
+{
+    if (!self->hasCurrent) return;
+    self->elements.push_back({PathData::Close, {}});
+    self->current = self->subpathStart;
+}
+void appendRectM(Path* self, SEL, NSRect r)
+{
+    appendRect(self, r);
+}
+void appendOvalM(Path* self, SEL, NSRect r)
+{
+    appendOval(self, r);
+}
+void removeAllPoints(Path* self, SEL)
+{
+    self->elements.clear();
+    self->hasCurrent = false;
+}
+CGFloat lineWidth(Path* self, SEL)
+{
+    return widthOf(self);
+}
+void setLineWidth(Path* self, SEL, CGFloat w)
+{
+    self->lineWidth = std::max<CGFloat>(w, 0);
+}
+NSLineCapStyle lineCap(Path* self, SEL)
+{
+    return self->cap;
+}
+void setLineCap(Path* self, SEL, NSLineCapStyle v)
+{
+    self->cap = v;
+}
+NSLineJoinStyle lineJoin(Path* self, SEL)
+{
+    return self->join;
+}
+void setLineJoin(Path* self, SEL, NSLineJoinStyle v)
+{
+    self->join = v;
+}
+NSWindingRule windingRule(Path* self, SEL)
+{
+    return self->winding;
+}
+void setWindingRule(Path* self, SEL, NSWindingRule v)
+{
+    self->winding = v;
+}
+NSInteger elementCount(Path* self, SEL)
+{
+    return NSInteger(self->elements.size());
+}
+BOOL isEmpty(Path* self, SEL)
+{
+    return self->elements.empty() ? YES : NO;
+}
+NSPoint currentPoint(Path* self, SEL)
+{
+    requireCurrent(self, "-[NSBezierPath currentPoint]");
+    return self->current;
+}
+// The rectangle holding every point of the path, control points included.
+NSRect bounds(Path* self, SEL)
+{
+    bool any = false;
+    CGFloat x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    for (const PathData::Element& e : self->elements) {
+        int n = e.kind == PathData::Curve ? 3 : e.kind == PathData::Close ? 0 : 1;
+        for (int i = 0; i < n; ++i) {
+            NSPoint q = e.pts[i];
+            if (!any) {
+                x0 = x1 = q.x;
+                y0 = y1 = q.y;
+                any = true;
+            }
+            x0 = std::min(x0, q.x), x1 = std::max(x1, q.x);
+            y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
+        }
+    }
+    return NSMakeRect(x0, y0, x1 - x0, y1 - y0);
+}
+void stroke(Path* self, SEL)
+{
+    if (Port* p = currentPort()) strokePath(p, self, "-[NSBezierPath stroke]");
+}
+void fill(Path* self, SEL)
+{
+    if (Port* p = currentPort()) fillPath(p, self, "-[NSBezierPath fill]");
+}
+void addClip(Path* self, SEL)
+{
+    if (Port* p = currentPort()) clipPath(p, self, false, "-[NSBezierPath addClip]");
+}
+void setClip(Path* self, SEL)
+{
+    if (Port* p = currentPort()) clipPath(p, self, true, "-[NSBezierPath setClip]");
+}
+
+}  // namespace
+
+void registerPathClass()
+{
+    Class c = objc::defineClass<Path>("NSBezierPath", "NSObject"_cls);
+    objc::addClassMethod<&bezierPath>(c, "bezierPath");
+    objc::addClassMethod<&withRect>(c, "bezierPathWithRect:");
+    objc::addClassMethod<&withOval>(c, "bezierPathWithOvalInRect:");
+    objc::addClassMethod<&fillRectM>(c, "fillRect:");
+    objc::addClassMethod<&strokeRectM>(c, "strokeRect:");
+    objc::addClassMethod<&clipRectM>(c, "clipRect:");
+    objc::addClassMethod<&strokeLineM>(c, "strokeLineFromPoint:toPoint:");
+    objc::addClassMethod<&setDefaultLineWidthM>(c, "setDefaultLineWidth:");
+    objc::addClassMethod<&defaultLineWidthM>(c, "defaultLineWidth");
+    objc::addMethod<&moveTo>(c, "moveToPoint:");
+    objc::addMethod<&lineTo>(c, "lineToPoint:");
+    objc::addMethod<&curveTo>(c, "curveToPoint:controlPoint1:controlPoint2:");
+    objc::addMethod<&closePath>(c, "closePath");
+    objc::addMethod<&appendRectM>(c, "appendBezierPathWithRect:");
+    objc::addMethod<&appendOvalM>(c, "appendBezierPathWithOvalInRect:");
+    objc::addMethod<&removeAllPoints>(c, "removeAllPoints");
+    objc::addMethod<&lineWidth>(c, "lineWidth");
+    objc::addMethod<&setLineWidth>(c, "setLineWidth:");
+    objc::addMethod<&lineCap>(c, "lineCapStyle");
+    objc::addMethod<&setLineCap>(c, "setLineCapStyle:");
+    objc::addMethod<&lineJoin>(c, "lineJoinStyle");
+    objc::addMethod<&setLineJoin>(c, "setLineJoinStyle:");
+    objc::addMethod<&windingRule>(c, "windingRule");
+    objc::addMethod<&setWindingRule>(c, "setWindingRule:");
+    objc::addMethod<&elementCount>(c, "elementCount");
+    objc::addMethod<&isEmpty>(c, "isEmpty");
+    objc::addMethod<&currentPoint>(c, "currentPoint");
+    objc::addMethod<&bounds>(c, "bounds");
+    objc::addMethod<&stroke>(c, "stroke");
+    objc::addMethod<&fill>(c, "fill");
+    objc::addMethod<&addClip>(c, "addClip");
+    objc::addMethod<&setClip>(c, "setClip");
+}
+
+}  // namespace appkit
+
+// ---------------------------------------------------------------------------------------------
+// Rectangle functions.
+
+using namespace appkit;
+
+namespace {
+
+// Fills r with paint by the Copy operation: the fast path NSRectFill shares.
+inline void copyFill(Port* p, const Paint& paint, NSRect r, const char* call)
+{
+    cairo_t* cr = p->cr;
+    p->useSource(paint);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_rectangle(cr, r.origin.x, r.origin.y, r.size.width, r.size.height);
+    cairo_fill(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    p->check(call);
+}
+
+const Paint& white()
+{
+    static const double c[4] = {1, 1, 1, 1};
+    static const Paint* paint = new Paint(c);
+    return *paint;
+}
+
+}  // namespace
+
+void NSRectFill(NSRect rect)
+{
+    if (Port* p = currentPort()) copyFill(p, p->state.fill, rect, "NSRectFill");
+}
+
+void NSRectFillUsingOperation(NSRect rect, NSCompositingOperation op)
+{
+    Port* p = currentPort();
+    if (!p) return;
+    cairoOperator(op, "NSRectFillUsingOperation");
+    cairo_t* cr = p->cr;
+    cairo_save(cr);
+    p->source = nullptr;
+    cairo_set_source(cr, p->state.fill.pattern);
+    try {
+        composite(p, rect, op, 1, "NSRectFillUsingOperation");
+    } catch (...) {
+        cairo_restore(cr);
+        throw;
+    }
+    cairo_restore(cr);
+    p->check("NSRectFillUsingOperation");
+}
+
+void NSFrameRectWithWidth(NSRect rect, CGFloat width)
+{
+    Port* p = currentPort();
+    if (!p) return;
+    cairo_t* cr = p->cr;
+    p->useSource(p->state.fill);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
+    CGFloat iw = rect.size.width - 2 * width, ih = rect.size.height - 2 * width;
+    if (iw > 0 && ih > 0) cairo_rectangle(cr, rect.origin.x + width, rect.origin.y + width, iw, ih);
+    cairo_fill(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    p->check("NSFrameRect");
+}
+
+void NSFrameRect(NSRect rect)
+{
+    NSFrameRectWithWidth(rect, 1);
+}
+
+void NSEraseRect(NSRect rect)
+{
+    if (Port* p = currentPort()) copyFill(p, white(), rect, "NSEraseRect");
+}
+
+void NSHighlightRect(NSRect rect)
+{
+    Port* p = currentPort();
+    if (!p) return;
+    cairo_t* cr = p->cr;
+    p->useSource(white());
+    cairo_set_operator(cr, CAIRO_OPERATOR_DIFFERENCE);
+    cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
+    cairo_fill(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    p->check("NSHighlightRect");
+}
+
+void NSDrawWindowBackground(NSRect rect)
+{
+    GraphicsContext* c = currentContext();
+    if (!c) return;
+    id color = c->window && c->window->background
+                   ? static_cast<id>(c->window->background)
+                   : objc::send<id>("NSColor"_cls, "windowBackgroundColor"_sel);
+    double rgba[4];
+    static_cast<Color*>(color)->rgba(rgba);
+    copyFill(c->port, Paint(rgba), rect, "NSDrawWindowBackground");
+}
+
+void NSRectClip(NSRect rect)
+{
+    Port* p = currentPort();
+    if (!p) return;
+    cairo_new_path(p->cr);
+    cairo_rectangle(p->cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
+    cairo_clip(p->cr);
+    p->check("NSRectClip");
+}

@@ -1,0 +1,431 @@
+// Text through pango: NSFont (the DejaVu faces), the attribute names, NSAttributedString, and the
+// string-drawing methods added to Foundation's NSString. Measuring and drawing lay the text out
+// alike, with unhinted metrics, so a drawn string's ink lies inside its measured size.
+#include "internal.h"
+
+#include <cstring>
+
+namespace appkit {
+
+namespace {
+
+using Cls = objc_class;
+
+// ---------------------------------------------------------------------------------------------
+// Fonts.
+
+struct Face
+{
+    const char* postScriptName;
+    const char* family;
+    bool bold;
+};
+// The faces of fonts-dejavu-core.
+const Face kFaces[] = {
+    {"DejaVuSans", "DejaVu Sans", false},
+    {"DejaVuSans-Bold", "DejaVu Sans", true},
+    {"DejaVuSansMono", "DejaVu Sans Mono", false},
+    {"DejaVuSansMono-Bold", "DejaVu Sans Mono", true},
+    {"DejaVuSerif", "DejaVu Serif", false},
+    {"DejaVuSerif-Bold", "DejaVu Serif", true},
+};
+const CGFloat kDefaultSize = 12;
+
+struct Font : NSFont
+{
+    const Face* face = nullptr;
+    CGFloat size = kDefaultSize;
+    PangoFontDescription* desc = nullptr;
+    ~Font() { pango_font_description_free(desc); }
+};
+
+PangoFontDescription* describe(const Face& face, CGFloat size)
+{
+    PangoFontDescription* d = pango_font_description_new();
+    pango_font_description_set_family(d, face.family);
+    pango_font_description_set_weight(d, face.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_style(d, PANGO_STYLE_NORMAL);
+    pango_font_description_set_absolute_size(d, double(size) * PANGO_SCALE);
+    return d;
+}
+
+NSFont* newFont(const Face& face, CGFloat size)
+{
+    auto* f = objc::create<Font>("NSFont"_cls);
+    f->face = &face;
+    f->size = size > 0 ? size : kDefaultSize;
+    f->desc = describe(face, f->size);
+    return static_cast<Font*>(objc_autorelease(f));
+}
+
+NSFont* fontWithName(Cls*, SEL, NSString* name, CGFloat size)
+{
+    if (!name) return nullptr;
+    std::string n = toStdString(name);
+    for (const Face& f : kFaces)
+        if (n == f.postScriptName || (!f.bold && n == f.family)) return newFont(f, size);
+    return nullptr;  // an unknown name answers nil, as AppKit does
+}
+NSFont* systemFont(Cls*, SEL, CGFloat size)
+{
+    return newFont(kFaces[0], size);
+}
+NSFont* boldSystemFont(Cls*, SEL, CGFloat size)
+{
+    return newFont(kFaces[1], size);
+}
+CGFloat systemFontSize(Cls*, SEL)
+{
+    return kDefaultSize;
+}
+NSString* fontName(Font* self, SEL)
+{
+    return NSStr(self->face->postScriptName);
+}
+NSString* familyName(Font* self, SEL)
+{
+    return NSStr(self->face->family);
+}
+CGFloat pointSize(Font* self, SEL)
+{
+    return self->size;
+}
+
+PangoContext* layoutContext(bool antialias);
+
+CGFloat metric(Font* self, bool ascent)
+{
+    PangoFontMetrics* m = pango_context_get_metrics(layoutContext(true), self->desc, nullptr);
+    int v = ascent ? pango_font_metrics_get_ascent(m) : -pango_font_metrics_get_descent(m);
+    pango_font_metrics_unref(m);
+    return CGFloat(double(v) / PANGO_SCALE);
+}
+CGFloat ascender(Font* self, SEL)
+{
+    return metric(self, true);
+}
+CGFloat descender(Font* self, SEL)
+{
+    return metric(self, false);  // negative, below the baseline
+}
+
+// ---------------------------------------------------------------------------------------------
+// Layout.
+
+// The pango context text is laid out with, one per antialiasing setting and thread.
+PangoContext* layoutContext(bool antialias)
+{
+    thread_local PangoContext* contexts[2] = {nullptr, nullptr};
+    PangoContext*& c = contexts[antialias];
+    if (!c) {
+        c = pango_font_map_create_context(pango_cairo_font_map_get_default());
+        cairo_font_options_t* o = cairo_font_options_create();
+        cairo_font_options_set_hint_style(o, CAIRO_HINT_STYLE_NONE);
+        cairo_font_options_set_hint_metrics(o, CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_antialias(o,
+                                         antialias ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
+        pango_cairo_context_set_font_options(c, o);
+        cairo_font_options_destroy(o);
+        pango_context_set_round_glyph_positions(c, FALSE);
+    }
+    return c;
+}
+
+const PangoFontDescription* defaultFont()
+{
+    static const PangoFontDescription* d = describe(kFaces[0], kDefaultSize);
+    return d;
+}
+
+struct Style
+{
+    const PangoFontDescription* font = defaultFont();
+    double fg[4] = {0, 0, 0, 1};
+    bool hasBg = false;
+    double bg[4] = {0, 0, 0, 0};
+};
+
+id attribute(NSDictionary* attrs, NSString* key, Class kind)
+{
+    if (!attrs) return nullptr;
+    id v = objc::send<id>(attrs, "objectForKey:"_sel, static_cast<id>(key));
+    return v && objc::send<BOOL>(v, "isKindOfClass:"_sel, kind) ? v : nullptr;
+}
+
+Style styleOf(NSDictionary* attrs)
+{
+    Style s;
+    if (id f = attribute(attrs, NSFontAttributeName, "NSFont"_cls))
+        s.font = static_cast<Font*>(f)->desc;
+    if (id c = attribute(attrs, NSForegroundColorAttributeName, "NSColor"_cls))
+        static_cast<Color*>(c)->rgba(s.fg);
+    if (id c = attribute(attrs, NSBackgroundColorAttributeName, "NSColor"_cls)) {
+        static_cast<Color*>(c)->rgba(s.bg);
+        s.hasBg = true;
+    }
+    return s;
+}
+
+enum class Frame
+{
+    Point,     // drawAtPoint, sizeWithAttributes: one line per paragraph, no width limit
+    Rect,      // drawInRect: wrapped to the width, clipped to the rectangle
+    Fragment,  // drawWithRect / boundingRect with the line-fragment origin: wrapped, from the top
+    Baseline,  // drawWithRect / boundingRect without it: one line, origin on the baseline
+};
+
+Frame frameFor(NSStringDrawingOptions options)
+{
+    return options & NSStringDrawingUsesLineFragmentOrigin ? Frame::Fragment : Frame::Baseline;
+}
+
+struct Layout
+{
+    PangoLayout* layout;
+    double width, height, baseline;  // logical extents, in user units
+
+    Layout(const std::string& text, const Style& style, bool antialias, Frame frame, NSSize box,
+           NSStringDrawingOptions options)
+        : layout(pango_layout_new(layoutContext(antialias)))
+    {
+        pango_layout_set_text(layout, text.data(), int(text.size()));
+        pango_layout_set_font_description(layout, style.font);
+        bool truncate = options & NSStringDrawingTruncatesLastVisibleLine;
+        if (frame == Frame::Rect || frame == Frame::Fragment) {
+            if (box.width > 0) {
+                pango_layout_set_width(layout, int(box.width * PANGO_SCALE));
+                pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+            }
+            if (frame == Frame::Fragment && truncate && box.height > 0) {
+                pango_layout_set_height(layout, int(box.height * PANGO_SCALE));
+                pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+            }
+        } else if (frame == Frame::Baseline) {
+            pango_layout_set_single_paragraph_mode(layout, TRUE);
+            if (truncate && box.width > 0) {
+                pango_layout_set_width(layout, int(box.width * PANGO_SCALE));
+                pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+            }
+        }
+        PangoRectangle logical;
+        pango_layout_get_extents(layout, nullptr, &logical);
+        width = double(logical.width) / PANGO_SCALE;
+        height = double(logical.height) / PANGO_SCALE;
+        baseline = double(pango_layout_get_baseline(layout)) / PANGO_SCALE;
+    }
+    ~Layout() { g_object_unref(layout); }
+    Layout(const Layout&) = delete;
+    Layout& operator=(const Layout&) = delete;
+
+    // The measured rectangle, as boundingRectWithSize answers it.
+    NSRect bounds(Frame frame) const
+    {
+        if (frame == Frame::Baseline)
+            return NSMakeRect(0, CGFloat(baseline - height), CGFloat(width), CGFloat(height));
+        return NSMakeRect(0, 0, CGFloat(width), CGFloat(height));
+    }
+};
+
+// Draws text into the current context: at r.origin (Point), in r (Rect, Fragment) or on the
+// baseline through r.origin (Baseline). Upright whether or not the context is flipped.
+void drawText(NSString* string, NSDictionary* attrs, Frame frame, NSRect r,
+              NSStringDrawingOptions options, const char* call)
+{
+    GraphicsContext* ctx = currentContext();
+    if (!ctx || !string) return;
+    Port* p = ctx->port;
+    bool flipped = ctx->isFlipped();
+    Style style = styleOf(attrs);
+    Layout l(toStdString(string), style, p->state.antialias, frame, r.size, options);
+
+    double x = r.origin.x, top;
+    switch (frame) {
+        case Frame::Point:
+            top = flipped ? r.origin.y : r.origin.y + l.height;
+            break;
+        case Frame::Baseline:
+            top = flipped ? r.origin.y - l.baseline : r.origin.y + l.baseline;
+            break;
+        default:
+            top = flipped ? r.origin.y : r.origin.y + r.size.height;
+            break;
+    }
+    cairo_t* cr = p->cr;
+    cairo_save(cr);
+    p->source = nullptr;
+    if (frame == Frame::Rect) {
+        cairo_new_path(cr);
+        cairo_rectangle(cr, r.origin.x, r.origin.y, r.size.width, r.size.height);
+        cairo_clip(cr);
+    }
+    cairo_translate(cr, x, top);
+    if (!flipped) cairo_scale(cr, 1, -1);  // lay lines out downwards from the top
+    if (style.hasBg) {
+        cairo_set_source_rgba(cr, style.bg[0], style.bg[1], style.bg[2], style.bg[3]);
+        PangoLayoutIter* it = pango_layout_get_iter(l.layout);
+        do {
+            PangoRectangle line;
+            pango_layout_iter_get_line_extents(it, nullptr, &line);
+            cairo_rectangle(cr, double(line.x) / PANGO_SCALE, double(line.y) / PANGO_SCALE,
+                            double(line.width) / PANGO_SCALE, double(line.height) / PANGO_SCALE);
+        } while (pango_layout_iter_next_line(it));
+        pango_layout_iter_free(it);
+        cairo_fill(cr);
+    }
+    cairo_set_source_rgba(cr, style.fg[0], style.fg[1], style.fg[2], style.fg[3]);
+    cairo_move_to(cr, 0, 0);
+    pango_cairo_show_layout(cr, l.layout);
+    cairo_restore(cr);
+    p->check(call);
+}
+
+NSRect measure(NSString* string, NSDictionary* attrs, Frame frame, NSSize box,
+               NSStringDrawingOptions options)
+{
+    if (!string) return NSZeroRect;
+    Port* p = currentPort();
+    Layout l(toStdString(string), styleOf(attrs), p ? p->state.antialias : true, frame, box,
+             options);
+    return l.bounds(frame);
+}
+
+// ---------------------------------------------------------------------------------------------
+// NSString drawing.
+
+void strDrawAtPoint(NSString* self, SEL, NSPoint pt, NSDictionary* attrs)
+{
+    drawText(self, attrs, Frame::Point, NSRect{pt, {0, 0}}, 0,
+             "-[NSString drawAtPoint:withAttributes:]");
+}
+void strDrawInRect(NSString* self, SEL, NSRect r, NSDictionary* attrs)
+{
+    drawText(self, attrs, Frame::Rect, r, 0, "-[NSString drawInRect:withAttributes:]");
+}
+void strDrawWithRect(NSString* self, SEL, NSRect r, NSStringDrawingOptions options,
+                     NSDictionary* attrs)
+{
+    drawText(self, attrs, frameFor(options), r, options,
+             "-[NSString drawWithRect:options:attributes:]");
+}
+NSSize strSize(NSString* self, SEL, NSDictionary* attrs)
+{
+    return measure(self, attrs, Frame::Point, NSZeroSize, 0).size;
+}
+NSRect strBoundingRect(NSString* self, SEL, NSSize size, NSStringDrawingOptions options,
+                       NSDictionary* attrs)
+{
+    return measure(self, attrs, frameFor(options), size, options);
+}
+
+// ---------------------------------------------------------------------------------------------
+// NSAttributedString: a string with one set of attributes for all of it.
+
+struct AttributedString : NSAttributedString
+{
+    NSString* string = nullptr;          // retained
+    NSDictionary* attributes = nullptr;  // retained, may be nil
+    ~AttributedString()
+    {
+        objc_release(string);
+        objc_release(attributes);
+    }
+};
+
+id initWithStringAttributes(AttributedString* self, SEL, NSString* s, NSDictionary* attrs)
+{
+    if (!s) {
+        objc_release(self);
+        raise(NSInvalidArgumentException,
+              "-[NSAttributedString initWithString:attributes:]: nil string");
+    }
+    self->string = static_cast<NSString*>(objc::send<id>(s, "copy"_sel));
+    self->attributes = static_cast<NSDictionary*>(objc_retain(attrs));
+    return self;
+}
+id initWithString(AttributedString* self, SEL, NSString* s)
+{
+    return initWithStringAttributes(self, nullptr, s, nullptr);
+}
+NSString* asString(AttributedString* self, SEL)
+{
+    return self->string;
+}
+NSUInteger asLength(AttributedString* self, SEL)
+{
+    return objc::send<NSUInteger>(self->string, "length"_sel);
+}
+NSDictionary* attributesAt(AttributedString* self, SEL, NSUInteger index, NSRange* range)
+{
+    NSUInteger n = asLength(self, nullptr);
+    if (index >= n)
+        raise(NSRangeException, "-[NSAttributedString attributesAtIndex:effectiveRange:]: index " +
+                                    std::to_string(index) + " beyond length " + std::to_string(n));
+    if (range) *range = NSMakeRange(0, n);
+    return self->attributes ? self->attributes
+                            : objc::send<NSDictionary*>("NSDictionary"_cls, "dictionary"_sel);
+}
+NSSize asSize(AttributedString* self, SEL)
+{
+    return measure(self->string, self->attributes, Frame::Point, NSZeroSize, 0).size;
+}
+void asDrawAtPoint(AttributedString* self, SEL, NSPoint pt)
+{
+    drawText(self->string, self->attributes, Frame::Point, NSRect{pt, {0, 0}}, 0,
+             "-[NSAttributedString drawAtPoint:]");
+}
+void asDrawInRect(AttributedString* self, SEL, NSRect r)
+{
+    drawText(self->string, self->attributes, Frame::Rect, r, 0,
+             "-[NSAttributedString drawInRect:]");
+}
+void asDrawWithRect(AttributedString* self, SEL, NSRect r, NSStringDrawingOptions options)
+{
+    drawText(self->string, self->attributes, frameFor(options), r, options,
+             "-[NSAttributedString drawWithRect:options:]");
+}
+NSRect asBoundingRect(AttributedString* self, SEL, NSSize size, NSStringDrawingOptions options)
+{
+    return measure(self->string, self->attributes, frameFor(options), size, options);
+}
+
+}  // namespace
+
+void registerTextClasses()
+{
+    Class f = objc::defineClass<Font>("NSFont", "NSObject"_cls);
+    objc::addClassMethod<&fontWithName>(f, "fontWithName:size:");
+    objc::addClassMethod<&systemFont>(f, "systemFontOfSize:");
+    objc::addClassMethod<&systemFont>(f, "userFontOfSize:");
+    objc::addClassMethod<&boldSystemFont>(f, "boldSystemFontOfSize:");
+    objc::addClassMethod<&systemFontSize>(f, "systemFontSize");
+    objc::addMethod<&fontName>(f, "fontName");
+    objc::addMethod<&familyName>(f, "familyName");
+    objc::addMethod<&pointSize>(f, "pointSize");
+    objc::addMethod<&ascender>(f, "ascender");
+    objc::addMethod<&descender>(f, "descender");
+
+    Class s = "NSString"_cls;
+    objc::addMethod<&strDrawAtPoint>(s, "drawAtPoint:withAttributes:");
+    objc::addMethod<&strDrawInRect>(s, "drawInRect:withAttributes:");
+    objc::addMethod<&strDrawWithRect>(s, "drawWithRect:options:attributes:");
+    objc::addMethod<&strSize>(s, "sizeWithAttributes:");
+    objc::addMethod<&strBoundingRect>(s, "boundingRectWithSize:options:attributes:");
+
+    Class a = objc::defineClass<AttributedString>("NSAttributedString", "NSObject"_cls);
+    objc::addMethod<&initWithString>(a, "initWithString:");
+    objc::addMethod<&initWithStringAttributes>(a, "initWithString:attributes:");
+    objc::addMethod<&asString>(a, "string");
+    objc::addMethod<&asLength>(a, "length");
+    objc::addMethod<&attributesAt>(a, "attributesAtIndex:effectiveRange:");
+    objc::addMethod<&asSize>(a, "size");
+    objc::addMethod<&asDrawAtPoint>(a, "drawAtPoint:");
+    objc::addMethod<&asDrawInRect>(a, "drawInRect:");
+    objc::addMethod<&asDrawWithRect>(a, "drawWithRect:options:");
+    objc::addMethod<&asBoundingRect>(a, "boundingRectWithSize:options:");
+}
+
+}  // namespace appkit
+
+NSString* const NSFontAttributeName = appkit::constantString("NSFont");
+NSString* const NSForegroundColorAttributeName = appkit::constantString("NSColor");
+NSString* const NSBackgroundColorAttributeName = appkit::constantString("NSBackgroundColor");
