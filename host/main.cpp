@@ -2,17 +2,6 @@
 // class-definition format, register NSGraphicsQOB.
 #include "host/host.h"
 
-double rbversion = 0.0;
-int32_t CurrentREALControlVersion = 0;
-
-int32_t controlVersionFor(double hostVersion)
-{
-    if (hostVersion >= 2013.03) return 12;
-    if (hostVersion >= 2013.0) return 11;
-    if (hostVersion >= 2012.0) return 10;
-    return 9;  // also for 0.0 and NaN
-}
-
 extern "C" __attribute__((visibility("default"))) void REALPluginMain(REALresolver resolver)
 {
     gResolver = resolver;

@@ -5,7 +5,17 @@
 
 #include "host/host.h"
 
+double rbversion = 0.0;
+int32_t CurrentREALControlVersion = 0;
 void* (*legacyAllocate)(size_t count, size_t size) = std::calloc;
+
+int32_t controlVersionFor(double hostVersion)
+{
+    if (hostVersion >= 2013.03) return 12;
+    if (hostVersion >= 2013.0) return 11;
+    if (hostVersion >= 2012.0) return 10;
+    return 9;  // also for 0.0 and NaN
+}
 
 namespace {
 
