@@ -101,6 +101,9 @@ bool parseParam(std::string_view s, Param& p, std::string& why)
             break;
         }
     }
+    // "values() as integer" declares an array parameter: its type is "integer()".
+    bool array = name.size() > 2 && name.substr(name.size() - 2) == "()";
+    if (array) name = trim(name.substr(0, name.size() - 2));
     if (!isName(name)) {
         why = "bad parameter name \"" + std::string(name) + "\"";
         return false;
@@ -110,7 +113,7 @@ bool parseParam(std::string_view s, Param& p, std::string& why)
         return false;
     }
     p.name = std::string(name);
-    p.type = std::string(type);
+    p.type = std::string(type) + (array ? "()" : "");
     return true;
 }
 

@@ -15,7 +15,6 @@ std::unordered_set<const void*>& liveStrings()
     return live;
 }
 
-uint32_t nextStringSerial = 1;
 constexpr uint32_t kStringDataMagic = 0x53444154;  // 'SDAT'
 
 void checkLiveString(const String* s, const char* what)
@@ -37,7 +36,6 @@ String* newString(const char* bytes, size_t length, uint32_t encoding)
     if (length) std::memcpy(s->storage + 1, bytes, length);
     s->encoding = encoding;
     s->length = static_cast<uint32_t>(length);
-    s->serial = nextStringSerial++;
     liveStrings().insert(s);
     return s;
 }
@@ -88,6 +86,7 @@ std::string stringBytes(const String* s)
 Ref makeString(std::string_view bytes, uint32_t encoding, StringOptions options)
 {
     String* s = newString(bytes.data(), bytes.size(), encoding);
+    s->noStringData = !options.stringData;
     if (options.cfString) {
         CFStringEncoding enc = encoding == kNoEncoding ? kCFStringEncodingMacRoman : encoding;
         setReadyString(s, CFStringCreateWithBytes(kCFAllocatorDefault,
@@ -164,6 +163,7 @@ bool getStringData(String* s, uint32_t encoding, StringData* out)
 {
     if (!s || !out) return false;
     checkLiveString(s, "PluginGetStringData");
+    if (s->noStringData) return false;
     std::string bytes = stringBytes(s);
     uint32_t own = s->encoding;
     if (encoding != kNoEncoding && encoding != own) {
@@ -194,9 +194,18 @@ bool getStringData(String* s, uint32_t encoding, StringData* out)
     return true;
 }
 
+long foreignDisposed = 0;
+
 void disposeStringData(StringData* data)
 {
-    if (!data || data->magic != kStringDataMagic) return;
+    if (!data) return;
+    if (data->magic != kStringDataMagic) {
+        // A record the plugin filled itself: the host frees the bytes it is given.
+        std::free(const_cast<char*>(data->data));
+        data->data = nullptr;
+        ++foreignDisposed;
+        return;
+    }
     std::free(reinterpret_cast<char*>(static_cast<uintptr_t>(data->hostWord)));
     data->magic = 0;
     data->data = nullptr;

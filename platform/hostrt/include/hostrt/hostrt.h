@@ -33,7 +33,8 @@ struct String
     uint32_t encoding;   // 8: CFStringEncoding, 0xFFFF when the string has none
     uint32_t length;     // 12: bytes of characters
     CFStringRef cf;      // 16: the ready Core Foundation string, or null
-    uint32_t serial;     // 20
+    bool noStringData;   // 20: "PluginGetStringData" answers false for this string
+    uint8_t reserved[3];
 };
 static_assert(sizeof(String) == 24, "host string record is 24 bytes");
 static_assert(offsetof(String, storage) == 4 && offsetof(String, length) == 12,
@@ -96,7 +97,8 @@ class Ref
 
 struct StringOptions
 {
-    bool cfString = false;  // the host can hand out a ready Core Foundation string
+    bool cfString = false;   // the host can hand out a ready Core Foundation string
+    bool stringData = true;  // "PluginGetStringData" fills a record; else it answers false
 };
 // A string of the bytes in the encoding (kNoEncoding: none). With cfString the ready string is
 // made from the bytes now (none when the bytes are invalid in the encoding).
@@ -131,7 +133,8 @@ enum VarType : int32_t
 // Variants. A variant answers its code through VarType and "Type", and its value through the
 // "VariantTo..." entries and the "Int32Value", "LongValue", "SingleValue", "DoubleValue",
 // "BooleanValue", "StringValue" and "DateValue" properties, converted between number kinds.
-Ref makeVariantInt32(int32_t v, int32_t code = kTypeInteger);  // also Color (16)
+// Also Color (16), and Boolean (11) with any integer: VariantToInt32 answers it unchanged.
+Ref makeVariantInt32(int32_t v, int32_t code = kTypeInteger);
 Ref makeVariantInt64(int64_t v);
 Ref makeVariantSingle(float v);
 Ref makeVariantDouble(double v, int32_t code = kTypeDouble);  // also Currency (6)
@@ -290,5 +293,8 @@ void pluginGave(const void* handle, bool isString, const char* entry);
 long cocoaObjectsHeld();
 // String data records filled by "PluginGetStringData" and not yet given back.
 long stringDataOutstanding();
+// Records the host did not fill that were given to "PluginDisposeStringData"; their data was
+// freed with free(), as the host frees the bytes it is given.
+long stringDataDisposedForeign();
 
 }  // namespace hostrt

@@ -1,0 +1,87 @@
+// The balance fixture itself: it names what the plugin side kept, and does not count what the
+// test holds or what was handed to the host.
+#include "host_test.h"
+
+#include <objc/runtime.h>
+
+using namespace hosttest;
+
+namespace {
+
+TEST_F(HostTest, ReportsAReferenceThePluginKeptWithItsEntryAndClass)
+{
+    auto newInstance = entry<Object* (*)(const char*)>("PluginNewInstance");
+    auto unlock = entry<void (*)(Object*)>("REALUnlockObject");
+    Object* d = newInstance("Dictionary");
+    std::string report = imbalanceReport();
+    EXPECT_NE(report.find("kept 1 reference(s) on Dictionary object"), std::string::npos) << report;
+    EXPECT_NE(report.find("PluginNewInstance"), std::string::npos) << report;
+    unlock(d);
+    EXPECT_EQ(imbalanceReport(), "");
+}
+
+TEST_F(HostTest, ReportsStringsByTheirBytesAndOverReleases)
+{
+    auto toString = entry<String* (*)(Object*)>("VariantToString");
+    auto lock = entry<void (*)(String*)>("REALLockString");
+    auto unlock = entry<void (*)(String*)>("REALUnlockString");
+    Ref v = hostrt::makeVariantString("leaky");
+    String* s = toString(v.object());
+    lock(s);
+    std::string report = imbalanceReport();
+    EXPECT_NE(report.find("kept 2 reference(s) on string \"leaky\" (taken through VariantToString, "
+                          "REALLockString)"),
+              std::string::npos)
+        << report;
+    unlock(s);
+    unlock(s);
+    Ref mine = hostrt::makeString("mine");
+    lock(mine.string());
+    unlock(mine.string());
+    unlock(mine.string());  // the test's own reference, given back by the plugin side
+    report = imbalanceReport();
+    EXPECT_NE(report.find("gave back 1 reference(s) more than it took on string \"mine\""),
+              std::string::npos)
+        << report;
+    mine.release();  // already dropped above
+    hostrt::resetBalance();
+}
+
+TEST_F(HostTest, ReferencesHandedToTheHostAndTheTestsOwnDoNotCount)
+{
+    auto newInstance = entry<Object* (*)(const char*)>("PluginNewInstance");
+    Ref kept = hostrt::makeDictionary({});
+    Object* returned = newInstance("Dictionary");
+    hostrt::handedToHost(returned);
+    Ref owner = Ref::adopt(returned);  // the host now owns it
+    EXPECT_EQ(imbalanceReport(), "");
+}
+
+TEST_F(HostTest, CountsCocoaObjectsStillAliveAfterThePoolDrains)
+{
+    using namespace objc::literals;
+    id kept = objc::send<id>("NSObject"_cls, "new"_sel);
+    id dropped = objc::send<id>(objc::send<id>("NSObject"_cls, "new"_sel), "autorelease"_sel);
+    (void)dropped;
+    EXPECT_EQ(cocoaObjectsMade(), 2);
+    drainPool();
+    EXPECT_EQ(cocoaObjectsMade(), 1);
+    objc::send<void>(kept, "release"_sel);
+    EXPECT_EQ(cocoaObjectsMade(), 0);
+}
+
+TEST_F(HostTest, StringDataNotGivenBackIsCounted)
+{
+    auto get =
+        entry<unsigned char (*)(String*, uint32_t, hostrt::StringData*)>("PluginGetStringData");
+    auto dispose = entry<void (*)(hostrt::StringData*)>("PluginDisposeStringData");
+    Ref s = hostrt::makeString("abc");
+    hostrt::StringData d{};
+    ASSERT_TRUE(get(s.string(), 0xFFFF, &d));
+    EXPECT_EQ(hostrt::stringDataOutstanding(), 1);
+    dispose(&d);
+    dispose(&d);  // a second dispose of the same record is harmless
+    EXPECT_EQ(hostrt::stringDataOutstanding(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,180 @@
+// Host objects: the header and instance data, constructor and destructor callbacks, references,
+// class references and class tests, and properties by name.
+#include "host_test.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace hosttest;
+
+namespace {
+
+std::vector<std::string> events;
+
+void baseConstructor(Object* o)
+{
+    events.push_back("construct Base");
+    // The data is zero-filled before any constructor runs.
+    const auto* data = static_cast<const unsigned char*>(hostrt::instanceData(o));
+    for (int i = 0; i < 32; ++i)
+        if (data[i]) events.push_back("dirty data");
+    static_cast<int32_t*>(hostrt::instanceData(o))[0] = 7;
+}
+void baseDestructor(Object*)
+{
+    events.push_back("destroy Base");
+}
+void derivedConstructor(Object* o)
+{
+    events.push_back("construct Derived saw " +
+                     std::to_string(static_cast<int32_t*>(hostrt::instanceData(o))[0]));
+}
+void derivedDestructor(Object* o)
+{
+    // The object is still whole while its destructors run.
+    events.push_back("destroy Derived, references " + std::to_string(hostrt::references(o)) +
+                     (hostrt::isLive(o) ? ", live" : ", freed"));
+}
+
+// A plugin-style class with fields at offsets, and a subclass.
+hostrt::ClassInfo* baseClass()
+{
+    static hostrt::ClassInfo* cls = [] {
+        hostrt::ClassInfo info;
+        info.name = "TestBase";
+        info.dataSize = 32;
+        info.constructor = &baseConstructor;
+        info.destructor = &baseDestructor;
+        hostrt::PropertyInfo count{
+            "Count", "Integer", hostrt::kFieldAccessor, hostrt::kFieldAccessor, 0, 0};
+        hostrt::PropertyInfo ratio{
+            "Ratio", "Double", hostrt::kFieldAccessor, hostrt::kFieldAccessor, 8, 0};
+        hostrt::PropertyInfo title{
+            "Title", "String", hostrt::kFieldAccessor, hostrt::kFieldAccessor, 16, 0};
+        info.properties = {count, ratio, title};
+        return hostrt::registerClass(std::move(info));
+    }();
+    return cls;
+}
+
+hostrt::ClassInfo* derivedClass()
+{
+    static hostrt::ClassInfo* cls = [] {
+        hostrt::ClassInfo info;
+        info.name = "TestDerived";
+        info.superclass = baseClass();
+        info.dataSize = 8;
+        info.constructor = &derivedConstructor;
+        info.destructor = &derivedDestructor;
+        return hostrt::registerClass(std::move(info));
+    }();
+    return cls;
+}
+
+TEST_F(HostTest, ObjectHeaderIs24BytesWithInstanceDataAfterIt)
+{
+    Ref obj = Ref::adopt(hostrt::newInstance(*baseClass()));
+    Object* o = obj.object();
+    EXPECT_EQ(o->cls, baseClass());
+    EXPECT_EQ(o->storage, nullptr);
+    EXPECT_EQ(o->references, 1);
+    EXPECT_EQ(static_cast<char*>(hostrt::instanceData(o)) - reinterpret_cast<char*>(o), 24);
+    EXPECT_EQ(baseClass()->dataOffset, 24u);
+}
+
+TEST_F(HostTest, ConstructorsRunRootFirstOnZeroedDataAndDestructorsSubclassFirstBeforeFree)
+{
+    events.clear();
+    Ref obj = Ref::adopt(hostrt::newInstance(*derivedClass()));
+    EXPECT_EQ(events, (std::vector<std::string>{"construct Base", "construct Derived saw 7"}));
+    events.clear();
+    Object* raw = obj.object();
+    obj = Ref();
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"destroy Derived, references 0, live", "destroy Base"}));
+    EXPECT_FALSE(hostrt::isLive(raw));
+}
+
+TEST_F(HostTest, NewInstanceByClassNameHandsOutOneReferenceAndLocksAreReferences)
+{
+    events.clear();
+    auto newInstance = entry<Object* (*)(const char*)>("PluginNewInstance");
+    auto lock = entry<void (*)(Object*)>("REALLockObject");
+    auto unlock = entry<void (*)(Object*)>("REALUnlockObject");
+
+    Object* o = newInstance("testbase");  // names ignore case
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(hostrt::references(o), 1);
+    lock(o);
+    EXPECT_EQ(hostrt::references(o), 2);
+    unlock(o);
+    EXPECT_TRUE(events.empty() || events.back() != "destroy Base");
+    unlock(o);
+    EXPECT_EQ(events.back(), "destroy Base");
+    EXPECT_FALSE(hostrt::isLive(o));
+    EXPECT_EQ(newInstance("NoSuchClass"), nullptr);
+    EXPECT_EQ(newInstance(nullptr), nullptr);
+}
+
+TEST_F(HostTest, ClassTestsFollowSuperclasses)
+{
+    derivedClass();
+    auto classRef = entry<void* (*)(const char*)>("pluginObjectType");
+    auto isa = entry<unsigned char (*)(Object*, void*)>("RuntimeObjectIsa");
+    Ref d = hostrt::newInstance("TestDerived");
+    Ref nilException = hostrt::newInstance("NilObjectException");
+
+    EXPECT_EQ(classRef("TestBase"), baseClass());
+    EXPECT_EQ(classRef("Dictionary"), hostrt::findClass("Dictionary"));
+    EXPECT_EQ(classRef("NotLoadedQOB"), nullptr);
+    EXPECT_TRUE(isa(d.object(), classRef("TestBase")));
+    EXPECT_TRUE(isa(d.object(), classRef("TestDerived")));
+    EXPECT_FALSE(isa(d.object(), classRef("Dictionary")));
+    EXPECT_TRUE(isa(nilException.object(), classRef("RuntimeException")));
+    EXPECT_FALSE(isa(nilException.object(), classRef("IllegalCastException")));
+    EXPECT_FALSE(isa(nullptr, classRef("TestBase")));
+    EXPECT_FALSE(isa(d.object(), nullptr));
+}
+
+TEST_F(HostTest, FieldPropertiesAreReadAndWrittenAtTheirOffsets)
+{
+    auto getInt = entry<unsigned char (*)(Object*, const char*, int32_t*)>("REALGetPropValueInt");
+    auto setInt = entry<unsigned char (*)(Object*, const char*, int32_t)>("REALSetPropValueInt");
+    auto getDouble =
+        entry<unsigned char (*)(Object*, const char*, double*)>("REALGetPropValueDouble");
+    auto getString =
+        entry<unsigned char (*)(Object*, const char*, String**)>("REALGetPropValueString");
+    auto setString =
+        entry<unsigned char (*)(Object*, const char*, String*)>("REALSetPropValueString");
+    auto unlockString = entry<void (*)(String*)>("REALUnlockString");
+    Ref obj = Ref::adopt(hostrt::newInstance(*baseClass()));
+    auto* data = static_cast<char*>(hostrt::instanceData(obj.object()));
+
+    int32_t n = 0;
+    EXPECT_TRUE(getInt(obj.object(), "count", &n));
+    EXPECT_EQ(n, 7);  // written by the constructor
+    EXPECT_TRUE(setInt(obj.object(), "Count", -3));
+    EXPECT_EQ(*reinterpret_cast<int32_t*>(data), -3);
+    double ratio = 1;
+    EXPECT_TRUE(setInt(obj.object(), "Ratio", 2));  // integers convert to the field's kind
+    EXPECT_TRUE(getDouble(obj.object(), "Ratio", &ratio));
+    EXPECT_EQ(ratio, 2.0);
+
+    Ref title = hostrt::makeString("hello");
+    EXPECT_TRUE(setString(obj.object(), "Title", title.string()));
+    EXPECT_EQ(*reinterpret_cast<String**>(data + 16), title.string());
+    EXPECT_EQ(hostrt::references(title), 2) << "the field holds its own reference";
+    String* read = nullptr;
+    EXPECT_TRUE(getString(obj.object(), "Title", &read));
+    EXPECT_EQ(read, title.string());
+    EXPECT_EQ(hostrt::references(title), 3) << "a string read carries a reference for the caller";
+    unlockString(read);
+
+    EXPECT_FALSE(getInt(obj.object(), "Missing", &n));
+    EXPECT_FALSE(getInt(obj.object(), "Title", &n)) << "a string is no integer";
+    EXPECT_TRUE(setString(obj.object(), "Title", nullptr));
+    EXPECT_EQ(hostrt::references(title), 1);
+}
+
+}  // namespace
