@@ -146,6 +146,50 @@ void removeAllObjects(ArrayObject* self, SEL)
         objc_release(o);
 }
 
+bool isMutableKind(id o, const char* mutableClass)
+{
+    return send<BOOL>(o, "isKindOfClass:"_sel, classNamed(mutableClass));
+}
+
+// Copies are immutable, mutable copies mutable; an immutable collection copies as itself.
+id arrayCopy(ArrayObject* self, bool asMutable)
+{
+    if (!asMutable && !isMutableKind(self, "NSMutableArray")) return objc_retain(self);
+    auto* a = objc::create<ArrayObject>(classNamed(asMutable ? "NSMutableArray" : "NSArray"));
+    for (id o : self->items)
+        a->items.push_back(objc_retain(o));
+    return a;
+}
+
+id arrayCopyWithZone(ArrayObject* self, SEL, void*)
+{
+    return arrayCopy(self, false);
+}
+id arrayMutableCopyWithZone(ArrayObject* self, SEL, void*)
+{
+    return arrayCopy(self, true);
+}
+
+id dictionaryCopy(DictionaryObject* self, bool asMutable)
+{
+    if (!asMutable && !isMutableKind(self, "NSMutableDictionary")) return objc_retain(self);
+    auto* d = objc::create<DictionaryObject>(
+        classNamed(asMutable ? "NSMutableDictionary" : "NSDictionary"));
+    for (auto& [k, v] : self->entries)
+        d->entries.emplace_back(objc_retain(k), objc_retain(v));
+    d->hashes = self->hashes;
+    return d;
+}
+
+id dictionaryCopyWithZone(DictionaryObject* self, SEL, void*)
+{
+    return dictionaryCopy(self, false);
+}
+id dictionaryMutableCopyWithZone(DictionaryObject* self, SEL, void*)
+{
+    return dictionaryCopy(self, true);
+}
+
 id arrayDescription(ArrayObject* self, SEL)
 {
     return NSStr(describeNested(self, 0));
@@ -299,6 +343,8 @@ void installCollections()
     objc::addClassMethod<&array>(arr, "array");
     objc::addClassMethod<&arrayWithObject>(arr, "arrayWithObject:");
     objc::addClassMethod<&arrayWithCapacity>(marr, "arrayWithCapacity:");
+    objc::addMethod<&arrayCopyWithZone>(arr, "copyWithZone:");
+    objc::addMethod<&arrayMutableCopyWithZone>(arr, "mutableCopyWithZone:");
     objc::addMethod<&count>(arr, "count");
     objc::addMethod<&objectAtIndex>(arr, "objectAtIndex:");
     objc::addMethod<&lastObject>(arr, "lastObject");
@@ -321,6 +367,8 @@ void installCollections()
     objc::addClassMethod<&dictionary>(dict, "dictionary");
     objc::addClassMethod<&dictionaryWithObjectForKey>(dict, "dictionaryWithObject:forKey:");
     objc::addClassMethod<&dictionaryWithCapacity>(mdict, "dictionaryWithCapacity:");
+    objc::addMethod<&dictionaryCopyWithZone>(dict, "copyWithZone:");
+    objc::addMethod<&dictionaryMutableCopyWithZone>(dict, "mutableCopyWithZone:");
     objc::addMethod<&dictionaryCount>(dict, "count");
     objc::addMethod<&objectForKey>(dict, "objectForKey:");
     objc::addMethod<&allKeys>(dict, "allKeys");

@@ -349,6 +349,7 @@ void installDates()
     objc::addClassMethod<&defaultTimeZone>(zone, "systemTimeZone");
     objc::addClassMethod<&timeZoneForSecondsFromGMT>(zone, "timeZoneForSecondsFromGMT:");
     objc::addClassMethod<&timeZoneWithName>(zone, "timeZoneWithName:");
+    objc::addMethod<&retainedSelf>(zone, "copyWithZone:");
     objc::addMethod<&zoneName>(zone, "name");
     objc::addMethod<&secondsFromGMT>(zone, "secondsFromGMT");
     objc::addMethod<&secondsFromGMTForDate>(zone, "secondsFromGMTForDate:");
@@ -362,6 +363,7 @@ void installDates()
     objc::addClassMethod<&dateWithTimeIntervalSince1970>(dt, "dateWithTimeIntervalSince1970:");
     objc::addClassMethod<&dateWithTimeIntervalSinceReferenceDate>(
         dt, "dateWithTimeIntervalSinceReferenceDate:");
+    objc::addMethod<&retainedSelf>(dt, "copyWithZone:");
     objc::addMethod<&timeIntervalSince1970>(dt, "timeIntervalSince1970");
     objc::addMethod<&timeIntervalSinceReferenceDate>(dt, "timeIntervalSinceReferenceDate");
     objc::addMethod<&timeIntervalSinceDate>(dt, "timeIntervalSinceDate:");

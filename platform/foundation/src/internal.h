@@ -142,6 +142,9 @@ std::string describeNested(id object, int level);
 // printf-style formatting with NSLog's directives.
 std::string formatString(const std::string& format, va_list args);
 
+id retainedSelf(id self, SEL, void* zone);  // copyWithZone: of immutable objects
+std::string traceText(id object);           // the runtime's trace text for an object
+
 Class classNamed(const char* name);  // objc_getClass, but never a missing class
 NumberObject* booleanObject(bool value);
 

@@ -268,6 +268,7 @@ void installNumbers()
     objc::addClassMethod<&numberWithFloat>(num, "numberWithFloat:");
     objc::addClassMethod<&numberWithDouble>(num, "numberWithDouble:");
 
+    objc::addMethod<&retainedSelf>(num, "copyWithZone:");
     objc::addMethod<&objCType>(num, "objCType");
     objc::addMethod<&boolValue>(num, "boolValue");
     objc::addMethod<&charValue>(num, "charValue");

@@ -73,6 +73,7 @@ bool install()
     CFURLGetTypeID();
 
     objc::setExceptionFactory(&makeRuntimeException);
+    objc::setObjectDescriber(&traceText);
     return true;
 }
 

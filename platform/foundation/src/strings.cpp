@@ -244,13 +244,13 @@ id description(StringObject* self, SEL)
     return self;
 }
 
-id copy(StringObject* self, SEL)
+id copyWithZone(StringObject* self, SEL, void*)
 {
     if (!isMutable(self)) return objc_retain(self);
     return makeString(self->units, stringClass());
 }
 
-id mutableCopy(StringObject* self, SEL)
+id mutableCopyWithZone(StringObject* self, SEL, void*)
 {
     return makeString(self->units, mutableStringClass());
 }
@@ -311,6 +311,20 @@ std::string utf8Of(id string)
     return encodeUTF8(unitsOf(string));
 }
 
+id retainedSelf(id self, SEL, void*)
+{
+    return objc_retain(self);
+}
+
+// A string's trace text shows its characters; it reads the C++ fields only, sending nothing.
+std::string traceText(id object)
+{
+    static Class const cls = stringClass();
+    for (Class c = object_getClass(object); c; c = class_getSuperclass(c))
+        if (c == cls) return "@\"" + encodeUTF8(static_cast<StringObject*>(object)->units) + "\"";
+    return std::string();
+}
+
 void installStrings()
 {
     Class root = classNamed("NSObject");
@@ -339,8 +353,8 @@ void installStrings()
     objc::addMethod<&isEqualToString>(str, "isEqualToString:");
     objc::addMethod<&hash>(str, "hash");
     objc::addMethod<&description>(str, "description");
-    objc::addMethod<&copy>(str, "copy");
-    objc::addMethod<&mutableCopy>(str, "mutableCopy");
+    objc::addMethod<&copyWithZone>(str, "copyWithZone:");
+    objc::addMethod<&mutableCopyWithZone>(str, "mutableCopyWithZone:");
     objc::addMethod<&compare>(str, "compare:");
     objc::addMethod<&appendString>(mut, "appendString:");
     objc::addMethod<&setString>(mut, "setString:");
@@ -564,6 +578,11 @@ CFComparisonResult CFStringCompare(CFStringRef a, CFStringRef b, CFStringCompare
 
 // ---------------------------------------------------------------------------------------------
 // Stand-in helpers.
+
+CFStringRef __CFStringMakeConstantString(const char* cStr)
+{
+    return NSConstStr(cStr);
+}
 
 NSString* NSConstStr(const char* utf8)
 {

@@ -143,6 +143,7 @@ void installURLs()
     objc_registerClassPair(url);
     objc::addClassMethod<&fileURLWithPath>(url, "fileURLWithPath:");
     objc::addClassMethod<&fileURLWithPathIsDirectory>(url, "fileURLWithPath:isDirectory:");
+    objc::addMethod<&retainedSelf>(url, "copyWithZone:");
     objc::addMethod<&path>(url, "path");
     objc::addMethod<&absoluteString>(url, "absoluteString");
     objc::addMethod<&absoluteString>(url, "description");

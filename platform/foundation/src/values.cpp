@@ -285,6 +285,7 @@ void installValues()
     objc::addClassMethod<&valueWithRange>(value, "valueWithRange:");
     objc::addClassMethod<&valueWithPoint>(value, "valueWithPoint:");
     objc::addClassMethod<&valueWithBytes>(value, "valueWithBytes:objCType:");
+    objc::addMethod<&retainedSelf>(value, "copyWithZone:");
     objc::addMethod<&sizeValue>(value, "sizeValue");
     objc::addMethod<&rectValue>(value, "rectValue");
     objc::addMethod<&rangeValue>(value, "rangeValue");
@@ -300,6 +301,7 @@ void installValues()
     objc_registerClassPair(data);
     objc::addClassMethod<&emptyData>(data, "data");
     objc::addClassMethod<&dataWithBytes>(data, "dataWithBytes:length:");
+    objc::addMethod<&retainedSelf>(data, "copyWithZone:");
     objc::addMethod<&dataBytes>(data, "bytes");
     objc::addMethod<&dataLength>(data, "length");
     objc::addMethod<&dataIsEqual>(data, "isEqual:");
@@ -309,6 +311,7 @@ void installValues()
     Class nul = objc_allocateClassPair(root, "NSNull", 0);
     objc_registerClassPair(nul);
     objc::addClassMethod<&null>(nul, "null");
+    objc::addMethod<&retainedSelf>(nul, "copyWithZone:");
     objc::addMethod<&nullDescription>(nul, "description");
 }
 

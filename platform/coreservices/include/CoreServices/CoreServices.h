@@ -50,6 +50,7 @@ enum : OSErr
     fnfErr = -43,     // file or folder not found
     paramErr = -50,   // bad parameter
     dirNFErr = -120,  // parent folder not found
+    errFSRefsDifferent = -1420,
 };
 
 enum : FSCatalogInfoBitmap

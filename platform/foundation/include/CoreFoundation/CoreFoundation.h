@@ -198,6 +198,10 @@ enum : CFStringCompareFlags
     kCFCompareCaseInsensitive = 1
 };
 
+// A constant string: immortal, and the same object for equal texts. CFSTR("text").
+OBJC_EXPORT CFStringRef __CFStringMakeConstantString(const char* cStr);
+#define CFSTR(cStr) __CFStringMakeConstantString("" cStr "")
+
 // Supported encodings: Mac OS Roman, ASCII, ISO Latin 1, Windows Latin 1, UTF-8 and the UTF-16
 // forms (kCFStringEncodingUnicode honours a byte-order mark, else reads the machine's order).
 // Bytes that are not valid in the encoding, or an unsupported encoding, give NULL.

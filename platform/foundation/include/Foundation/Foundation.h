@@ -13,49 +13,76 @@
 // unsigned, CGFloat float, BOOL signed char, and the geometry structures with 4-byte floats
 // (passed by value, encoded as "{_NSRect={_NSPoint=ff}{_NSSize=ff}}" and so on).
 //
-// Classes and the messages they answer (instance side unless marked +):
-//   NSObject            the runtime's root (alloc, new, init, retain, release, autorelease,
-//                       description, isEqual:, hash, isKindOfClass:, respondsToSelector:, ...)
-//   NSString            +string +stringWithUTF8String: +stringWithString:
-//   +stringWithCharacters:length:
-//                       +stringWithCString:encoding: initWithString: initWithUTF8String:
-//                       initWithBytes:length:encoding: length characterAtIndex: UTF8String
-//                       cStringUsingEncoding: isEqual: isEqualToString: hash description copy
-//                       mutableCopy compare:
-//   NSMutableString     +stringWithCapacity: appendString: setString:
-//   NSNumber            +numberWithBool: +numberWithChar: +numberWithShort: +numberWithInt:
-//                       +numberWithLong: +numberWithLongLong: +numberWithUnsignedInt:
-//                       +numberWithFloat: +numberWithDouble: objCType boolValue intValue
-//                       longValue longLongValue unsignedIntValue floatValue doubleValue
-//                       integerValue isEqual: isEqualToNumber: hash description stringValue
-//                       (objCType: "c" for bools and chars, "s", "i", "l", "q", "I", "f", "d")
-//   NSValue             +valueWithSize: +valueWithRect: +valueWithRange: +valueWithPoint:
-//                       +valueWithBytes:objCType: sizeValue rectValue rangeValue pointValue
-//                       objCType getValue: isEqual: hash description
-//   NSData              +data +dataWithBytes:length: bytes length isEqual: description
-//   NSArray             +array +arrayWithObject: count objectAtIndex: lastObject containsObject:
-//                       indexOfObject: isEqual: description
-//   NSMutableArray      +array +arrayWithCapacity: addObject: insertObject:atIndex:
-//                       removeObjectAtIndex: removeAllObjects
-//   NSDictionary        +dictionary +dictionaryWithObject:forKey: count objectForKey: allKeys
-//                       allValues isEqual: description
-//   NSMutableDictionary +dictionary +dictionaryWithCapacity: setObject:forKey:
-//                       removeObjectForKey: removeAllObjects
-//   NSNull              +null (the singleton)
-//   NSDate              +date +dateWithTimeIntervalSince1970:
-//   +dateWithTimeIntervalSinceReferenceDate:
-//                       timeIntervalSince1970 timeIntervalSinceReferenceDate isEqual: description
-//   NSCalendarDate      +dateWithYear:month:day:hour:minute:second:timeZone: (normalises values
-//                       out of range: February 30 is March 2) yearOfCommonEra monthOfYear
-//                       dayOfMonth hourOfDay minuteOfHour secondOfMinute dayOfWeek timeZone
-//   NSTimeZone          +defaultTimeZone +localTimeZone +systemTimeZone
-//                       +timeZoneForSecondsFromGMT: +timeZoneWithName: name secondsFromGMT
-//                       secondsFromGMTForDate:
-//   NSException         +exceptionWithName:reason:userInfo: initWithName:reason:userInfo:
-//                       raise name reason userInfo description
-//   NSAutoreleasePool   +new alloc/init drain release (on the runtime's pools)
-//   NSURL               +fileURLWithPath: +fileURLWithPath:isDirectory: path absoluteString
-//                       isFileURL description (the CFURL objects)
+// Classes and the messages they answer, with their C++ types (R(args); instance side unless
+// marked +). Objects travel as id or any pointer to the types below, all encoded "@".
+//   NSObject            the runtime's root: alloc new init retain release autorelease copy
+//                       mutableCopy class isKindOfClass: respondsToSelector: ...; Foundation adds
+//                       description, "<NSFoo: 0x...>" (+description: the class name)
+//   NSString            +string  +stringWithUTF8String:(const char*)  +stringWithString:(id)
+//                       +stringWithCharacters:length:(const unichar*, NSUInteger)
+//                       +stringWithCString:encoding:(const char*, NSStringEncoding)
+//                       initWithString:(id)  initWithUTF8String:(const char*)
+//                       initWithBytes:length:encoding:(const void*, NSUInteger, NSStringEncoding)
+//                       initWithCharacters:length:  NSUInteger length
+//                       unichar characterAtIndex:(NSUInteger)  const char* UTF8String
+//                       const char* cStringUsingEncoding:(NSStringEncoding)  BOOL isEqual:(id)
+//                       BOOL isEqualToString:(id)  NSUInteger hash  description
+//                       NSComparisonResult compare:(id)  copyWithZone: mutableCopyWithZone:
+//   NSMutableString     +stringWithCapacity:(NSUInteger)  appendString:(id)  setString:(id)
+//   NSNumber            +numberWithBool:(BOOL)  +numberWithChar:(char)  +numberWithShort:(short)
+//                       +numberWithInt:(int)  +numberWithLong:(long)  +numberWithLongLong:(long
+//                       long)  +numberWithUnsignedInt:(unsigned)  +numberWithInteger:(NSInteger)
+//                       +numberWithFloat:(float)  +numberWithDouble:(double)
+//                       const char* objCType: "c" (bools, chars), "s", "i" (int, NSInteger),
+//                       "l" (long), "q", "I", "f", "d"; BOOL boolValue, char charValue, short
+//                       shortValue, int intValue, long longValue, long long longLongValue,
+//                       unsigned unsignedIntValue, NSInteger integerValue, float floatValue,
+//                       double doubleValue; isEqual: isEqualToNumber: (by value, 1 equals 1.0)
+//                       compare: hash description stringValue. numberWithBool: answers the
+//                       immortal kCFBooleanTrue or kCFBooleanFalse.
+//   NSValue             +valueWithSize:(NSSize) +valueWithRect:(NSRect) +valueWithRange:(NSRange)
+//                       +valueWithPoint:(NSPoint) (structures by value)
+//                       +valueWithBytes:objCType:(const void*, const char*) copies as many bytes
+//                       as the encoding takes on this target (8-byte scalars aligned to 4)
+//                       NSSize sizeValue, NSRect rectValue, NSRange rangeValue, NSPoint
+//                       pointValue (each raises NSInvalidArgumentException for another type)
+//                       const char* objCType  getValue:(void*)  isEqual: hash description
+//   NSData              +data  +dataWithBytes:length:(const void*, NSUInteger), a copy
+//                       const void* bytes  NSUInteger length  isEqual: description
+//   NSArray             +array  +arrayWithObject:(id)  NSUInteger count
+//                       objectAtIndex:(NSUInteger) (NSRangeException beyond the end)
+//                       lastObject  NSUInteger indexOfObject:(id)  BOOL containsObject:(id)
+//   NSMutableArray      +arrayWithCapacity:(NSUInteger)  addObject:(id) (nil raises
+//                       NSInvalidArgumentException)  insertObject:atIndex:(id, NSUInteger)
+//                       removeObjectAtIndex:(NSUInteger)  removeAllObjects
+//   NSDictionary        +dictionary  +dictionaryWithObject:forKey:(id, id)  NSUInteger count
+//                       objectForKey:(id)  allKeys  allValues (in insertion order)
+//   NSMutableDictionary +dictionaryWithCapacity:(NSUInteger)  setObject:forKey:(id object, id
+//                       key) (key retained, compared by hash and isEqual:; a nil key or object
+//                       raises NSInvalidArgumentException)  removeObjectForKey:(id)
+//                       removeAllObjects
+//   NSNull              +null, the immortal singleton; description "<null>"
+//   NSDate              +date  +dateWithTimeIntervalSince1970:(NSTimeInterval)
+//                       +dateWithTimeIntervalSinceReferenceDate:(NSTimeInterval)
+//                       NSTimeInterval timeIntervalSince1970, timeIntervalSinceReferenceDate,
+//                       timeIntervalSinceDate:(id)  isEqual: isEqualToDate: compare:
+//   NSCalendarDate      +dateWithYear:month:day:hour:minute:second:timeZone:(NSInteger year,
+//                       NSUInteger month, NSUInteger day, NSUInteger hour, NSUInteger minute,
+//                       NSUInteger second, id zone) normalises values out of range (February
+//                       30 is March 2 or 1; the unsigned fields are read as the signed values
+//                       they carry); a nil zone is the default zone. NSInteger yearOfCommonEra,
+//                       monthOfYear, dayOfMonth, hourOfDay, minuteOfHour, secondOfMinute,
+//                       dayOfWeek (0 Sunday)  timeZone  description "2001-03-02 00:00:00 +0100"
+//   NSTimeZone          +defaultTimeZone +localTimeZone +systemTimeZone (the machine's zone)
+//                       +timeZoneForSecondsFromGMT:(NSInteger) ("GMT+0100")
+//                       +timeZoneWithName:(id) (GMT, UTC, GMT+hhmm and the machine's zone)
+//                       name  NSInteger secondsFromGMT  NSInteger secondsFromGMTForDate:(id)
+//   NSException         +exceptionWithName:reason:userInfo:(id, id, id)
+//                       initWithName:reason:userInfo:  raise (throws objc::Exception)  name
+//                       reason userInfo  description (the reason)
+//   NSAutoreleasePool   +new (or alloc, init) opens a runtime pool; drain and release close it
+//   NSURL               +fileURLWithPath:(id)  +fileURLWithPath:isDirectory:(id, BOOL)  path
+//                       absoluteString  BOOL isFileURL  description (the CFURL objects)
 #pragma once
 
 #include <CoreFoundation/CoreFoundation.h>
