@@ -1,0 +1,57 @@
+// The fixture of the conversion tests: the plugin reaches the host stand-in through its
+// resolver, at a chosen host version, with the balance of host references and Cocoa objects
+// checked after every test.
+#pragma once
+
+#include <Foundation/Foundation.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <hostrt/hostrt.h>
+#include <siblings/siblings.h>
+
+#include <string>
+
+#include "balance.h"
+#include "convert/convert.h"
+
+class ConvertTest : public BalanceTest
+{
+  protected:
+    // The sibling plugin is loaded before the balance baseline is taken, so what it makes
+    // once per process is not counted against the conversions.
+    static void SetUpTestSuite() { ASSERT_TRUE(siblings::loadSiblings()); }
+
+    void SetUp() override
+    {
+        BalanceTest::SetUp();
+        gResolver = hostrt_resolve;
+        useHost(2013.5);
+    }
+
+    // The host version the plugin sees (as REALPluginMain would have stored it).
+    static void useHost(double version)
+    {
+        hostrt::setHostVersion(version);
+        rbversion = version;
+    }
+};
+
+// Readers of Cocoa results.
+inline std::string text(id s)
+{
+    return toStdString(reinterpret_cast<NSString*>(s));
+}
+inline std::string className(id o)
+{
+    return o ? object_getClassName(o) : "nil";
+}
+bool isKindOf(id o, const char* className);
+std::string objCType(id number);  // an NSNumber's or NSValue's objCType
+id elementAt(id array, unsigned index);
+unsigned countOf(id collection);
+id objectForKey(id dictionary, id key);
+unsigned countOfBytes(id data);
+// A short text of a converted value, for comparing results in tables: 'text', l:5, d:2.5,
+// null, date:2020-01-02 03:04:05, data:bytes, [elements], {key: value} (keys sorted), or the
+// class name.
+std::string summary(id o);
