@@ -103,13 +103,16 @@ TEST_F(HostTest, NewInstanceByClassNameHandsOutOneReferenceAndLocksAreReferences
     auto lock = entry<void (*)(Object*)>("REALLockObject");
     auto unlock = entry<void (*)(Object*)>("REALUnlockObject");
 
+    baseClass();
     Object* o = newInstance("testbase");  // names ignore case
     ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->cls, baseClass());
     EXPECT_EQ(hostrt::references(o), 1);
     lock(o);
     EXPECT_EQ(hostrt::references(o), 2);
+    events.clear();
     unlock(o);
-    EXPECT_TRUE(events.empty() || events.back() != "destroy Base");
+    EXPECT_TRUE(events.empty()) << "still referenced";
     unlock(o);
     EXPECT_EQ(events.back(), "destroy Base");
     EXPECT_FALSE(hostrt::isLive(o));
