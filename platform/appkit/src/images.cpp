@@ -114,6 +114,7 @@ void drawRep(BitmapRep* rep, NSSize isz, NSRect to, NSRect from, NSCompositingOp
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(rep->surface);
     cairo_pattern_set_matrix(pattern, &m);
     cairo_pattern_set_filter(pattern, cairoFilter(p->state.interpolation));
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);  // no fading into nothing at the edges
     cairo_t* cr = p->cr;
     cairo_save(cr);
     p->source = nullptr;

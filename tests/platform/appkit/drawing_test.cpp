@@ -1,0 +1,311 @@
+// Rectangle functions, paths, colours, graphics state and transforms, probed pixel by pixel in
+// AppKit coordinates on an 8 by 6 bitmap.
+#include "canvas.h"
+
+#include <cmath>
+#include <thread>
+
+using DrawingTest = Canvas;
+
+TEST_F(DrawingTest, RectFillLandsWithTheOriginAtTheBottomLeft)
+{
+    setColor(1, 0, 0);
+    NSRectFill(NSMakeRect(1, 0, 3, 2));
+    EXPECT_EQ(map(kRed),
+              "........\n"
+              "........\n"
+              "........\n"
+              "........\n"
+              ".###....\n"
+              ".###....\n");
+}
+
+TEST_F(DrawingTest, RectFillCopiesTheColourWithoutBlending)
+{
+    setColor(1, 0, 0);
+    NSRectFill(NSMakeRect(0, 0, 8, 6));
+    objc::send<void>(objc::send<id>("NSColor"_cls, "clearColor"_sel), "set"_sel);
+    NSRectFill(NSMakeRect(0, 0, 2, 1));
+    EXPECT_EQ(at(0, 0), kClear);
+    EXPECT_EQ(at(2, 0), kRed);
+}
+
+TEST_F(DrawingTest, FrameRectPaintsOneUnitInsideAndLeavesTheInsideUntouched)
+{
+    setColor(0, 0, 1);
+    NSFrameRect(NSMakeRect(1, 1, 5, 4));
+    EXPECT_EQ(map(kBlue),
+              "........\n"
+              ".#####..\n"
+              ".#...#..\n"
+              ".#...#..\n"
+              ".#####..\n"
+              "........\n");
+    EXPECT_EQ(at(3, 2), kClear);
+}
+
+TEST_F(DrawingTest, EraseHighlightAndWindowBackground)
+{
+    setColor(1, 0, 0);
+    NSRectFill(NSMakeRect(0, 0, 8, 6));
+    NSEraseRect(NSMakeRect(0, 0, 1, 1));
+    NSHighlightRect(NSMakeRect(1, 0, 1, 1));
+    EXPECT_EQ(at(0, 0), kWhite);
+    EXPECT_EQ(at(1, 0), (Pixel{0, 255, 255, 255}));  // red inverted
+    EXPECT_EQ(at(2, 0), kRed);
+
+    NSWindow* window = appkit_testing::makeWindow(4, 4);
+    objc::send<void>(window, "setBackgroundColor:"_sel, deviceColor(0, 0, 1));
+    objc::send<void>("NSGraphicsContext"_cls, "setCurrentContext:"_sel,
+                     objc::send<id>(window, "graphicsContext"_sel));
+    NSDrawWindowBackground(NSMakeRect(0, 0, 2, 1));
+    EXPECT_EQ(appkit_testing::pixelAt(window, 1, 0), kBlue);
+    EXPECT_NE(appkit_testing::pixelAt(window, 2, 0), kBlue);
+    appkit_testing::resetThreadState();
+    objc_release(window);
+}
+
+TEST_F(DrawingTest, ClipLimitsLaterFillsAndRestoreLiftsIt)
+{
+    setColor(1, 0, 0);
+    objc::send<void>(context, "saveGraphicsState"_sel);
+    objc::send<void>("NSBezierPath"_cls, "clipRect:"_sel, NSMakeRect(0, 0, 2, 2));
+    NSRectFill(NSMakeRect(0, 0, 8, 6));
+    EXPECT_EQ(map(kRed),
+              "........\n"
+              "........\n"
+              "........\n"
+              "........\n"
+              "##......\n"
+              "##......\n");
+    objc::send<void>(context, "restoreGraphicsState"_sel);
+    NSRectFill(NSMakeRect(0, 0, 8, 6));
+    EXPECT_EQ(str(appkit_testing::inkBounds(bitmap, kRed)), str(NSZeroRect));  // all red now
+}
+
+TEST_F(DrawingTest, RestoreBringsBackTheSavedColours)
+{
+    setColor(1, 0, 0);
+    objc::send<void>(context, "saveGraphicsState"_sel);
+    setColor(0, 0, 1);
+    objc::send<void>(context, "restoreGraphicsState"_sel);
+    NSRectFill(NSMakeRect(0, 0, 1, 1));
+    objc::send<void>(
+        objc::send<id>("NSBezierPath"_cls, "bezierPathWithRect:"_sel, NSMakeRect(1, 0, 1, 1)),
+        "fill"_sel);
+    EXPECT_EQ(at(0, 0), kRed);
+    EXPECT_EQ(at(1, 0), kRed);
+}
+
+TEST_F(DrawingTest, RestoreWithoutASaveRaisesNamingTheCall)
+{
+    auto [name, reason] = raised([&] { objc::send<void>(context, "restoreGraphicsState"_sel); });
+    EXPECT_EQ(name, "NSGenericException");
+    EXPECT_EQ(reason, "-[NSGraphicsContext restoreGraphicsState]: restore without a matching save");
+    auto [cname, creason] = raised([] { CGContextRestoreGState(nullptr); });
+    EXPECT_EQ(cname, "");  // a NULL context is ignored, as Core Graphics does
+}
+
+TEST_F(DrawingTest, ScaleByTwoDoublesARectangle)
+{
+    id t = objc::send<id>("NSAffineTransform"_cls, "transform"_sel);
+    objc::send<void>(t, "scaleXBy:yBy:"_sel, 2.f, 2.f);
+    objc::send<void>(t, "concat"_sel);
+    setColor(0, 1, 0);
+    NSRectFill(NSMakeRect(1, 0, 2, 1));
+    EXPECT_EQ(map(kGreen),
+              "........\n"
+              "........\n"
+              "........\n"
+              "........\n"
+              "..####..\n"
+              "..####..\n");
+}
+
+TEST_F(DrawingTest, TransformConcatComposesAndSetReplaces)
+{
+    id t = objc::send<id>("NSAffineTransform"_cls, "transform"_sel);
+    objc::send<void>(t, "translateXBy:yBy:"_sel, 3.f, 1.f);
+    objc::send<void>(t, "concat"_sel);
+    objc::send<void>(t, "concat"_sel);
+    setColor(1, 0, 0);
+    NSRectFill(NSMakeRect(0, 0, 1, 1));
+    EXPECT_EQ(at(6, 2), kRed);
+
+    objc::send<void>(objc::send<id>("NSAffineTransform"_cls, "transform"_sel), "set"_sel);
+    NSRectFill(NSMakeRect(0, 0, 1, 1));
+    EXPECT_EQ(at(0, 0), kRed);
+    NSPoint p = objc::send<NSPoint>(t, "transformPoint:"_sel, NSMakePoint(1, 1));
+    EXPECT_EQ(p.x, 4);
+    EXPECT_EQ(p.y, 2);
+}
+
+TEST_F(DrawingTest, ASingularTransformRaisesAndDrawingGoesOn)
+{
+    id t = objc::send<id>("NSAffineTransform"_cls, "transform"_sel);
+    objc::send<void>(t, "scaleXBy:yBy:"_sel, 0.f, 1.f);
+    auto [name, reason] = raised([&] { objc::send<void>(t, "concat"_sel); });
+    EXPECT_EQ(name, "NSGenericException");
+    EXPECT_EQ(reason, "-[NSAffineTransform concat]: cairo error: invalid matrix (not invertible)");
+    setColor(1, 0, 0);
+    NSRectFill(NSMakeRect(0, 0, 1, 1));
+    EXPECT_EQ(at(0, 0), kRed);
+}
+
+TEST_F(DrawingTest, ABackingStoreCairoCannotMakeRaisesNamingTheCall)
+{
+    id w = objc::send<id>("NSWindow"_cls, "alloc"_sel);
+    auto [name, reason] = raised([&] {
+        objc::send<id>(w, "initWithContentRect:styleMask:backing:defer:"_sel,
+                       NSMakeRect(0, 0, 40000, 10), NSUInteger(0),
+                       NSBackingStoreType(NSBackingStoreBuffered), BOOL(NO));
+    });
+    EXPECT_EQ(name, "NSGenericException");
+    EXPECT_EQ(
+        reason,
+        "-[NSWindow initWithContentRect:styleMask:backing:defer:]: cairo error: invalid value "
+        "(typically too big) for the size of the input (surface, pattern, etc.)");
+    objc_release(w);
+}
+
+TEST_F(DrawingTest, PathsStrokeFillAndClip)
+{
+    // A line one unit wide (the default) along the middle of column 1.
+    setColor(0, 0, 1);
+    objc::send<void>("NSBezierPath"_cls, "strokeLineFromPoint:toPoint:"_sel, NSMakePoint(1.5f, 0),
+                     NSMakePoint(1.5f, 3));
+    // A triangle filled with even corners, and a rectangle stroked 2 units wide.
+    id path = objc::send<id>("NSBezierPath"_cls, "bezierPath"_sel);
+    objc::send<void>(path, "moveToPoint:"_sel, NSMakePoint(4, 0));
+    objc::send<void>(path, "lineToPoint:"_sel, NSMakePoint(6, 0));
+    objc::send<void>(path, "lineToPoint:"_sel, NSMakePoint(6, 2));
+    objc::send<void>(path, "closePath"_sel);
+    setColor(1, 0, 0);
+    objc::send<void>(path, "fill"_sel);
+    EXPECT_EQ(map(kBlue),
+              "........\n"
+              "........\n"
+              "........\n"
+              ".#......\n"
+              ".#......\n"
+              ".#......\n");
+    EXPECT_EQ(at(5, 0), kRed);
+    EXPECT_EQ(at(4, 1), kClear);
+    EXPECT_EQ(objc::send<NSInteger>(path, "elementCount"_sel), 4);
+    EXPECT_EQ(str(objc::send<NSRect>(path, "bounds"_sel)), str(NSMakeRect(4, 0, 2, 2)));
+
+    objc::send<void>(path, "setClip"_sel);
+    NSRectFill(NSMakeRect(0, 0, 8, 6));
+    EXPECT_EQ(at(1, 0), kBlue);  // outside the triangle: untouched
+}
+
+TEST_F(DrawingTest, LineToPointWithoutACurrentPointRaises)
+{
+    id path = objc::send<id>("NSBezierPath"_cls, "bezierPath"_sel);
+    auto [name, reason] =
+        raised([&] { objc::send<void>(path, "lineToPoint:"_sel, NSMakePoint(1, 1)); });
+    EXPECT_EQ(name, "NSGenericException");
+    EXPECT_EQ(reason, "-[NSBezierPath lineToPoint:]: no current point");
+}
+
+TEST_F(DrawingTest, ColourComponentsAreKeptAsGivenAndClampedWhenPainted)
+{
+    id c = deviceColor(-0.2f, 1.5f, 0, 1);
+    EXPECT_FLOAT_EQ(objc::send<CGFloat>(c, "redComponent"_sel), -0.2f);
+    EXPECT_FLOAT_EQ(objc::send<CGFloat>(c, "greenComponent"_sel), 1.5f);
+    objc::send<void>(c, "set"_sel);
+    NSRectFill(NSMakeRect(0, 0, 1, 1));
+    EXPECT_EQ(at(0, 0), kGreen);
+
+    auto [name, reason] = raised([] {
+        objc::send<CGFloat>(
+            objc::send<id>("NSColor"_cls, "colorWithDeviceWhite:alpha:"_sel, 1.f, 1.f),
+            "redComponent"_sel);
+    });
+    EXPECT_EQ(name, "NSInvalidArgumentException");
+}
+
+TEST_F(DrawingTest, EachDeviceColourSpacePaintsItsColour)
+{
+    struct Case
+    {
+        const char* what;
+        id color;
+        Pixel painted;
+    } cases[] = {
+        {"white 1", objc::send<id>("NSColor"_cls, "colorWithDeviceWhite:alpha:"_sel, 1.f, 1.f),
+         kWhite},
+        {"hue 1/3",
+         objc::send<id>("NSColor"_cls, "colorWithDeviceHue:saturation:brightness:alpha:"_sel,
+                        1.f / 3, 1.f, 1.f, 1.f),
+         kGreen},
+        {"rgb blue", deviceColor(0, 0, 1), kBlue},
+        {"cmyk c+y",
+         objc::send<id>("NSColor"_cls, "colorWithDeviceCyan:magenta:yellow:black:alpha:"_sel, 1.f,
+                        0.f, 1.f, 0.f, 1.f),
+         kGreen},
+        {"cmyk k",
+         objc::send<id>("NSColor"_cls, "colorWithDeviceCyan:magenta:yellow:black:alpha:"_sel, 0.f,
+                        0.f, 0.f, 1.f, 1.f),
+         kBlack},
+        {"alpha 0", deviceColor(1, 0, 0, 0), kClear},
+    };
+    for (const Case& c : cases) {
+        objc::send<void>(c.color, "set"_sel);
+        NSRectFill(NSMakeRect(0, 0, 1, 1));
+        EXPECT_EQ(at(0, 0), c.painted) << c.what;
+    }
+}
+
+TEST_F(DrawingTest, SetFillAndSetStrokeSetOneColourEach)
+{
+    objc::send<void>(deviceColor(1, 0, 0), "setFill"_sel);
+    objc::send<void>(deviceColor(0, 0, 1), "setStroke"_sel);
+    objc::send<void>("NSBezierPath"_cls, "fillRect:"_sel, NSMakeRect(0, 0, 1, 1));
+    objc::send<void>("NSBezierPath"_cls, "strokeRect:"_sel, NSMakeRect(3.5f, 1.5f, 3, 3));
+    EXPECT_EQ(at(0, 0), kRed);
+    EXPECT_EQ(at(3, 1), kBlue);
+    EXPECT_EQ(at(6, 4), kBlue);
+    EXPECT_EQ(at(5, 3), kClear);
+}
+
+TEST_F(DrawingTest, ContextPropertiesAndThePort)
+{
+    EXPECT_EQ(objc::send<BOOL>(context, "isDrawingToScreen"_sel), NO);
+    EXPECT_EQ(objc::send<BOOL>(context, "isFlipped"_sel), NO);
+    EXPECT_EQ(objc::send<BOOL>(context, "shouldAntialias"_sel), YES);
+    objc::send<void>(context, "setShouldAntialias:"_sel, BOOL(NO));
+    EXPECT_EQ(objc::send<BOOL>(context, "shouldAntialias"_sel), NO);
+    objc::send<void>(context, "setImageInterpolation:"_sel, NSImageInterpolation(7));
+    EXPECT_EQ(objc::send<NSImageInterpolation>(context, "imageInterpolation"_sel), 7u);
+
+    void* port = objc::send<void*>(context, "graphicsPort"_sel);
+    ASSERT_NE(port, nullptr);
+    EXPECT_EQ(CFGetTypeID(port), CGContextGetTypeID());
+    EXPECT_NE(CGContextGetTypeID(), CFStringGetTypeID());
+    EXPECT_EQ(CGContextRetain(static_cast<CGContextRef>(port)), port);
+    CGContextRelease(static_cast<CGContextRef>(port));
+
+    // A context made on the port draws into the same pixels and reports the flipped flag given.
+    id flipped = objc::send<id>("NSGraphicsContext"_cls,
+                                "graphicsContextWithGraphicsPort:flipped:"_sel, port, BOOL(YES));
+    EXPECT_EQ(objc::send<BOOL>(flipped, "isFlipped"_sel), YES);
+    objc::send<void>("NSGraphicsContext"_cls, "setCurrentContext:"_sel, flipped);
+    setColor(1, 0, 0);
+    NSRectFill(NSMakeRect(0, 0, 1, 1));
+    EXPECT_EQ(at(0, 0), kRed);
+
+    NSWindow* window = appkit_testing::makeWindow(2, 2);
+    EXPECT_EQ(
+        objc::send<BOOL>(objc::send<id>(window, "graphicsContext"_sel), "isDrawingToScreen"_sel),
+        YES);
+    objc_release(window);
+}
+
+TEST_F(DrawingTest, CurrentContextBelongsToTheCallingThread)
+{
+    id seen = context;
+    std::thread([&] { seen = currentContext(); }).join();
+    EXPECT_EQ(seen, nullptr);
+    EXPECT_EQ(currentContext(), context);
+}

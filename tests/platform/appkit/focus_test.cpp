@@ -1,0 +1,142 @@
+// lockFocus and unlockFocus on views and images: where the drawing lands, what becomes current,
+// and what comes back afterwards.
+#include "canvas.h"
+
+namespace {
+
+id newView(Class cls, NSRect frame)
+{
+    return objc::send<id>(objc::send<id>(cls, "alloc"_sel), "initWithFrame:"_sel, frame);
+}
+
+}  // namespace
+
+class FocusTest : public Canvas
+{
+  protected:
+    void SetUp() override
+    {
+        Canvas::SetUp();
+        window = appkit_testing::makeWindow(40, 30);
+        appkit_testing::fillPixels(window, kWhite);
+    }
+    void TearDown() override
+    {
+        Canvas::TearDown();
+        objc_release(window);
+    }
+    // A view of class cls at frame inside the window's content view (released with the window).
+    id addView(Class cls, NSRect frame)
+    {
+        id v = newView(cls, frame);
+        objc::send<void>(objc::send<id>(window, "contentView"_sel), "addSubview:"_sel, v);
+        objc_release(v);
+        return v;
+    }
+
+    NSWindow* window = nullptr;
+};
+
+TEST_F(FocusTest, AViewsFocusDrawsIntoItsWindowAtTheViewsFrame)
+{
+    id view = addView("NSView"_cls, NSMakeRect(10, 5, 20, 10));
+    objc::send<void>(view, "lockFocus"_sel);
+    id focused = currentContext();
+    EXPECT_EQ(focused, objc::send<id>(window, "graphicsContext"_sel));
+    setColor(1, 0, 0);
+    NSRectFill(NSMakeRect(0, 0, 2, 1));
+    NSRectFill(NSMakeRect(19, 9, 5, 5));  // runs past the view's top right corner: clipped
+    objc::send<void>(view, "unlockFocus"_sel);
+    EXPECT_EQ(currentContext(), context);
+
+    EXPECT_EQ(appkit_testing::pixelAt(window, 10, 5), kRed);
+    EXPECT_EQ(appkit_testing::pixelAt(window, 11, 5), kRed);
+    EXPECT_EQ(appkit_testing::pixelAt(window, 9, 5), kWhite);
+    EXPECT_EQ(appkit_testing::pixelAt(window, 10, 4), kWhite);
+    EXPECT_EQ(appkit_testing::pixelAt(window, 29, 14), kRed);
+    EXPECT_EQ(appkit_testing::pixelAt(window, 30, 14), kWhite);
+    EXPECT_EQ(appkit_testing::pixelAt(window, 29, 15), kWhite);
+
+    // The clip and the view's coordinates went with the focus.
+    objc::send<void>("NSGraphicsContext"_cls, "setCurrentContext:"_sel, focused);
+    setColor(0, 0, 1);
+    NSRectFill(NSMakeRect(0, 0, 1, 1));
+    EXPECT_EQ(appkit_testing::pixelAt(window, 0, 0), kBlue);
+}
+
+TEST_F(FocusTest, AFlippedViewDrawsFromItsTopLeft)
+{
+    id view = addView(appkit_testing::flippedViewClass(), NSMakeRect(10, 5, 20, 10));
+    objc::send<void>(view, "lockFocus"_sel);
+    EXPECT_EQ(objc::send<BOOL>(currentContext(), "isFlipped"_sel), YES);
+    setColor(1, 0, 0);
+    NSRectFill(NSMakeRect(0, 0, 3, 1));
+    objc::send<void>(view, "unlockFocus"_sel);
+    EXPECT_EQ(objc::send<BOOL>(objc::send<id>(window, "graphicsContext"_sel), "isFlipped"_sel), NO);
+    EXPECT_EQ(str(appkit_testing::inkBounds(window, kWhite)), str(NSMakeRect(10, 14, 3, 1)));
+}
+
+TEST_F(FocusTest, AViewInNoWindowAndAZeroSizeImageYieldNoContext)
+{
+    id loose = newView("NSView"_cls, NSMakeRect(0, 0, 5, 5));
+    objc::send<void>(loose, "lockFocus"_sel);
+    EXPECT_EQ(currentContext(), nullptr);
+    objc::send<void>(loose, "unlockFocus"_sel);
+    EXPECT_EQ(currentContext(), context);
+    objc_release(loose);
+
+    id empty = objc::send<id>(objc::send<id>("NSImage"_cls, "alloc"_sel), "initWithSize:"_sel,
+                              NSMakeSize(0, 4));
+    objc::send<void>(empty, "lockFocus"_sel);
+    EXPECT_EQ(currentContext(), nullptr);
+    NSRectFill(NSMakeRect(0, 0, 1, 1));  // no context: nothing happens
+    objc::send<void>(empty, "unlockFocus"_sel);
+    EXPECT_EQ(currentContext(), context);
+    objc_release(empty);
+}
+
+TEST_F(FocusTest, AnImagesFocusDrawsIntoItsOwnBuffer)
+{
+    id image = objc::send<id>(objc::send<id>("NSImage"_cls, "alloc"_sel), "initWithSize:"_sel,
+                              NSMakeSize(4, 3));
+    objc::send<void>(image, "lockFocus"_sel);
+    ASSERT_NE(currentContext(), nullptr);
+    EXPECT_NE(currentContext(), context);
+    setColor(0, 1, 0);
+    NSRectFill(NSMakeRect(0, 0, 1, 1));
+    objc::send<void>(image, "unlockFocus"_sel);
+    EXPECT_EQ(currentContext(), context);
+    EXPECT_EQ(appkit_testing::pixelAt(image, 0, 0), kGreen);
+    EXPECT_EQ(appkit_testing::pixelAt(image, 1, 0), kClear);
+    EXPECT_EQ(at(0, 0), kClear);
+
+    // Drawing the image puts its pixels where it is drawn.
+    objc::send<void>(image, "drawAtPoint:fromRect:operation:fraction:"_sel, NSMakePoint(3, 2),
+                     NSZeroRect, NSCompositingOperation(NSCompositeSourceOver), 1.f);
+    EXPECT_EQ(map(kGreen),
+              "........\n"
+              "........\n"
+              "........\n"
+              "...#....\n"
+              "........\n"
+              "........\n");
+    objc_release(image);
+}
+
+TEST_F(FocusTest, UnlockingAFocusThatIsNotLockedOrNotInnermostRaises)
+{
+    id a = addView("NSView"_cls, NSMakeRect(0, 0, 5, 5));
+    id b = addView("NSView"_cls, NSMakeRect(5, 5, 5, 5));
+    auto [name, reason] = raised([&] { objc::send<void>(a, "unlockFocus"_sel); });
+    EXPECT_EQ(name, "NSInternalInconsistencyException");
+    EXPECT_EQ(reason, "-[NSView unlockFocus]: focus is not locked");
+
+    objc::send<void>(a, "lockFocus"_sel);
+    objc::send<void>(b, "lockFocus"_sel);
+    auto [name2, reason2] = raised([&] { objc::send<void>(a, "unlockFocus"_sel); });
+    EXPECT_EQ(reason2,
+              "-[NSView unlockFocus]: another focus locked after this one is still locked");
+    objc::send<void>(b, "unlockFocus"_sel);
+    objc::send<void>(a, "unlockFocus"_sel);
+    EXPECT_EQ(currentContext(), context);
+}

@@ -1,0 +1,93 @@
+// A picture of shapes, an image and text, written as a PNG file in the build tree, read back
+// and checked where the test put each part.
+#include "canvas.h"
+
+#include <cmath>
+
+namespace {
+
+const std::string kDir = APPKIT_TEST_OUTPUT_DIR;
+
+}  // namespace
+
+using PictureTest = Canvas;
+
+TEST_F(PictureTest, APNGShowsShapesAnImageAndTextWhereTheyWereDrawn)
+{
+    // The image: a 6 by 6 checkerboard of green and blue, drawn through its focus, saved as a
+    // PNG and loaded again.
+    id tile = objc::send<id>(objc::send<id>("NSImage"_cls, "alloc"_sel), "initWithSize:"_sel,
+                             NSMakeSize(6, 6));
+    objc::send<void>(tile, "lockFocus"_sel);
+    setColor(0, 1, 0);
+    NSRectFill(NSMakeRect(0, 0, 6, 6));
+    setColor(0, 0, 1);
+    NSRectFill(NSMakeRect(0, 0, 3, 3));
+    NSRectFill(NSMakeRect(3, 3, 3, 3));
+    objc::send<void>(tile, "unlockFocus"_sel);
+    ASSERT_TRUE(appkit_testing::writePNG(tile, kDir + "/appkit_tile.png"));
+    objc_release(tile);
+    id loaded = appkit_testing::loadPNG(kDir + "/appkit_tile.png");
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(objc::send<NSSize>(loaded, "size"_sel).width, 6);
+
+    // The picture, 120 by 60 on a white window.
+    NSWindow* window = appkit_testing::makeWindow(120, 60);
+    id view = objc::send<id>(window, "contentView"_sel);
+    objc::send<void>(view, "lockFocus"_sel);
+    objc::send<void>(currentContext(), "setImageInterpolation:"_sel,
+                     NSImageInterpolation(NSImageInterpolationNone));
+    NSEraseRect(NSMakeRect(0, 0, 120, 60));
+    setColor(1, 0, 0);
+    NSRectFill(NSMakeRect(5, 5, 20, 10));  // a red block
+    setColor(0, 0, 0);
+    NSFrameRect(NSMakeRect(30, 5, 20, 10));  // a black frame
+    objc::send<void>(objc::send<id>("NSBezierPath"_cls, "bezierPathWithOvalInRect:"_sel,
+                                    NSMakeRect(55, 5, 10, 10)),
+                     "fill"_sel);  // a black disc
+    objc::send<void>(loaded, "drawInRect:fromRect:operation:fraction:"_sel,
+                     NSMakeRect(80, 5, 12, 12), NSZeroRect,
+                     NSCompositingOperation(NSCompositeSourceOver), 1.f);  // the tile, doubled
+    NSSize textSize =
+        objc::send<NSSize>(NSStr("AppKit"), "sizeWithAttributes:"_sel, static_cast<id>(nullptr));
+    objc::send<void>(NSStr("AppKit"), "drawAtPoint:withAttributes:"_sel, NSMakePoint(5, 30),
+                     static_cast<id>(nullptr));
+    objc::send<void>(view, "unlockFocus"_sel);
+    const std::string path = kDir + "/appkit_picture.png";
+    std::string error;
+    ASSERT_TRUE(appkit_testing::writePNG(window, path, &error)) << error;
+    objc_release(window);
+    objc_release(loaded);
+
+    id picture = appkit_testing::loadPNG(path);
+    ASSERT_NE(picture, nullptr);
+    auto px = [&](int x, int y) { return appkit_testing::pixelAt(picture, x, y); };
+    EXPECT_EQ(px(5, 5), kRed);
+    EXPECT_EQ(px(24, 14), kRed);
+    EXPECT_EQ(px(25, 14), kWhite);
+    EXPECT_EQ(px(30, 5), kBlack);
+    EXPECT_EQ(px(49, 14), kBlack);
+    EXPECT_EQ(px(40, 10), kWhite);  // inside the frame
+    EXPECT_EQ(px(60, 10), kBlack);  // the disc's centre
+    EXPECT_EQ(px(55, 5), kWhite);   // outside the disc, in its square's corner
+    EXPECT_EQ(px(80, 5), kBlue);    // the tile's bottom-left quarter, twice the size
+    EXPECT_EQ(px(85, 10), kBlue);
+    EXPECT_EQ(px(86, 5), kGreen);
+    EXPECT_EQ(px(91, 16), kBlue);
+    EXPECT_EQ(px(80, 16), kGreen);
+    EXPECT_EQ(px(92, 5), kWhite);
+
+    // The text: ink only inside its measured box, and nowhere else above the shapes.
+    NSRect textBox = NSMakeRect(5, 30, std::ceil(textSize.width), std::ceil(textSize.height));
+    int inside = 0, outside = 0;
+    for (int y = 20; y < 60; ++y)
+        for (int x = 0; x < 120; ++x) {
+            bool ink = !(px(x, y) == kWhite);
+            bool in = x >= NSMinX(textBox) && x < NSMaxX(textBox) && y >= NSMinY(textBox) &&
+                      y < NSMaxY(textBox);
+            (in ? inside : outside) += ink;
+        }
+    EXPECT_GT(inside, 30);
+    EXPECT_EQ(outside, 0);
+    objc_release(picture);
+}

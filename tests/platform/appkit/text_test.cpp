@@ -1,0 +1,206 @@
+// Text through pango: ink inside the measured bounds, sizes that follow the font, upright text in
+// flipped contexts, wrapping and truncation, fonts and attributed strings.
+#include "canvas.h"
+
+#include <cmath>
+
+namespace {
+
+id font(const char* name, float size)
+{
+    return objc::send<id>("NSFont"_cls, "fontWithName:size:"_sel, NSStr(name), size);
+}
+
+id attributes(id fontObject, id color = nullptr, id background = nullptr)
+{
+    id d = objc::send<id>("NSMutableDictionary"_cls, "dictionary"_sel);
+    if (fontObject)
+        objc::send<void>(d, "setObject:forKey:"_sel, fontObject,
+                         static_cast<id>(NSFontAttributeName));
+    if (color)
+        objc::send<void>(d, "setObject:forKey:"_sel, color,
+                         static_cast<id>(NSForegroundColorAttributeName));
+    if (background)
+        objc::send<void>(d, "setObject:forKey:"_sel, background,
+                         static_cast<id>(NSBackgroundColorAttributeName));
+    return d;
+}
+
+NSSize sizeOf(const char* text, id attrs)
+{
+    return objc::send<NSSize>(NSStr(text), "sizeWithAttributes:"_sel, attrs);
+}
+
+// The pixel rectangle holding a rectangle given in units.
+NSRect outward(NSRect r)
+{
+    CGFloat x0 = std::floor(r.origin.x), y0 = std::floor(r.origin.y);
+    return NSMakeRect(x0, y0, std::ceil(NSMaxX(r)) - x0, std::ceil(NSMaxY(r)) - y0);
+}
+
+bool contains(NSRect outer, NSRect inner)
+{
+    return NSMinX(inner) >= NSMinX(outer) && NSMinY(inner) >= NSMinY(outer) &&
+           NSMaxX(inner) <= NSMaxX(outer) && NSMaxY(inner) <= NSMaxY(outer);
+}
+
+}  // namespace
+
+class TextTest : public Canvas
+{
+  protected:
+    void SetUp() override
+    {
+        use(160, 60);
+        appkit_testing::fillPixels(bitmap, kWhite);
+    }
+};
+
+TEST_F(TextTest, TextDrawsInkInsideItsMeasuredBounds)
+{
+    for (id attrs : {static_cast<id>(nullptr),
+                     attributes(font("DejaVuSerif-Bold", 20), deviceColor(0, 0, 1))}) {
+        appkit_testing::fillPixels(bitmap, kWhite);
+        NSSize size = sizeOf("Hello, world", attrs);
+        NSPoint at = NSMakePoint(7.5f, 9.25f);
+        objc::send<void>(NSStr("Hello, world"), "drawAtPoint:withAttributes:"_sel, at, attrs);
+        NSRect ink = appkit_testing::inkBounds(bitmap, kWhite);
+        EXPECT_GT(ink.size.width, size.width / 2);
+        EXPECT_TRUE(contains(outward(NSRect{at, size}), ink))
+            << str(ink) << " outside " << str(NSRect{at, size});
+    }
+}
+
+TEST_F(TextTest, MissingAttributesMeanTheDefaultFontInBlack)
+{
+    NSSize plain = sizeOf("Sample", nullptr);
+    NSSize dejavu12 = sizeOf("Sample", attributes(font("DejaVu Sans", 12)));
+    EXPECT_EQ(plain.width, dejavu12.width);
+    EXPECT_EQ(plain.height, dejavu12.height);
+    objc::send<void>(NSStr("Sample"), "drawAtPoint:withAttributes:"_sel, NSMakePoint(2, 2),
+                     attributes(nullptr));
+    bool black = false;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 60; ++x)
+            black |= at(x, y) == kBlack;
+    EXPECT_TRUE(black);
+}
+
+TEST_F(TextTest, MeasuredSizeGrowsWithTheFontSize)
+{
+    NSSize small = sizeOf("Measure me", attributes(font("DejaVuSans", 10)));
+    NSSize large = sizeOf("Measure me", attributes(font("DejaVuSans", 20)));
+    EXPECT_GT(small.width, 0);
+    EXPECT_GT(large.width, small.width * 1.8f);
+    EXPECT_GT(large.height, small.height * 1.8f);
+    EXPECT_EQ(sizeOf("", nullptr).width, 0);
+}
+
+TEST_F(TextTest, TextIsUprightInAFlippedContext)
+{
+    // The same string at the same place on screen, once through a flipped view.
+    NSWindow* plain = appkit_testing::makeWindow(120, 40);
+    NSWindow* flipped = appkit_testing::makeWindow(120, 40);
+    id view = objc::send<id>(objc::send<id>(appkit_testing::flippedViewClass(), "alloc"_sel),
+                             "initWithFrame:"_sel, NSMakeRect(0, 0, 120, 40));
+    objc::send<void>(flipped, "setContentView:"_sel, view);
+    objc_release(view);
+    NSSize size = sizeOf("Upright", nullptr);
+
+    objc::send<void>(objc::send<id>(plain, "contentView"_sel), "lockFocus"_sel);
+    objc::send<void>(NSStr("Upright"), "drawAtPoint:withAttributes:"_sel,
+                     NSMakePoint(4, 40 - 6 - size.height), static_cast<id>(nullptr));
+    objc::send<void>(objc::send<id>(plain, "contentView"_sel), "unlockFocus"_sel);
+    objc::send<void>(view, "lockFocus"_sel);
+    objc::send<void>(NSStr("Upright"), "drawAtPoint:withAttributes:"_sel, NSMakePoint(4, 6),
+                     static_cast<id>(nullptr));
+    objc::send<void>(view, "unlockFocus"_sel);
+
+    EXPECT_GT(appkit_testing::inkBounds(plain, appkit_testing::pixelAt(plain, 0, 0)).size.width,
+              20);
+    EXPECT_EQ(appkit_testing::differingPixels(plain, flipped), 0);
+    objc_release(plain);
+    objc_release(flipped);
+}
+
+TEST_F(TextTest, LineFragmentOriginWrapsWithinTheWidthAndTruncationKeepsTheHeight)
+{
+    NSString* text = NSStr("one two three four five six seven");
+    NSRect line =
+        objc::send<NSRect>(text, "boundingRectWithSize:options:attributes:"_sel, NSMakeSize(0, 0),
+                           NSStringDrawingOptions(0), static_cast<id>(nullptr));
+    EXPECT_LT(line.origin.y, 0);  // measured from the baseline: the descent lies below it
+    NSRect wrapped = objc::send<NSRect>(
+        text, "boundingRectWithSize:options:attributes:"_sel, NSMakeSize(60, 0),
+        NSStringDrawingOptions(NSStringDrawingUsesLineFragmentOrigin), static_cast<id>(nullptr));
+    EXPECT_LE(wrapped.size.width, 60);
+    EXPECT_GT(wrapped.size.height, 2 * line.size.height);
+    EXPECT_EQ(wrapped.origin.y, 0);
+    NSRect truncated =
+        objc::send<NSRect>(text, "boundingRectWithSize:options:attributes:"_sel,
+                           NSMakeSize(60, line.size.height * 1.5f),
+                           NSStringDrawingOptions(NSStringDrawingUsesLineFragmentOrigin |
+                                                  NSStringDrawingTruncatesLastVisibleLine),
+                           static_cast<id>(nullptr));
+    EXPECT_EQ(truncated.size.height, line.size.height);
+
+    // Drawn wrapped into a rectangle, the ink stays inside it.
+    NSRect box = NSMakeRect(10, 2, 80, 56);
+    objc::send<void>(text, "drawWithRect:options:attributes:"_sel, box,
+                     NSStringDrawingOptions(NSStringDrawingUsesLineFragmentOrigin),
+                     static_cast<id>(nullptr));
+    NSRect ink = appkit_testing::inkBounds(bitmap, kWhite);
+    EXPECT_TRUE(contains(box, ink)) << str(ink);
+    EXPECT_GT(ink.size.height, line.size.height * 2);
+}
+
+TEST_F(TextTest, DrawInRectClipsToTheRectangleAndPaintsTheBackground)
+{
+    NSRect box = NSMakeRect(10, 10, 30, 12);
+    objc::send<void>(NSStr("clipped clipped clipped"), "drawInRect:withAttributes:"_sel, box,
+                     attributes(nullptr, deviceColor(1, 1, 1), deviceColor(0, 0, 1)));
+    NSRect ink = appkit_testing::inkBounds(bitmap, kWhite);
+    EXPECT_TRUE(contains(box, ink)) << str(ink);
+    EXPECT_EQ(at(10, 21), kBlue);  // the top left corner of the first line's background
+    EXPECT_EQ(at(9, 21), kWhite);
+}
+
+TEST_F(TextTest, FontsAreTheDejaVuFacesAndAnUnknownNameIsNil)
+{
+    EXPECT_EQ(font("Helvetica Neue", 12), nullptr);
+    id bold = font("DejaVuSansMono-Bold", 0);
+    ASSERT_NE(bold, nullptr);
+    EXPECT_EQ(toStdString(objc::send<NSString*>(bold, "fontName"_sel)), "DejaVuSansMono-Bold");
+    EXPECT_EQ(toStdString(objc::send<NSString*>(bold, "familyName"_sel)), "DejaVu Sans Mono");
+    EXPECT_EQ(objc::send<CGFloat>(bold, "pointSize"_sel), 12);  // 0 asks for the default size
+    EXPECT_GT(objc::send<CGFloat>(bold, "ascender"_sel), 0);
+    EXPECT_LT(objc::send<CGFloat>(bold, "descender"_sel), 0);
+    EXPECT_NE(sizeOf("iii", attributes(bold)).width,
+              sizeOf("iii", attributes(font("DejaVuSans", 12))).width);
+}
+
+TEST_F(TextTest, AnAttributedStringDrawsAndMeasuresLikeItsPlainString)
+{
+    id attrs = attributes(font("DejaVuSerif", 16), deviceColor(1, 0, 0));
+    id text = objc::send<id>(objc::send<id>("NSAttributedString"_cls, "alloc"_sel),
+                             "initWithString:attributes:"_sel, NSStr("Styled"), attrs);
+    NSSize size = objc::send<NSSize>(text, "size"_sel);
+    NSSize plain = sizeOf("Styled", attrs);
+    EXPECT_EQ(size.width, plain.width);
+    EXPECT_EQ(size.height, plain.height);
+    EXPECT_EQ(objc::send<NSUInteger>(text, "length"_sel), 6u);
+    NSRange range{};
+    EXPECT_EQ(objc::send<id>(text, "attributesAtIndex:effectiveRange:"_sel, NSUInteger(2), &range),
+              attrs);
+    EXPECT_EQ(range.length, 6u);
+
+    objc::send<void>(text, "drawAtPoint:"_sel, NSMakePoint(3, 3));
+    NSRect ink = appkit_testing::inkBounds(bitmap, kWhite);
+    EXPECT_TRUE(contains(outward(NSRect{{3, 3}, size}), ink)) << str(ink);
+    bool red = false;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 80; ++x)
+            red |= at(x, y) == kRed;
+    EXPECT_TRUE(red);
+    objc_release(text);
+}
