@@ -17,18 +17,20 @@ constexpr std::uint32_t kWindowMethodFlag = 0x100000;
 // The first control version whose definitions use the current layout.
 constexpr std::int32_t kFirstCurrentLayoutVersion = 10;
 
-struct Property {
-    void* group;           // word 0
-    const char* name;      // word 1
-    const char* type;      // word 2: host type name
-    std::uint32_t flags;   // word 3
-    void* getter;          // word 4: function, or kFieldAccess
-    void* setter;          // word 5: function, or kFieldAccess
+struct Property
+{
+    void* group;               // word 0
+    const char* name;          // word 1
+    const char* type;          // word 2: host type name
+    std::uint32_t flags;       // word 3
+    void* getter;              // word 4: function, or kFieldAccess
+    void* setter;              // word 5: function, or kFieldAccess
     std::int32_t fieldOffset;  // word 6: byte offset in the instance data for field access
     std::uint32_t extra[5];    // words 7-11
 };
 
-struct LegacyProperty {
+struct LegacyProperty
+{
     void* group;
     const char* name;
     const char* type;
@@ -39,7 +41,8 @@ struct LegacyProperty {
     std::uint32_t extra[3];  // words 7-9
 };
 
-struct Method {
+struct Method
+{
     void* function;           // word 0
     void* setter;             // word 1: called when a value is assigned through the name
     const char* declaration;  // word 2
@@ -47,31 +50,36 @@ struct Method {
     std::uint32_t extra[2];   // words 4-5
 };
 
-struct LegacyMethod {
+struct LegacyMethod
+{
     void* function;
     void* setter;
     const char* declaration;
     std::uint32_t flags;
 };
 
-struct Constant {
+struct Constant
+{
     const char* declaration;  // word 0: "NAME=VALUE" or "NAME = VALUE"
     std::uint32_t extra[4];   // words 1-4
 };
 
-struct LegacyConstant {
+struct LegacyConstant
+{
     const char* declaration;
     std::uint32_t extra[2];
 };
 
 // Records of the table at word 11 of the definition.
-struct Event {
+struct Event
+{
     const char* declaration;  // word 0
     void* link;               // word 1
     std::uint32_t extra[2];   // words 2-3
 };
 
-struct LegacyEvent {
+struct LegacyEvent
+{
     const char* declaration;
     void* link;
 };
@@ -79,38 +87,40 @@ struct LegacyEvent {
 using InstanceCallback = void (*)(void* object);
 
 // Words 0-24, the same in both layouts; the current layout adds words 25-28.
-#define HOSTRT_DEFINITION_WORDS(P, M, C, E)                                   \
-    std::int32_t version;              /* word 0: control version */          \
-    const char* name;                  /* word 1 */                           \
-    const char* superclassName;        /* word 2: null, or the superclass */  \
-    std::uint32_t dataSize;            /* word 3 */                           \
-    std::uint32_t dataOffset;          /* word 4: written at registration */  \
-    InstanceCallback constructor;      /* word 5 */                           \
-    InstanceCallback destructor;       /* word 6 */                           \
-    P* properties;                     /* word 7 */                           \
-    std::int32_t propertyCount;        /* word 8 */                           \
-    M* methods;                        /* word 9 */                           \
-    std::int32_t methodCount;          /* word 10 */                          \
-    E* events;                         /* word 11 */                          \
-    std::int32_t eventCount;           /* word 12 */                          \
-    void* eventInstances;              /* word 13 */                          \
-    std::int32_t eventInstanceCount;   /* word 14 */                          \
-    void* interfaces;                  /* word 15 */                          \
-    void* bindings;                    /* word 16 */                          \
-    std::int32_t bindingCount;         /* word 17 */                          \
-    C* constants;                      /* word 18 */                          \
-    std::int32_t constantCount;        /* word 19 */                          \
-    std::uint32_t classFlags;          /* word 20 */                          \
-    P* sharedProperties;               /* word 21 */                          \
-    std::int32_t sharedPropertyCount;  /* word 22 */                          \
-    M* sharedMethods;                  /* word 23 */                          \
-    std::int32_t sharedMethodCount;    /* word 24 */
+#define HOSTRT_DEFINITION_WORDS(P, M, C, E)                                 \
+    std::int32_t version;             /* word 0: control version */         \
+    const char* name;                 /* word 1 */                          \
+    const char* superclassName;       /* word 2: null, or the superclass */ \
+    std::uint32_t dataSize;           /* word 3 */                          \
+    std::uint32_t dataOffset;         /* word 4: written at registration */ \
+    InstanceCallback constructor;     /* word 5 */                          \
+    InstanceCallback destructor;      /* word 6 */                          \
+    P* properties;                    /* word 7 */                          \
+    std::int32_t propertyCount;       /* word 8 */                          \
+    M* methods;                       /* word 9 */                          \
+    std::int32_t methodCount;         /* word 10 */                         \
+    E* events;                        /* word 11 */                         \
+    std::int32_t eventCount;          /* word 12 */                         \
+    void* eventInstances;             /* word 13 */                         \
+    std::int32_t eventInstanceCount;  /* word 14 */                         \
+    void* interfaces;                 /* word 15 */                         \
+    void* bindings;                   /* word 16 */                         \
+    std::int32_t bindingCount;        /* word 17 */                         \
+    C* constants;                     /* word 18 */                         \
+    std::int32_t constantCount;       /* word 19 */                         \
+    std::uint32_t classFlags;         /* word 20 */                         \
+    P* sharedProperties;              /* word 21 */                         \
+    std::int32_t sharedPropertyCount; /* word 22 */                         \
+    M* sharedMethods;                 /* word 23 */                         \
+    std::int32_t sharedMethodCount;   /* word 24 */
 
-struct LegacyDefinition {
+struct LegacyDefinition
+{
     HOSTRT_DEFINITION_WORDS(LegacyProperty, LegacyMethod, LegacyConstant, LegacyEvent)
 };
 
-struct Definition {
+struct Definition
+{
     HOSTRT_DEFINITION_WORDS(Property, Method, Constant, Event)
     std::uint32_t reserved[4];  // words 25-28
 };

@@ -1,0 +1,207 @@
+// Loading plugins, reading back what they registered, and calling their methods the way the
+// host does: by name, choosing the overload from the argument types, filling in declared
+// defaults, calling through libffi with the C types of the declaration, inside an autorelease
+// pool, and handing back the host exception the call raised.
+//
+// Used by tests and by the host-program runner; plugins never include this header.
+#pragma once
+
+#include <hostrt/hostrt.h>
+#include <hostrt/model.h>
+#include <hostrt/sdk.h>
+
+#include <objc/runtime.h>
+
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace hostrt {
+
+// ---------------------------------------------------------------------------------------------
+// Loading.
+
+using PluginMain = void (*)(void* (*resolver)(const char*));
+
+struct LoadResult
+{
+    bool loaded = false;
+    std::string error;       // why the plugin could not be started (dlerror text included)
+    void* handle = nullptr;  // the dlopen handle, kept open for the life of the process
+    explicit operator bool() const { return loaded; }
+};
+
+// Opens the shared object, finds "REALPluginMain" and calls it with the host's resolver.
+LoadResult loadPlugin(const std::string& path);
+// Calls a plugin's entry linked into the test program, as loadPlugin would.
+LoadResult startPlugin(PluginMain main);
+
+// ---------------------------------------------------------------------------------------------
+// Registration, read back for tests.
+
+// The control version the last "RegisterPluginVersion" announced, 0 when none was.
+int32_t announcedControlVersion();
+void resetAnnouncedControlVersion();
+
+// Each declaration that could not be parsed, and each definition that could not be registered,
+// as reported (one line each, also written to standard error).
+const std::vector<std::string>& registrationErrors();
+void clearRegistrationErrors();
+
+struct MethodRow
+{
+    std::string declaration;  // text as registered
+    Declaration parsed;
+    uint32_t flags = 0;
+    void* function = nullptr;
+    void* setter = nullptr;
+};
+
+struct PropertyRow
+{
+    std::string name;
+    std::string type;
+    uint32_t flags = 0;
+    void* getter = nullptr;
+    void* setter = nullptr;
+    int32_t fieldOffset = 0;
+};
+
+struct ConstantRow
+{
+    std::string declaration;
+    std::string name;
+    std::string type;  // empty when none is declared
+    std::string value;
+};
+
+struct RegisteredClass
+{
+    bool legacyLayout = false;   // read with the legacy record sizes
+    int32_t controlVersion = 0;  // the version the layout was chosen by
+    // The words of the definition as read: 25 in the legacy layout, 29 in the current one.
+    std::vector<uint32_t> words;
+    const void* definition = nullptr;  // the plugin's record
+    std::string name;
+    std::string superclassName;  // word 2, empty when null
+    uint32_t dataSize = 0;
+    uint32_t dataOffset = 0;  // as written back into the record
+    int32_t eventCount = 0;
+    std::vector<PropertyRow> properties;
+    std::vector<PropertyRow> sharedProperties;
+    std::vector<MethodRow> methods;
+    std::vector<MethodRow> sharedMethods;
+    std::vector<ConstantRow> constants;
+    ClassInfo* info = nullptr;  // the class in the registry
+};
+
+// The class as it was registered by a plugin, or null.
+const RegisteredClass* registeredClass(std::string_view name);
+
+// ---------------------------------------------------------------------------------------------
+// Values passed to and answered by plugin methods.
+
+class Value
+{
+  public:
+    enum class Kind
+    {
+        None,
+        Integer,
+        Int64,
+        Double,
+        Single,
+        Boolean,
+        String,
+        Object
+    };
+
+    Value() = default;
+    Value(std::nullptr_t) {}
+    Value(int32_t v) : kind_(Kind::Integer), i_(v) {}
+    Value(int64_t v) : kind_(Kind::Int64), i_(v) {}
+    Value(double v) : kind_(Kind::Double), d_(v) {}
+    Value(float v) : kind_(Kind::Single), d_(v) {}
+    Value(bool v) : kind_(Kind::Boolean), i_(v) {}
+    Value(String* s) : kind_(s ? Kind::String : Kind::None), p_(s) {}
+    Value(Object* o) : kind_(o ? Kind::Object : Kind::None), p_(o) {}
+    Value(const Ref& r);          // borrows the string or object; nil for an empty Ref
+    Value(const char*) = delete;  // make a host string with makeString
+
+    // A nil of a declared type ("Dim v As NSViewQOB"): it fits only parameters of that type
+    // (or its superclasses, or variant), so it can pick one overload among several.
+    static Value nilOf(std::string_view type);
+
+    Kind kind() const { return kind_; }
+    bool isNil() const { return kind_ == Kind::None; }
+    const std::string& staticType() const { return type_; }
+    int32_t integer() const { return static_cast<int32_t>(i_); }
+    int64_t int64() const { return i_; }
+    double number() const
+    {
+        return kind_ == Kind::Double || kind_ == Kind::Single ? d_ : double(i_);
+    }
+    bool boolean() const { return i_ != 0; }
+    String* string() const { return kind_ == Kind::String ? static_cast<String*>(p_) : nullptr; }
+    Object* object() const { return kind_ == Kind::Object ? static_cast<Object*>(p_) : nullptr; }
+    std::string describe() const;  // for messages: "Integer 3", "NSRectQOB object", "nil"
+
+  private:
+    Kind kind_ = Kind::None;
+    int64_t i_ = 0;
+    double d_ = 0;
+    void* p_ = nullptr;
+    std::string type_;
+};
+
+// A Cocoa exception object that left the plugin's function instead of being handled there.
+using CocoaException = std::shared_ptr<objc::Exception>;
+
+struct CallResult
+{
+    bool called = false;  // a function was found and called
+    std::string error;    // why nothing was called: no such method, no overload fits, ...
+    const MethodInfo* method = nullptr;  // the overload chosen
+    Value value;  // the result; a string or object result is owned by `owned`
+    Ref owned;    // the reference that came back with a string or object result
+    std::optional<RaisedException> exception;  // raised through "RuntimeRaiseException"
+    CocoaException cocoaException;
+
+    bool raised() const { return exception.has_value(); }
+    // Called, and neither a host nor a Cocoa exception came out of it.
+    bool ok() const { return called && !exception && !cocoaException; }
+    std::string exceptionClass() const { return exception ? exception->className : ""; }
+    std::string exceptionMessage() const { return exception ? exception->message : ""; }
+};
+
+// obj.name(args): an instance method of the object's class or its superclasses. `name` is a
+// method name, or a whole declaration ("drawInRect(text as string, rect as NSRectQOB, ...)")
+// to call that overload exactly.
+CallResult call(const Ref& obj, std::string_view name, std::vector<Value> args = {});
+CallResult call(Object* obj, std::string_view name, std::vector<Value> args = {});
+// ClassName.name(args): a shared method.
+CallResult callShared(std::string_view className, std::string_view name,
+                      std::vector<Value> args = {});
+
+// "New ClassName" without arguments: "PluginNewInstance" and the constructor callbacks.
+Ref makeObject(std::string_view className);
+// Runs the "Constructor" overload the arguments choose; with no arguments and no parameterless
+// Constructor declared, nothing is called and the result is still ok.
+CallResult construct(const Ref& obj, std::vector<Value> args = {});
+// "New ClassName(args)": makeObject then construct; the object is in `value` and `owned`.
+CallResult newObject(std::string_view className, std::vector<Value> args = {});
+
+// obj.name = value, through the setter of the method row of that name.
+CallResult assign(const Ref& obj, std::string_view name, const Value& value);
+
+// Properties: the field at its offset for −1 accessors, the plugin's getter and setter
+// otherwise. A string or object read is held by the result's `owned`.
+CallResult readProperty(const Ref& obj, std::string_view name);
+CallResult writeProperty(const Ref& obj, std::string_view name, const Value& value);
+
+}  // namespace hostrt

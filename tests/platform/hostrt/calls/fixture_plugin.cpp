@@ -1,0 +1,53 @@
+// A plugin in its own shared object: REALPluginMain announces control version 12 and registers
+// ModuleQOB, whose one method answers 42 and whose shared method makes a new ModuleQOB.
+#include <hostrt/sdk.h>
+
+#include <cstdint>
+
+namespace {
+
+using Resolver = void* (*)(const char*);
+Resolver resolve = nullptr;
+
+int32_t answer(void*)
+{
+    return 42;
+}
+
+void* make()
+{
+    auto newInstance = reinterpret_cast<void* (*)(const char*)>(resolve("PluginNewInstance"));
+    return newInstance ? newInstance("ModuleQOB") : nullptr;
+}
+
+hostrt::sdk::Method methods[] = {
+    {reinterpret_cast<void*>(answer), nullptr, "answer as integer", 0x4, {}},
+};
+
+hostrt::sdk::Method shared[] = {
+    {reinterpret_cast<void*>(make), nullptr, "make as ModuleQOB", 0x4, {}},
+};
+
+hostrt::sdk::Definition moduleClass = {12,      "ModuleQOB", nullptr, 4, 0,       nullptr, nullptr,
+                                       nullptr, 0,           methods, 1, nullptr, 0,       nullptr,
+                                       0,       nullptr,     nullptr, 0, nullptr, 0,       4,
+                                       nullptr, 0,           shared,  1, {}};
+
+}  // namespace
+
+#ifndef WITHOUT_ENTRY_POINT
+extern "C" __attribute__((visibility("default"))) void REALPluginMain(Resolver resolver)
+{
+    resolve = resolver;
+    if (auto announce = reinterpret_cast<void (*)(int32_t)>(resolver("RegisterPluginVersion")))
+        announce(12);
+    if (auto registerClass = reinterpret_cast<void (*)(void*)>(resolver("PluginRegisterClass")))
+        registerClass(&moduleClass);
+}
+#else
+// Keeps the tables referenced so the object is built the same way.
+extern "C" __attribute__((visibility("default"))) void* NotAPluginEntry()
+{
+    return &moduleClass;
+}
+#endif
