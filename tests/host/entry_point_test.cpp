@@ -1,0 +1,90 @@
+// REALPluginMain on hosts of every version: the control version it announces, the layout it
+// registers in, and how it copes with a host that lacks the version or registration entries.
+// The definition registered here is a fixture standing in for NSGraphicsQOB's.
+#include <gtest/gtest.h>
+#include <hostrt/calls.h>
+#include <hostrt/hostrt.h>
+
+#include <string>
+
+#include "fixture.h"
+#include "host/host.h"
+
+fixture::FixtureClass fixtureTables;
+REALclassDefinition NSGraphicsClass = fixtureTables.definition("EntryFixtureQOB", 17);
+
+namespace {
+
+struct HostCase
+{
+    double hostVersion;
+    int32_t controlVersion;
+    bool legacy;
+};
+
+class EntryPoint : public ::testing::TestWithParam<HostCase>
+{
+};
+
+TEST_P(EntryPoint, AnnouncesTheControlVersionAndRegistersInItsLayout)
+{
+    const HostCase& c = GetParam();
+    hostrt::setHostVersion(c.hostVersion);
+    REALPluginMain(hostrt::resolver());
+
+    EXPECT_EQ(gResolver, hostrt::resolver());
+    EXPECT_EQ(rbversion, c.hostVersion);
+    EXPECT_EQ(CurrentREALControlVersion, c.controlVersion);
+    EXPECT_EQ(hostrt::announcedControlVersion(), c.controlVersion);
+    const hostrt::RegisteredClass* r = hostrt::registeredClass("EntryFixtureQOB");
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->legacyLayout, c.legacy);
+    EXPECT_EQ(r->controlVersion, c.controlVersion);
+    EXPECT_EQ(r->words[0], uint32_t(c.controlVersion));
+    EXPECT_EQ(r->dataSize, 32u);
+    EXPECT_EQ(r->methods.size(), 3u);
+    EXPECT_EQ(NSGraphicsClass.dataOffset, 24);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, EntryPoint,
+                         ::testing::Values(HostCase{2013.5, 12, false},
+                                           HostCase{2013.03, 12, false},
+                                           HostCase{2013.0, 11, false}, HostCase{2012.0, 10, false},
+                                           HostCase{2011.4, 9, true}),
+                         [](const ::testing::TestParamInfo<HostCase>& info) {
+                             return "ControlVersion" + std::to_string(info.param.controlVersion) +
+                                    "From" + std::to_string(int(info.param.hostVersion * 100));
+                         });
+
+TEST(EntryPointWithout, VersionEntryRegistersTheLegacyLayoutAsVersion9)
+{
+    hostrt::removeEntry("REALGetRBVersion");
+    REALPluginMain(hostrt::resolver());
+    EXPECT_EQ(rbversion, 0.0);
+    EXPECT_EQ(CurrentREALControlVersion, 9);
+    const hostrt::RegisteredClass* r = hostrt::registeredClass("EntryFixtureQOB");
+    ASSERT_NE(r, nullptr);
+    EXPECT_TRUE(r->legacyLayout);
+    EXPECT_EQ(NSGraphicsClass.version, 9);
+}
+
+TEST(EntryPointWithout, RegisterPluginVersionStillRegisters)
+{
+    hostrt::removeEntry("RegisterPluginVersion");
+    REALPluginMain(hostrt::resolver());
+    EXPECT_EQ(hostrt::announcedControlVersion(), 0);
+    EXPECT_EQ(hostrt::callCount("PluginRegisterClass"), 1);
+}
+
+TEST(EntryPointWithout, PluginRegisterClassReturnsQuietlyAfterConverting)
+{
+    hostrt::setHostVersion(2011.0);
+    hostrt::removeEntry("PluginRegisterClass");
+    REALPluginMain(hostrt::resolver());
+    EXPECT_EQ(hostrt::registeredClass("EntryFixtureQOB"), nullptr);
+    EXPECT_EQ(NSGraphicsClass.version, 9);
+    EXPECT_EQ(NSGraphicsClass.dataSize, 32);
+    EXPECT_EQ(fixtureTables.events[1].legacyCopy, &fixture::legacyWords(NSGraphicsClass).events[1]);
+}
+
+}  // namespace

@@ -1,0 +1,235 @@
+// Host exceptions raised by the plugin, the guarded call and the translation of Cocoa
+// exceptions, and CocoaInit, with and without the sibling plugin.
+#include <Foundation/Foundation.h>
+#include <Foundation/FoundationTesting.h>
+#include <gtest/gtest.h>
+#include <hostrt/hostrt.h>
+#include <siblings/siblings.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "balance.h"
+#include "host/host.h"
+
+namespace {
+
+using namespace objc::literals;
+using objc::send;
+
+class HostExceptions : public BalanceTest
+{
+  protected:
+    void SetUp() override
+    {
+        BalanceTest::SetUp();
+        gResolver = hostrt::resolver();
+        NSLogSetEcho(false);
+        NSLogClear();
+    }
+    void TearDown() override
+    {
+        objc::faults::clear();
+        hostrt::clearRaisedException();  // the host would have raised it in the program by now
+        BalanceTest::TearDown();
+    }
+
+    static id rangeException()
+    {
+        return send<id>("NSException"_cls, "exceptionWithName:reason:userInfo:"_sel,
+                        NSStr("NSRangeException"), NSStr("index 3 beyond bounds"), nil);
+    }
+
+    // A guarded getter whose Cocoa message raises `exception`: [array count] answering non-zero.
+    static bool guardedGetter(id exception)
+    {
+        id array = send<id>("NSMutableArray"_cls, "array"_sel);
+        send<void>(array, "addObject:"_sel, send<id>("NSNull"_cls, "null"_sel));
+        objc::faults::inject("count", exception);
+        return guarded(false, [&] { return send<NSUInteger>(array, "count"_sel) != 0; });
+    }
+};
+
+TEST_F(HostExceptions, RaiseExceptionMakesTheNamedClassOrFallsBackToRuntimeException)
+{
+    struct Case
+    {
+        const char* className;
+        const char* message;
+        unsigned long errorNumber;
+        const char* raisedClass;
+        bool messageIsNil;
+    } cases[] = {
+        {"NilObjectException", "window is nil", 0, "NilObjectException", false},
+        {"NoSuchException", "window is nil", 0, "RuntimeException", false},
+        {"NoSuchException", "kept", 7, "RuntimeException", false},
+        {"IllegalCastException", nullptr, 0, "IllegalCastException", true},
+        {"IllegalCastException", "", 0, "IllegalCastException", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.className) + " / " + (c.message ? c.message : "(null)"));
+        hostrt::resetEntryCounts();
+        bool callerContinued = false;
+        RaiseException(c.className, c.message, c.errorNumber);
+        callerContinued = true;  // raising does not unwind the caller
+
+        auto raised = hostrt::raisedException();
+        ASSERT_TRUE(raised.has_value());
+        EXPECT_TRUE(callerContinued);
+        EXPECT_EQ(raised->className, c.raisedClass);
+        EXPECT_EQ(raised->messageIsNil, c.messageIsNil);
+        if (!c.messageIsNil) {
+            EXPECT_EQ(raised->message, c.message);
+        }
+        EXPECT_EQ(raised->errorNumber, int32_t(c.errorNumber));
+        EXPECT_EQ(hostrt::callCount("REALBuildString"), c.messageIsNil ? 0 : 1);
+        EXPECT_EQ(hostrt::callCount("REALUnlockString"), c.messageIsNil ? 0 : 1);
+        hostrt::clearRaisedException();
+    }
+}
+
+TEST_F(HostExceptions, MessageIsAnAsciiHostString)
+{
+    RaiseException("RuntimeException", "plain text", 0);
+    auto raised = hostrt::raisedException();
+    ASSERT_TRUE(raised.has_value());
+    hostrt::PropValue message;
+    ASSERT_TRUE(hostrt::getProperty(raised->object.object(), "Message", message));
+    ASSERT_NE(message.s, nullptr);
+    EXPECT_EQ(message.s->encoding, uint32_t(kCFStringEncodingASCII));
+    EXPECT_EQ(hostrt::stringBytes(message.s), "plain text");
+}
+
+TEST_F(HostExceptions, WithoutSetStringEncodingTheMessageIsStillSet)
+{
+    hostrt::removeEntry("REALSetStringEncoding");
+    RaiseException("NilObjectException", "no encoding", 0);
+    auto raised = hostrt::raisedException();
+    ASSERT_TRUE(raised.has_value());
+    EXPECT_EQ(raised->message, "no encoding");
+}
+
+TEST_F(HostExceptions, WhenNoExceptionCanBeMadeNothingIsRaisedAndTheMessageIsDropped)
+{
+    hostrt::removeEntry("PluginNewInstance");
+    RaiseException("NilObjectException", "lost", 0);
+    EXPECT_FALSE(hostrt::raisedException().has_value());
+    EXPECT_EQ(hostrt::raiseCount(), 0);
+    EXPECT_EQ(hostrt::resolutionCount("PluginNewInstance"), 2) << "asked again for the fallback";
+    EXPECT_EQ(hostrt::callCount("REALUnlockString"), 1);
+}
+
+TEST_F(HostExceptions, GuardedGetterWithoutSiblingsRaisesRuntimeExceptionNamingTheException)
+{
+    EXPECT_FALSE(guardedGetter(rangeException()));
+
+    auto raised = hostrt::raisedException();
+    ASSERT_TRUE(raised.has_value());
+    EXPECT_EQ(raised->className, "RuntimeException");
+    EXPECT_EQ(raised->message, "NSRangeException: index 3 beyond bounds");
+    EXPECT_EQ(raised->errorNumber, 0);
+    EXPECT_EQ(NSLogLines(),
+              std::vector<std::string>{"A NSRangeException: index 3 beyond bounds, Info: (null)"});
+}
+
+TEST_F(HostExceptions, GuardedGetterWithSiblingsRaisesTheSiblingsHostException)
+{
+    ASSERT_TRUE(siblings::loadSiblings());
+    id exception = rangeException();
+    EXPECT_FALSE(guardedGetter(exception));
+
+    auto raised = hostrt::raisedException();
+    ASSERT_TRUE(raised.has_value());
+    EXPECT_EQ(raised->className, siblings::kExceptionClass);
+    EXPECT_EQ(raised->message, "index 3 beyond bounds");
+    EXPECT_TRUE(isInstanceOf(raised->object.as<REALobject>(), "RuntimeException"));
+    EXPECT_EQ(siblings::wrappedObject(raised->object.object()), exception);
+    EXPECT_EQ(NSLogLines().size(), 1u);
+    EXPECT_EQ(hostrt::references(raised->object), 2) << "the host's and this reader's";
+}
+
+TEST_F(HostExceptions, NilFromTheSiblingSupportIsLoggedAndSwallowed)
+{
+    ASSERT_TRUE(siblings::loadSiblings());
+    hostrt::removeEntry("PluginNewInstance");  // the sibling support cannot make its object
+    EXPECT_FALSE(guardedGetter(rangeException()));
+    EXPECT_FALSE(hostrt::raisedException().has_value());
+    EXPECT_EQ(NSLogLines().size(), 1u);
+}
+
+TEST_F(HostExceptions, EveryTranslatedExceptionWritesOneLogLine)
+{
+    ASSERT_TRUE(siblings::loadSiblings());
+    for (int i = 0; i < 3; ++i) {
+        guardedGetter(rangeException());
+        hostrt::clearRaisedException();
+    }
+    EXPECT_EQ(NSLogLines().size(), 3u);
+}
+
+TEST_F(HostExceptions, MessagesAfterTheFailingOneAreNotSent)
+{
+    id array = send<id>("NSMutableArray"_cls, "array"_sel);
+    objc::faults::inject("removeAllObjects", rangeException());
+    objc::trace::start();
+    int result = guarded(-1, [&] {
+        send<void>(array, "addObject:"_sel, array);
+        send<void>(array, "removeAllObjects"_sel);
+        send<void>(array, "addObject:"_sel, array);
+        return 1;
+    });
+    objc::trace::stop();
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(objc::trace::of("addObject:").size(), 1u);
+    EXPECT_TRUE(hostrt::raisedException().has_value());
+    send<void>(array, "removeAllObjects"_sel);  // the array held itself
+    EXPECT_EQ(guarded(-1, [] { return 7; }), 7);
+}
+
+TEST_F(HostExceptions, OtherExceptionObjectsPassThroughTheGuardedCallUntouched)
+{
+    ASSERT_TRUE(siblings::loadSiblings());
+    id notAnException = send<id>(send<id>("NSObject"_cls, "new"_sel), "autorelease"_sel);
+    id array = send<id>("NSMutableArray"_cls, "array"_sel);
+    objc::faults::inject("count", notAnException);
+    try {
+        guarded([&] { send<NSUInteger>(array, "count"_sel); });
+        ADD_FAILURE() << "the exception object did not come out";
+    } catch (const objc::Exception& e) {
+        EXPECT_EQ(e.object(), notAnException);
+    }
+    EXPECT_TRUE(NSLogLines().empty());
+    EXPECT_EQ(hostrt::raiseCount(), 0);
+
+    EXPECT_THROW(guarded([] { throw std::runtime_error("not Cocoa"); }), std::runtime_error);
+    EXPECT_THROW(guarded(0, []() -> int { throw std::runtime_error("not Cocoa"); }),
+                 std::runtime_error);
+}
+
+TEST_F(HostExceptions, CocoaInitPreparesTheSiblingSupportOncePerProcess)
+{
+    ASSERT_TRUE(siblings::loadSiblings());
+    objc::trace::start();
+    for (int i = 0; i < 3; ++i)
+        CocoaInit();
+    objc::trace::stop();
+    EXPECT_EQ(objc::trace::of("PrepareNSExceptionQOB").size(), 1u);
+    EXPECT_EQ(objc::trace::of("GetInstancesDictionaryQOB").size(), 1u);
+    EXPECT_TRUE(ExceptionsInitialized);
+    EXPECT_NE(instances, nil);
+}
+
+TEST_F(HostExceptions, CocoaInitWithoutSiblingsSendsNothingButTheTests)
+{
+    objc::trace::start();
+    for (int i = 0; i < 3; ++i)
+        CocoaInit();
+    objc::trace::stop();
+    EXPECT_TRUE(objc::trace::of("PrepareNSExceptionQOB").empty());
+    EXPECT_EQ(objc::trace::of("respondsToSelector:").size(), 6u);
+    EXPECT_FALSE(ExceptionsInitialized);
+    EXPECT_EQ(instances, nil);
+}
+
+}  // namespace
