@@ -3,8 +3,6 @@
 //
 // Measurements come back as new NSRectQOB and NSSizeQOB objects. The string messages run inside
 // the guarded call; a measurement that raised returns nil.
-#include <optional>
-
 #include "convert/convert.h"
 #include "graphics/graphics.h"
 
@@ -22,10 +20,17 @@ REALobject newValueObject(const char* className, const T& value)
     return object;
 }
 
-template <class T>
-REALobject resultObject(const char* className, const std::optional<T>& measured)
+// Runs a measuring message inside the guarded call and answers a new value object holding its
+// answer, or nil when it raised. The answer is stored only once the message has returned.
+template <class T, class F>
+REALobject measure(const char* className, F&& message)
 {
-    return measured ? newValueObject(className, *measured) : nullptr;
+    T measured{};
+    bool answered = guarded(false, [&] {
+        measured = message();
+        return true;
+    });
+    return answered ? newValueObject(className, measured) : nullptr;
 }
 
 // The NSAttributedString of the text argument after the target and text tests; nil when a test
@@ -52,11 +57,10 @@ REALobject boundingRectWithSize2(REALobject instance, REALobject text, REALobjec
     NSAttributedString* string = attributedText(instance, text);
     if (!string) return nullptr;
     NSSize bounds = siblingValue<NSSize>(size);
-    auto measured = guarded(std::optional<NSRect>(), [&] {
-        return std::optional(send<NSRect>(string, "boundingRectWithSize:options:"_sel, bounds,
-                                          static_cast<NSStringDrawingOptions>(options)));
+    return measure<NSRect>("NSRectQOB", [&] {
+        return send<NSRect>(string, "boundingRectWithSize:options:"_sel, bounds,
+                            static_cast<NSStringDrawingOptions>(options));
     });
-    return resultObject("NSRectQOB", measured);
 }
 
 void drawWithRect(REALobject instance, REALobject text, REALobject rect, int32_t options)
@@ -109,10 +113,8 @@ REALobject sizeWithAttributes(REALobject instance, REALstring text, REALdictiona
 {
     id string = NewNSString(text);
     id dictionary = NewNSDictionary(attributes);
-    auto measured = guarded(std::optional<NSSize>(), [&] {
-        return std::optional(send<NSSize>(string, "sizeWithAttributes:"_sel, dictionary));
-    });
-    return resultObject("NSSizeQOB", measured);
+    return measure<NSSize>(
+        "NSSizeQOB", [&] { return send<NSSize>(string, "sizeWithAttributes:"_sel, dictionary); });
 }
 
 REALobject boundingRectWithSize(REALobject instance, REALstring text, REALobject size,
@@ -123,10 +125,8 @@ REALobject boundingRectWithSize(REALobject instance, REALstring text, REALobject
     id dictionary = NewNSDictionary(attributes);
     // A string that did not convert is not measured: its rectangle is four zeros.
     if (!string) return newValueObject("NSRectQOB", NSRect{});
-    auto measured = guarded(std::optional<NSRect>(), [&] {
-        return std::optional(send<NSRect>(string, "boundingRectWithSize:options:attributes:"_sel,
-                                          bounds, static_cast<NSStringDrawingOptions>(options),
-                                          dictionary));
+    return measure<NSRect>("NSRectQOB", [&] {
+        return send<NSRect>(string, "boundingRectWithSize:options:attributes:"_sel, bounds,
+                            static_cast<NSStringDrawingOptions>(options), dictionary);
     });
-    return resultObject("NSRectQOB", measured);
 }

@@ -1,0 +1,499 @@
+// The life of an NSGraphicsQOB object: constructors, shared factories, invalidate and the
+// destructor, with their target tests, the messages they send and what they lock and retain.
+#include <hostrt/model.h>
+
+#include <gtest/gtest.h>
+
+#include "graphics_fixture.h"
+
+using namespace objc::literals;
+using objc::send;
+
+namespace graphics_test {
+namespace {
+
+id currentContext()
+{
+    return send<id>("NSGraphicsContext"_cls, "currentContext"_sel);
+}
+
+NSGraphicsContext* noContext(objc_class*, SEL, id)
+{
+    return nil;
+}
+
+class LifecycleTest : public GraphicsTest
+{
+  protected:
+    NSWindow* window() { return keep(appkit_testing::makeWindow(20, 20)); }
+
+    // A view of 10 by 10 points, inside a window when asked.
+    NSView* view(bool inWindow)
+    {
+        id v = send<id>(send<id>("NSView"_cls, "alloc"_sel), "initWithFrame:"_sel,
+                        NSMakeRect(0, 0, 10, 10));
+        keep(v);
+        if (inWindow) send<void>(window(), "setContentView:"_sel, v);
+        return static_cast<NSView*>(v);
+    }
+
+    NSImage* image(float w, float h)
+    {
+        id i =
+            send<id>(send<id>("NSImage"_cls, "alloc"_sel), "initWithSize:"_sel, NSMakeSize(w, h));
+        return static_cast<NSImage*>(keep(i));
+    }
+
+    // "New NSGraphicsQOB(args)", held until the test ends.
+    const Ref& construct(const std::vector<Value>& args, CallResult* out = nullptr)
+    {
+        CallResult r = hostrt::newObject("NSGraphicsQOB", args);
+        EXPECT_TRUE(r.called) << r.error;
+        if (out) *out = r;
+        return hold(r.owned);
+    }
+
+    CallResult factory(const char* name, const std::vector<Value>& args = {})
+    {
+        CallResult r = hostrt::callShared("NSGraphicsQOB", name, args);
+        if (r.owned) hold(r.owned);
+        return r;
+    }
+
+    static Fields fieldsOfValue(const CallResult& r) { return fieldsOf(r.owned); }
+};
+
+bool isNew(const Fields& f)
+{
+    return !f.valid && !f.handle && !f.owner && !f.focus;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Constructors.
+
+TEST_F(LifecycleTest, ConstructorTakesTheCurrentContextWithoutOwner)
+{
+    bitmapGraphics();
+    id current = currentContext();
+    const Ref& g = construct({});
+    Fields f = fieldsOf(g);
+    EXPECT_TRUE(f.valid);
+    EXPECT_EQ(f.handle, current);
+    EXPECT_EQ(f.owner, nullptr);
+    EXPECT_EQ(f.focus, nil);
+}
+
+TEST_F(LifecycleTest, ConstructorWithoutCurrentContextLeavesObjectWithoutTarget)
+{
+    CallResult r;
+    const Ref& g = construct({}, &r);
+    EXPECT_TRUE(quiet(r));
+    EXPECT_TRUE(isNew(fieldsOf(g)));
+    EXPECT_TRUE(raisedNil(hostrt::call(g, "fillRect", {1.0, 2.0, 3.0, 4.0}),
+                          "No target for this NSGraphics"));
+}
+
+TEST_F(LifecycleTest, ConstructorNSWindowLocksTheWindowObject)
+{
+    NSWindow* w = window();
+    const Ref& target = wrap("NSWindowQOB", w);
+    const Ref& g = construct({target});
+    Fields f = fieldsOf(g);
+    EXPECT_TRUE(f.valid);
+    EXPECT_NE(f.handle, nil);
+    EXPECT_EQ(f.owner, target.object());
+    EXPECT_EQ(hostrt::references(target), 2);
+    EXPECT_EQ(f.focus, nil);
+    // The window's context is made, not made current.
+    EXPECT_EQ(currentContext(), nil);
+}
+
+TEST_F(LifecycleTest, ConstructorsRejectMissingTargets)
+{
+    struct Case
+    {
+        const char* parameterType;
+        const char* wrapperClass;
+        const char* message;
+    } cases[] = {
+        {"NSWindowQOB", "NSWindowQOB", "window is nil"},
+        {"NSViewQOB", "NSViewQOB", "view is nil"},
+        {"NSImageQOB", "NSImageQOB", "image is nil"},
+        {"NSBitmapImageRepQOB", "NSBitmapImageRepQOB", "BitmapImageRep is nil"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.parameterType);
+        CallResult r;
+        const Ref& withNil = construct({Value::nilOf(c.parameterType)}, &r);
+        EXPECT_TRUE(raisedNil(r, c.message));
+        EXPECT_TRUE(isNew(fieldsOf(withNil)));
+        const Ref& empty = wrap(c.wrapperClass, nil);
+        const Ref& withEmpty = construct({empty}, &r);
+        EXPECT_TRUE(raisedNil(r, c.message));
+        EXPECT_TRUE(isNew(fieldsOf(withEmpty)));
+        EXPECT_EQ(hostrt::references(empty), 1);
+    }
+}
+
+TEST_F(LifecycleTest, ConstructorWindowReadsTheHostWindowHandle)
+{
+    NSWindow* w = window();
+    const Ref& hostWindow = hold(hostrt::makeWindow(w));
+    const Ref& g = construct({hostWindow});
+    Fields f = fieldsOf(g);
+    EXPECT_TRUE(f.valid);
+    EXPECT_NE(f.handle, nil);
+    EXPECT_EQ(f.owner, hostWindow.object());
+    EXPECT_EQ(hostrt::references(hostWindow), 2);
+}
+
+TEST_F(LifecycleTest, ConstructorWindowWithoutReadableHandleSaysWindowIsNil)
+{
+    const Ref& unreadable = hold(hostrt::makeWindow(window(), {.handleReadable = false}));
+    CallResult r;
+    const Ref& g = construct({unreadable}, &r);
+    EXPECT_TRUE(raisedNil(r, "window is nil"));
+    EXPECT_TRUE(isNew(fieldsOf(g)));
+    construct({Value::nilOf("window")}, &r);
+    EXPECT_TRUE(raisedNil(r, "window is nil"));
+}
+
+TEST_F(LifecycleTest, WindowConstructorsReportAWindowWithoutContext)
+{
+    objc::addClassMethod<&noContext>("NSGraphicsContext"_cls, "graphicsContextWithWindow:");
+    NSWindow* w = window();
+    CallResult r;
+    const Ref& g = construct({wrap("NSWindowQOB", w)}, &r);
+    EXPECT_TRUE(raisedNil(r, "No NSWindow provided."));
+    EXPECT_TRUE(isNew(fieldsOf(g)));
+    construct({hold(hostrt::makeWindow(w))}, &r);
+    EXPECT_TRUE(raisedNil(r, "No NSWindow provided."));
+    // The factories answer nil quietly instead.
+    CallResult n = factory("graphicsContextWithNSWindow", {wrap("NSWindowQOB", w)});
+    EXPECT_TRUE(quiet(n));
+    EXPECT_TRUE(n.value.isNil());
+}
+
+TEST_F(LifecycleTest, ConstructorNSViewLocksFocusUntilInvalidate)
+{
+    NSView* v = view(true);
+    const Ref& target = wrap("NSViewQOB", v);
+    objc::trace::start();
+    const Ref& g = construct({target});
+    Fields f = fieldsOf(g);
+    EXPECT_TRUE(f.valid);
+    EXPECT_NE(f.handle, nil);
+    EXPECT_EQ(f.handle, currentContext());
+    EXPECT_EQ(f.focus, v);
+    EXPECT_EQ(f.owner, target.object());
+    EXPECT_EQ(objc::trace::of("lockFocus").size(), 1u);
+    EXPECT_TRUE(objc::trace::of("unlockFocus").empty());
+
+    objc::trace::start();
+    EXPECT_TRUE(quiet(hostrt::call(g, "invalidate")));
+    std::vector<objc::TraceRecord> unlocks = objc::trace::of("unlockFocus");
+    ASSERT_EQ(unlocks.size(), 1u);
+    EXPECT_EQ(unlocks[0].receiver, v);
+    EXPECT_EQ(hostrt::references(target), 1);
+    EXPECT_EQ(currentContext(), nil);
+}
+
+TEST_F(LifecycleTest, ConstructorNSViewOutsideWindowIsValidWithoutHandle)
+{
+    NSView* v = view(false);
+    const Ref& g = construct({wrap("NSViewQOB", v)});
+    Fields f = fieldsOf(g);
+    EXPECT_TRUE(f.valid);
+    EXPECT_EQ(f.handle, nil);
+    EXPECT_EQ(f.focus, v);
+    objc::trace::start();
+    EXPECT_TRUE(quiet(hostrt::call(g, "invalidate")));
+    EXPECT_EQ(objc::trace::of("unlockFocus").size(), 1u);
+    EXPECT_EQ(fieldsOf(g).focus, nil);
+}
+
+TEST_F(LifecycleTest, ConstructorNSImageDrawsIntoTheImage)
+{
+    NSImage* i = image(10, 10);
+    const Ref& g = construct({wrap("NSImageQOB", i)});
+    Fields f = fieldsOf(g);
+    EXPECT_TRUE(f.valid);
+    EXPECT_EQ(f.handle, currentContext());
+    EXPECT_EQ(f.focus, i);
+    EXPECT_TRUE(quiet(hostrt::call(g, "SetColorRGB", {1.0, 0.0, 0.0})));
+    EXPECT_TRUE(quiet(hostrt::call(g, "fillRect", {0.0, 0.0, 10.0, 10.0})));
+    EXPECT_TRUE(quiet(hostrt::call(g, "invalidate")));
+    EXPECT_EQ(appkit_testing::pixelAt(i, 5, 5), kRed);
+}
+
+TEST_F(LifecycleTest, ConstructorNSImageWithoutContextUnlocksFocusAndRaises)
+{
+    NSImage* empty = image(0, 0);
+    const Ref& target = wrap("NSImageQOB", empty);
+    const Ref& g = hold(hostrt::makeObject("NSGraphicsQOB"));
+    objc::trace::start();
+    CallResult r = hostrt::construct(g, {target});
+    EXPECT_TRUE(raisedNil(r, "No graphics context for this NSImage."));
+    EXPECT_TRUE(isNew(fieldsOf(g)));
+    EXPECT_EQ(hostrt::references(target), 1);
+    std::vector<std::string> focus;
+    for (const objc::TraceRecord& t : objc::trace::records())
+        if (t.receiver == empty) focus.push_back(t.selector);
+    EXPECT_EQ(focus, (std::vector<std::string>{"lockFocus", "unlockFocus"}));
+}
+
+TEST_F(LifecycleTest, ConstructorNSBitmapImageRepMakesItsContextCurrent)
+{
+    NSBitmapImageRep* rep = keep(appkit_testing::makeBitmap(8, 8));
+    const Ref& target = wrap("NSBitmapImageRepQOB", rep);
+    const Ref& g = construct({target});
+    Fields f = fieldsOf(g);
+    EXPECT_TRUE(f.valid);
+    EXPECT_NE(f.handle, nil);
+    EXPECT_EQ(f.handle, currentContext());
+    EXPECT_EQ(f.owner, target.object());
+    EXPECT_EQ(f.focus, nil);
+    // Invalidating leaves the context current.
+    EXPECT_TRUE(quiet(hostrt::call(g, "invalidate")));
+    EXPECT_NE(currentContext(), nil);
+}
+
+TEST_F(LifecycleTest, BitmapConstructorAndFactoryWithoutContext)
+{
+    objc::addClassMethod<&noContext>("NSGraphicsContext"_cls, "graphicsContextWithBitmapImageRep:");
+    const Ref& target = wrap("NSBitmapImageRepQOB", keep(appkit_testing::makeBitmap(8, 8)));
+    CallResult r;
+    const Ref& g = construct({target}, &r);
+    EXPECT_TRUE(raisedNil(r, "No graphics context for this NSBitmapImageRep."));
+    EXPECT_TRUE(isNew(fieldsOf(g)));
+    CallResult n = factory("graphicsContextWithNSBitmapImageRep", {target});
+    EXPECT_TRUE(quiet(n));
+    EXPECT_TRUE(n.value.isNil());
+    EXPECT_EQ(hostrt::references(target), 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// invalidate and the destructor.
+
+TEST_F(LifecycleTest, InvalidateReleasesEverythingOnceAndPropertiesReadEmpty)
+{
+    const Ref& target = wrap("NSViewQOB", view(true));
+    const Ref& g = construct({target});
+    id context = fieldsOf(g).handle;
+    NSView* v = static_cast<NSView*>(fieldsOf(g).focus);
+    objc::trace::start();
+    EXPECT_TRUE(quiet(hostrt::call(g, "invalidate")));
+    // The context is released before the focus is unlocked, then the view is released (unlocking
+    // the focus may release the context again inside AppKit).
+    std::vector<std::string> steps;
+    for (const objc::TraceRecord& t : objc::trace::records()) {
+        if (t.receiver == context && t.selector == "release" && steps.empty())
+            steps.push_back("context release");
+        if (t.receiver == v) steps.push_back("view " + t.selector);
+    }
+    EXPECT_EQ(steps,
+              (std::vector<std::string>{"context release", "view unlockFocus", "view release"}));
+    EXPECT_TRUE(isNew(fieldsOf(g)));
+    EXPECT_EQ(hostrt::references(target), 1);
+
+    objc::trace::start();
+    EXPECT_TRUE(quiet(hostrt::call(g, "invalidate")));
+    EXPECT_TRUE(objc::trace::of("release").empty());
+    EXPECT_TRUE(objc::trace::of("unlockFocus").empty());
+    EXPECT_EQ(hostrt::references(target), 1);
+
+    CallResult handle = hostrt::readProperty(g, "Handle");
+    CallResult valid = hostrt::readProperty(g, "Valid");
+    CallResult owner = hostrt::readProperty(g, "Owner");
+    EXPECT_EQ(handle.value.integer(), 0);
+    EXPECT_FALSE(valid.value.boolean());
+    EXPECT_TRUE(owner.value.isNil());
+}
+
+TEST_F(LifecycleTest, DestructorReleasesTargetAndNothingAfterInvalidate)
+{
+    const Ref& target = wrap("NSImageQOB", image(4, 4));
+    {
+        Ref g = hostrt::newObject("NSGraphicsQOB", {target}).owned;
+        EXPECT_EQ(hostrt::references(target), 2);
+        objc::trace::start();
+        g = Ref();
+        EXPECT_EQ(objc::trace::of("unlockFocus").size(), 1u);
+        EXPECT_EQ(hostrt::references(target), 1);
+    }
+    Ref g = hostrt::newObject("NSGraphicsQOB", {target}).owned;
+    EXPECT_TRUE(quiet(hostrt::call(g, "invalidate")));
+    objc::trace::start();
+    g = Ref();
+    EXPECT_TRUE(objc::trace::of("release").empty());
+    EXPECT_TRUE(objc::trace::of("unlockFocus").empty());
+    EXPECT_EQ(hostrt::references(target), 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Shared factories.
+
+TEST_F(LifecycleTest, GraphicsContextWithoutCurrentContextMakesNoObject)
+{
+    hostrt::resetEntryCounts();
+    CallResult r = factory("graphicsContext");
+    EXPECT_TRUE(quiet(r));
+    EXPECT_TRUE(r.value.isNil());
+    EXPECT_EQ(hostrt::callCount("PluginNewInstance"), 0);
+}
+
+TEST_F(LifecycleTest, GraphicsContextWrapsTheCurrentContext)
+{
+    bitmapGraphics();
+    id current = currentContext();
+    CallResult r = factory("graphicsContext");
+    ASSERT_TRUE(quiet(r));
+    Fields f = fieldsOf(r.owned);
+    EXPECT_TRUE(f.valid);
+    EXPECT_EQ(f.handle, current);
+    EXPECT_EQ(f.owner, nullptr);
+}
+
+TEST_F(LifecycleTest, FactoriesLockTheirTargets)
+{
+    NSWindow* w = window();
+    struct Case
+    {
+        const char* factory;
+        Ref target;
+        bool focus;
+    } cases[] = {
+        {"graphicsContextWithNSWindow", wrap("NSWindowQOB", w), false},
+        {"graphicsContextWithWindow", hold(hostrt::makeWindow(w)), false},
+        {"graphicsContextWithNSView", wrap("NSViewQOB", view(true)), true},
+        {"graphicsContextWithNSImage", wrap("NSImageQOB", image(4, 4)), true},
+        {"graphicsContextWithNSBitmapImageRep",
+         wrap("NSBitmapImageRepQOB", keep(appkit_testing::makeBitmap(4, 4))), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.factory);
+        CallResult r = factory(c.factory, {c.target});
+        ASSERT_TRUE(quiet(r));
+        ASSERT_TRUE(r.owned);
+        EXPECT_EQ(hostrt::className(r.owned.object()), "NSGraphicsQOB");
+        Fields f = fieldsOf(r.owned);
+        EXPECT_TRUE(f.valid);
+        EXPECT_NE(f.handle, nil);
+        EXPECT_EQ(f.owner, c.target.object());
+        EXPECT_EQ(f.focus != nil, c.focus);
+        // The test's Ref, the case's copy, and the graphics object's lock.
+        EXPECT_EQ(hostrt::references(c.target), 3);
+    }
+}
+
+TEST_F(LifecycleTest, FactoriesRejectMissingTargets)
+{
+    struct Case
+    {
+        const char* factory;
+        const char* parameterType;
+        const char* message;
+    } cases[] = {
+        {"graphicsContextWithNSWindow", "NSWindowQOB", "window is nil"},
+        {"graphicsContextWithWindow", "window", "window is nil"},
+        {"graphicsContextWithNSView", "NSViewQOB", "View is nil"},
+        {"graphicsContextWithNSImage", "NSImageQOB", "Image is nil"},
+        {"graphicsContextWithNSBitmapImageRep", "NSBitmapImageRepQOB", "BitmapImageRep is nil"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.factory);
+        CallResult r = factory(c.factory, {Value::nilOf(c.parameterType)});
+        EXPECT_TRUE(raisedNil(r, c.message));
+        EXPECT_TRUE(r.value.isNil());
+    }
+}
+
+TEST_F(LifecycleTest, FactoriesAnswerNilWithoutNewInstanceAndLockNoFocus)
+{
+    NSWindow* w = window();
+    struct Case
+    {
+        const char* factory;
+        Ref target;
+    } cases[] = {
+        {"graphicsContextWithNSWindow", wrap("NSWindowQOB", w)},
+        {"graphicsContextWithWindow", hold(hostrt::makeWindow(w))},
+        {"graphicsContextWithNSView", wrap("NSViewQOB", view(true))},
+        {"graphicsContextWithNSImage", wrap("NSImageQOB", image(4, 4))},
+        {"graphicsContextWithNSBitmapImageRep",
+         wrap("NSBitmapImageRepQOB", keep(appkit_testing::makeBitmap(4, 4)))},
+    };
+    hostrt::removeEntry("PluginNewInstance");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.factory);
+        objc::trace::start();
+        CallResult r = factory(c.factory, {c.target});
+        EXPECT_TRUE(quiet(r));
+        EXPECT_TRUE(r.value.isNil());
+        EXPECT_TRUE(objc::trace::of("lockFocus").empty());
+        EXPECT_TRUE(objc::trace::of("setCurrentContext:").empty());
+        EXPECT_EQ(hostrt::references(c.target), 2);
+    }
+    hostrt::restoreEntry("PluginNewInstance");
+    EXPECT_EQ(currentContext(), nil);
+}
+
+TEST_F(LifecycleTest, CGContextFactoryRejectsWhatIsNotACGContextQOB)
+{
+    CGContextRef port = appkit_testing::makeCGContext(4, 4);
+    const Ref& holder = wrap("CGContextQOB", port);
+    CGContextRelease(port);
+    const Ref& colour = color(1, 0, 0);
+    const std::string message = "Variant does not contain a CGContextQOB.";
+    // First, before the class test's entries are resolved: a host without "pluginObjectType".
+    hostrt::removeEntry("pluginObjectType");
+    CallResult missing = factory("graphicsContextWithCGContext", {holder});
+    hostrt::restoreEntry("pluginObjectType");
+    EXPECT_EQ(missing.exceptionClass(), "IllegalCastException");
+    EXPECT_EQ(missing.exceptionMessage(), message);
+    EXPECT_TRUE(missing.value.isNil());
+
+    const Value cases[] = {Value::nilOf("variant"), Value(colour)};
+    for (const Value& v : cases) {
+        SCOPED_TRACE(v.describe());
+        CallResult r = factory("graphicsContextWithCGContext", {v});
+        ASSERT_TRUE(r.called) << r.error;
+        EXPECT_EQ(r.exceptionClass(), "IllegalCastException");
+        EXPECT_EQ(r.exceptionMessage(), message);
+        EXPECT_TRUE(r.value.isNil());
+    }
+    EXPECT_TRUE(quiet(factory("graphicsContextWithCGContext", {holder})));
+}
+
+TEST_F(LifecycleTest, CGContextFactoryWithEmptyHolderSaysCGContextIsNil)
+{
+    CallResult r = factory("graphicsContextWithCGContext", {wrap("CGContextQOB", nil)});
+    EXPECT_TRUE(raisedNil(r, "CGContext is nil"));
+    EXPECT_TRUE(r.value.isNil());
+}
+
+TEST_F(LifecycleTest, CGContextFactoryPassesTheFlippedStateAndOwnsTheHolder)
+{
+    CGContextRef port = appkit_testing::makeCGContext(4, 4);
+    const Ref& holder = wrap("CGContextQOB", port);
+    CGContextRelease(port);
+    const bool flags[] = {true, false};
+    for (bool flipped : flags) {
+        SCOPED_TRACE(flipped);
+        objc::trace::start();
+        CallResult r = flipped ? factory("graphicsContextWithCGContext", {holder, true})
+                               : factory("graphicsContextWithCGContext", {holder});
+        ASSERT_TRUE(quiet(r));
+        std::vector<objc::TraceRecord> made =
+            objc::trace::of("graphicsContextWithGraphicsPort:flipped:");
+        ASSERT_EQ(made.size(), 1u);
+        EXPECT_EQ(made[0].args.at(1), flipped ? "1" : "0");
+        Fields f = fieldsOf(r.owned);
+        EXPECT_TRUE(f.valid);
+        EXPECT_EQ(f.owner, holder.object());
+        EXPECT_EQ(send<BOOL>(f.handle, "isFlipped"_sel), flipped ? YES : NO);
+    }
+}
+
+}  // namespace
+}  // namespace graphics_test

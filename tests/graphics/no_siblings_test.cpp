@@ -1,0 +1,71 @@
+// A host without the sibling plugin: the classes the plugin makes and tests for are missing.
+#include <gtest/gtest.h>
+
+#include "graphics_fixture.h"
+
+using namespace objc::literals;
+using objc::send;
+
+namespace graphics_test {
+namespace {
+
+class NoSiblingsTest : public GraphicsTest
+{
+  protected:
+    static void SetUpTestSuite() { startPlugins(false); }
+    void SetUp() override
+    {
+        GraphicsTest::SetUp();
+        if (siblings::siblingsLoaded())
+            GTEST_SKIP() << "needs a process without the sibling plugin";
+        // "New NSGraphicsQOB" on a bitmap's context made current in Cocoa.
+        NSBitmapImageRep* rep = keep(appkit_testing::makeBitmap(10, 10));
+        id context =
+            send<id>("NSGraphicsContext"_cls, "graphicsContextWithBitmapImageRep:"_sel, rep);
+        send<void>("NSGraphicsContext"_cls, "setCurrentContext:"_sel, context);
+        CallResult made = hostrt::newObject("NSGraphicsQOB");
+        ASSERT_TRUE(quiet(made));
+        g = &hold(made.owned);
+        ASSERT_TRUE(fieldsOf(*g).valid);
+    }
+    const Ref* g = nullptr;
+};
+
+TEST_F(NoSiblingsTest, MeasurementsWithoutValueClassesAnswerNil)
+{
+    const Ref& text = hold(hostrt::makeString("Hi"));
+    CallResult s = hostrt::call(*g, "sizeWithAttributes", {text});
+    EXPECT_TRUE(quiet(s));
+    EXPECT_TRUE(s.value.isNil());
+    CallResult b = hostrt::call(*g,
+                                "boundingRectWithSize(text as string, size as NSSizeQOB, options "
+                                "as integer = 0, DicAttributes as dictionary = nil) as NSRectQOB",
+                                {text, Value()});
+    EXPECT_TRUE(quiet(b));
+    EXPECT_TRUE(b.value.isNil());
+}
+
+TEST_F(NoSiblingsTest, TransformsAreNeverAnNSAffineTransformQOB)
+{
+    const Ref& dictionary = hold(hostrt::makeDictionary({}));
+    for (const char* method : {"ConcatTransform", "SetTransform"}) {
+        SCOPED_TRACE(method);
+        EXPECT_TRUE(raisedNil(hostrt::call(*g, method, {Value()}),
+                              "Transform is not a NSAffineTransformQOB object!"));
+        EXPECT_TRUE(raisedNil(hostrt::call(*g, method, {dictionary}),
+                              "Transform is not a NSAffineTransformQOB object!"));
+    }
+}
+
+TEST_F(NoSiblingsTest, CocoaExceptionsStillReachTheHost)
+{
+    objc::faults::inject("strokeLineFromPoint:toPoint:", nsException("NSGenericException", "lost"));
+    CallResult r = hostrt::call(*g, "strokeLine", {1.0, 2.0, 3.0, 4.0});
+    ASSERT_TRUE(r.called);
+    EXPECT_FALSE(r.cocoaException);
+    EXPECT_EQ(r.exceptionClass(), "RuntimeException");
+    EXPECT_EQ(r.exceptionMessage(), "NSGenericException: lost");
+}
+
+}  // namespace
+}  // namespace graphics_test
