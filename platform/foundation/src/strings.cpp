@@ -433,12 +433,14 @@ void CFStringAppendCString(CFMutableStringRef str, const char* cStr, CFStringEnc
 void CFStringNormalize(CFMutableStringRef str, CFStringNormalizationForm form)
 {
     StringObject* s = checkedMutable(str, "CFStringNormalize");
-    int options = UTF8PROC_STABLE | UTF8PROC_DECOMPOSE;
+    // utf8proc composes (C, KC) or decomposes (D, KD); COMPAT adds the compatibility mappings.
+    int options = UTF8PROC_STABLE;
     switch (form) {
         case kCFStringNormalizationFormD:
+            options |= UTF8PROC_DECOMPOSE;
             break;
         case kCFStringNormalizationFormKD:
-            options |= UTF8PROC_COMPAT;
+            options |= UTF8PROC_DECOMPOSE | UTF8PROC_COMPAT;
             break;
         case kCFStringNormalizationFormC:
             options |= UTF8PROC_COMPOSE;
