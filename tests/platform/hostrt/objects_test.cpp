@@ -181,3 +181,67 @@ TEST_F(HostTest, FieldPropertiesAreReadAndWrittenAtTheirOffsets)
 }
 
 }  // namespace
+
+namespace {
+
+int32_t lastParam = 0;
+double stored = 0;
+double getScale(Object*, int32_t param)
+{
+    lastParam = param;
+    return stored;
+}
+void setScale(Object*, int32_t param, double v)
+{
+    lastParam = param;
+    stored = v;
+}
+// A string getter hands its string to the host with a reference.
+String* getName(Object*, int32_t)
+{
+    auto build = entry<String* (*)(const char*, int32_t)>("REALBuildString");
+    return build("made", 4);
+}
+
+TEST_F(HostTest, AccessorPropertiesCallThePluginsFunctionsWithTheirParam)
+{
+    hostrt::ClassInfo info;
+    info.name = "TestAccessors";
+    info.properties = {
+        {"Scale", "Double", reinterpret_cast<void*>(&getScale), reinterpret_cast<void*>(&setScale),
+         42, 0},
+        {"Name", "String", reinterpret_cast<void*>(&getName), nullptr, 0, 0},
+    };
+    hostrt::ClassInfo* cls = hostrt::registerClass(std::move(info));
+    ASSERT_NE(cls, nullptr);
+    EXPECT_EQ(hostrt::registerClass(hostrt::ClassInfo{.name = "testaccessors"}), nullptr)
+        << "a name is registered once, whatever its case";
+    auto getDouble =
+        entry<unsigned char (*)(Object*, const char*, double*)>("REALGetPropValueDouble");
+    auto getString =
+        entry<unsigned char (*)(Object*, const char*, String**)>("REALGetPropValueString");
+    auto setString =
+        entry<unsigned char (*)(Object*, const char*, String*)>("REALSetPropValueString");
+    auto unlockString = entry<void (*)(String*)>("REALUnlockString");
+    Ref obj = hostrt::newInstance("TestAccessors");
+
+    EXPECT_TRUE(
+        hostrt::setProperty(obj.object(), "scale",
+                            hostrt::PropValue{.kind = hostrt::PropValue::Kind::Double, .d = 1.25}));
+    EXPECT_EQ(stored, 1.25);
+    EXPECT_EQ(lastParam, 42);
+    double d = 0;
+    EXPECT_TRUE(getDouble(obj.object(), "Scale", &d));
+    EXPECT_EQ(d, 1.25);
+
+    String* s = nullptr;
+    EXPECT_TRUE(getString(obj.object(), "Name", &s));
+    EXPECT_EQ(hostrt::stringBytes(s), "made");
+    EXPECT_EQ(hostrt::references(s), 1)
+        << "the getter's reference passed through the host to the caller";
+    unlockString(s);
+    Ref other = hostrt::makeString("x");
+    EXPECT_FALSE(setString(obj.object(), "Name", other.string())) << "no setter: read only";
+}
+
+}  // namespace

@@ -118,8 +118,8 @@ inline void* const kFieldAccessor = reinterpret_cast<void*>(-1);
 
 struct PropertyInfo
 {
-    std::string name;
-    std::string type;         // host type name, e.g. "Integer", "String", "NSRectQOB"
+    std::string name{};
+    std::string type{};       // host type name, e.g. "Integer", "String", "NSRectQOB"
     void* getter = nullptr;   // plugin getter(obj, param) or kFieldAccessor
     void* setter = nullptr;   // plugin setter(obj, param, value) or kFieldAccessor
     int32_t fieldOffset = 0;  // with kFieldAccessor: offset inside the instance data;
@@ -131,8 +131,8 @@ struct PropertyInfo
 
 struct MethodInfo
 {
-    Declaration decl;
-    std::string text;          // the declaration as registered
+    Declaration decl{};
+    std::string text{};        // the declaration as registered
     void* function = nullptr;  // C function taking the object first (instance methods)
     void* setter = nullptr;    // called when a value is assigned through the method's name
     uint32_t flags = 0;
@@ -140,27 +140,27 @@ struct MethodInfo
 
 struct ConstantInfo
 {
-    std::string name;
-    std::string type;  // empty when the declaration gives none
-    std::string value;
-    std::string text;
+    std::string name{};
+    std::string type{};  // empty when the declaration gives none
+    std::string value{};
+    std::string text{};
 };
 
 using ObjectCallback = void (*)(Object*);
 
 struct ClassInfo
 {
-    std::string name;
+    std::string name{};
     ClassInfo* superclass = nullptr;
     uint32_t dataSize = 0;  // bytes of instance data
     uint32_t dataOffset = kInstanceDataOffset;
     ObjectCallback constructor = nullptr;  // per-instance constructor callback
     ObjectCallback destructor = nullptr;   // per-instance destructor callback
-    std::vector<PropertyInfo> properties;
-    std::vector<PropertyInfo> sharedProperties;
-    std::vector<MethodInfo> methods;
-    std::vector<MethodInfo> sharedMethods;
-    std::vector<ConstantInfo> constants;
+    std::vector<PropertyInfo> properties{};
+    std::vector<PropertyInfo> sharedProperties{};
+    std::vector<MethodInfo> methods{};
+    std::vector<MethodInfo> sharedMethods{};
+    std::vector<ConstantInfo> constants{};
     uint32_t classFlags = 0;
     bool builtIn = false;              // made by the host, not registered by a plugin
     const void* definition = nullptr;  // the plugin's class definition record
