@@ -220,24 +220,25 @@ OSErr FSGetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo, FSCatalo
         outName->length = UInt16(n);
         CFRelease(s);
     }
+    OSErr specError = noErr;
     if (fsSpec) {
         std::memset(fsSpec, 0, sizeof *fsSpec);
         fsSpec->vRefNum = kFSVolumeRefNum;
         if (root) {
             fsSpec->parID = kFSRootParentID;
-        } else {
-            auto name = specName(nameOf(*p));
-            if (!name) return bdNamErr;
+        } else if (auto name = specName(nameOf(*p))) {
             fsSpec->parID = SInt32(idOf(parentOf(*p)));
             fsSpec->name[0] = UInt8(name->size());
             std::memcpy(fsSpec->name + 1, name->data(), name->size());
+        } else {
+            specError = bdNamErr;  // the other answers are still given
         }
     }
     if (parentRef) {
         if (root) return fnfErr;
         fill(parentRef, idOf(parentOf(*p)));
     }
-    return noErr;
+    return specError;
 }
 
 OSErr FSpMakeFSRef(const FSSpec* source, FSRef* newRef)

@@ -81,8 +81,8 @@ OBJC_EXPORT OSStatus FSPathMakeRef(const UInt8* path, FSRef* ref, Boolean* isDir
 OBJC_EXPORT OSStatus FSRefMakePath(const FSRef* ref, UInt8* path, UInt32 maxPathSize);
 // Answers the item's name, FSSpec and parent folder's FSRef, each when its pointer is not NULL.
 // whichInfo must be kFSCatInfoNone and catalogInfo NULL. The root folder has no parent
-// (parentRef gets fnfErr) and no FSSpec name; a name without a Mac OS Roman form of at most 63
-// bytes gives bdNamErr for fsSpec.
+// (parentRef gives fnfErr); its FSSpec has parID kFSRootParentID and no name. A name without a
+// Mac OS Roman form of at most 63 bytes gives bdNamErr, with the name and parent still filled.
 OBJC_EXPORT OSErr FSGetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo,
                                    FSCatalogInfo* catalogInfo, HFSUniStr255* outName,
                                    FSSpec* fsSpec, FSRef* parentRef);
