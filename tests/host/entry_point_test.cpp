@@ -5,6 +5,7 @@
 #include <hostrt/calls.h>
 #include <hostrt/hostrt.h>
 
+#include <ostream>
 #include <string>
 
 #include "fixture.h"
@@ -21,6 +22,11 @@ struct HostCase
     int32_t controlVersion;
     bool legacy;
 };
+
+void PrintTo(const HostCase& c, std::ostream* os)
+{
+    *os << "host " << c.hostVersion << ", control version " << c.controlVersion;
+}
 
 class EntryPoint : public ::testing::TestWithParam<HostCase>
 {
