@@ -17,10 +17,6 @@
 class ConvertTest : public BalanceTest
 {
   protected:
-    // The sibling plugin is loaded before the balance baseline is taken, so what it makes
-    // once per process is not counted against the conversions.
-    static void SetUpTestSuite() { ASSERT_TRUE(siblings::loadSiblings()); }
-
     void SetUp() override
     {
         BalanceTest::SetUp();
@@ -52,6 +48,6 @@ unsigned countOf(id collection);
 id objectForKey(id dictionary, id key);
 unsigned countOfBytes(id data);
 // A short text of a converted value, for comparing results in tables: 'text', l:5, d:2.5,
-// null, date:2020-01-02 03:04:05, data:bytes, [elements], {key: value} (keys sorted), or the
-// class name.
+// null, date:2020-01-02 03:04:05, data:bytes, value:objCType, url:path, [elements],
+// {key: value} (keys sorted), or the class name.
 std::string summary(id o);

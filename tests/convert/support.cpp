@@ -61,6 +61,8 @@ std::string summary(id o)
         auto* bytes = static_cast<const char*>(objc::send<const void*>(o, "bytes"_sel));
         return "data:" + std::string(bytes, countOfBytes(o));
     }
+    if (isKindOf(o, "NSValue")) return "value:" + objCType(o);
+    if (isKindOf(o, "NSURL")) return "url:" + text(objc::send<id>(o, "path"_sel));
     if (isKindOf(o, "NSArray")) {
         std::string s = "[";
         for (unsigned i = 0; i < countOf(o); ++i)
