@@ -660,11 +660,8 @@ CallResult construct(const Ref& obj, std::vector<Value> args)
         return r;
     }
     auto found = candidates(obj.object()->cls, "Constructor", false, r.error);
-    // A class without a parameterless Constructor is made by "New" alone.
-    bool parameterless = false;
-    for (const MethodInfo* m : found)
-        parameterless = parameterless || m->decl.params.empty();
-    if (args.empty() && !parameterless) {
+    // A class that declares no Constructor is made by "New" alone.
+    if (found.empty() && args.empty()) {
         r.called = true;
         return r;
     }

@@ -190,8 +190,8 @@ CallResult callShared(std::string_view className, std::string_view name,
 
 // "New ClassName" without arguments: "PluginNewInstance" and the constructor callbacks.
 Ref makeObject(std::string_view className);
-// Runs the "Constructor" overload the arguments choose; with no arguments and no parameterless
-// Constructor declared, nothing is called and the result is still ok.
+// Runs the "Constructor" overload the arguments choose (defaults filled in). A class that
+// declares no Constructor takes no arguments: nothing is called and the result is ok.
 CallResult construct(const Ref& obj, std::vector<Value> args = {});
 // "New ClassName(args)": makeObject then construct; the object is in `value` and `owned`.
 CallResult newObject(std::string_view className, std::vector<Value> args = {});

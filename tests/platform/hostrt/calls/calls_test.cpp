@@ -241,12 +241,13 @@ TEST_F(CallsTest, NewRunsTheConstructorCallbackAndConstructorTheChosenOverload)
     EXPECT_FALSE(makeObject("NoSuchQOB"));
 }
 
-TEST_F(CallsTest, AClassWithoutAParameterlessConstructorIsMadeByNewAlone)
+TEST_F(CallsTest, AClassWithoutConstructorsIsMadeByNewAlone)
 {
     Ref other = makeObject("OtherQOB");
     CallResult r = construct(other);
     EXPECT_TRUE(r.ok()) << r.error;
     EXPECT_EQ(r.method, nullptr);
+    EXPECT_THAT(construct(other, {int32_t(1)}).error, HasSubstr("no method \"Constructor\""));
 }
 
 TEST_F(CallsTest, TheDestructorCallbackRunsWhenTheLastReferenceGoes)
