@@ -102,7 +102,8 @@ REALobject graphicsPort(REALobject instance)
     if (!context) return nullptr;
     auto port = static_cast<CGContextRef>(send<void*>(context, "graphicsPort"_sel));
     if (!port) return nullptr;
-    if (CFGetTypeID(port) != CGContextGetTypeID()) return nullptr;
+    const CFTypeID contextType = CGContextGetTypeID();
+    if (CFGetTypeID(port) != contextType) return nullptr;
     REALobject object = REALnewInstance("CGContextQOB");
     if (!object) return nullptr;
     setSiblingValue(object, CGContextRetain(port));
