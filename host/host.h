@@ -526,14 +526,15 @@ extern bool ExceptionsInitialized;  // PrepareNSExceptionQOB has been sent
 template <class R, class F>
 R guarded(R defaultResult, F&& messages)
 {
-    R result = defaultResult;
+    // The result is stored only once the messages have returned: a structure result may be
+    // written in place while its message runs, so a raise would leave it half written.
     try {
-        result = messages();
+        return messages();
     } catch (const objc::Exception& e) {
         if (!e.isNSException()) throw;
         RaiseNSExceptionQOB(e.object());
     }
-    return result;
+    return defaultResult;
 }
 
 template <class F>

@@ -6,6 +6,7 @@
 #include <hostrt/hostrt.h>
 #include <siblings/siblings.h>
 
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -185,6 +186,20 @@ TEST_F(HostExceptions, MessagesAfterTheFailingOneAreNotSent)
     EXPECT_TRUE(hostrt::raisedException().has_value());
     send<void>(array, "removeAllObjects"_sel);  // the array held itself
     EXPECT_EQ(guarded(-1, [] { return 7; }), 7);
+}
+
+TEST_F(HostExceptions, StructureResultOfAFailedGuardedCallIsTheWholeDefault)
+{
+    id array = send<id>("NSMutableArray"_cls, "array"_sel);
+    objc::faults::inject("count", rangeException());
+    const NSRect fallback{{-1, -1}, {-1, -1}};
+    NSRect r = guarded(fallback, [&] {
+        NSRect partial{{5, 6}, {7, 8}};  // built where the result goes
+        partial.size.width = float(send<NSUInteger>(array, "count"_sel));
+        return partial;
+    });
+    EXPECT_EQ(std::memcmp(&r, &fallback, sizeof r), 0)
+        << r.origin.x << " " << r.origin.y << " " << r.size.width << " " << r.size.height;
 }
 
 TEST_F(HostExceptions, OtherExceptionObjectsPassThroughTheGuardedCallUntouched)
