@@ -38,8 +38,8 @@ struct PathTable
 
 PathTable& table()
 {
-    static PathTable t;
-    return t;
+    static PathTable* const t = new PathTable;  // never destroyed, like the FSRefs naming it
+    return *t;
 }
 
 UInt32 idOf(const std::string& path)

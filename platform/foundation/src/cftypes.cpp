@@ -18,8 +18,8 @@ struct Registry
 
 Registry& registry()
 {
-    static Registry r;
-    return r;
+    static Registry* const r = new Registry;  // never destroyed: usable until the very end
+    return *r;
 }
 
 id object(CFTypeRef cf)

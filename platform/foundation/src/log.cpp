@@ -61,8 +61,8 @@ struct LogSink
 
 LogSink& sink()
 {
-    static LogSink s;
-    return s;
+    static LogSink* const s = new LogSink;  // never destroyed: NSLog works until the very end
+    return *s;
 }
 
 // The prefix NSLog writes before each message: date, process name, process and thread IDs.

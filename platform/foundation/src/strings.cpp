@@ -588,15 +588,16 @@ CFStringRef __CFStringMakeConstantString(const char* cStr)
 
 NSString* NSConstStr(const char* utf8)
 {
-    static std::mutex lock;
-    static std::unordered_map<std::string, NSString*> interned;
-    std::lock_guard guard(lock);
+    // Never destroyed: the constants live as long as the process.
+    static std::mutex* const lock = new std::mutex;
+    static auto* const interned = new std::unordered_map<std::string, NSString*>;
+    std::lock_guard guard(*lock);
     std::string key = utf8 ? utf8 : "";
-    auto it = interned.find(key);
-    if (it != interned.end()) return it->second;
+    auto it = interned->find(key);
+    if (it != interned->end()) return it->second;
     auto units = decodeUTF8(key.data(), key.size());
     auto* s = static_cast<NSString*>(immortal(makeString(units ? *units : std::u16string())));
-    interned.emplace(key, s);
+    interned->emplace(key, s);
     return s;
 }
 

@@ -165,7 +165,7 @@ TEST_F(Files, SpecsRoundTripToRefs)
     const UInt8 missing[] = "\x07missing";
     EXPECT_EQ(FSMakeFSSpec(spec.vRefNum, spec.parID, missing, &sibling), fnfErr)
         << "the folder exists, the item does not";
-    EXPECT_EQ(sibling.parID, spec.parID);
+    EXPECT_EQ(SInt32(sibling.parID), SInt32(spec.parID));
     EXPECT_EQ(FSpMakeFSRef(&sibling, &back), fnfErr);
     const UInt8 itemName[] = "\x04item";
     ASSERT_EQ(FSMakeFSSpec(spec.vRefNum, spec.parID, itemName, &sibling), noErr);
@@ -185,14 +185,14 @@ TEST_F(Files, TheRootFolderHasTheHFSFolderIDs)
     FSRef top = ref("/");
     FSSpec spec;
     ASSERT_EQ(FSGetCatalogInfo(&top, kFSCatInfoNone, nullptr, nullptr, &spec, nullptr), noErr);
-    EXPECT_EQ(spec.parID, kFSRootParentID);
+    EXPECT_EQ(SInt32(spec.parID), kFSRootParentID);
     FSRef back;
     ASSERT_EQ(FSpMakeFSRef(&spec, &back), noErr);
     EXPECT_EQ(pathOf(back), "/");
 
     FSRef tmp = ref("/tmp");
     ASSERT_EQ(FSGetCatalogInfo(&tmp, kFSCatInfoNone, nullptr, nullptr, &spec, nullptr), noErr);
-    EXPECT_EQ(spec.parID, kFSRootFolderID);
+    EXPECT_EQ(SInt32(spec.parID), kFSRootFolderID);
 }
 
 }  // namespace
