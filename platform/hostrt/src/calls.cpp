@@ -607,8 +607,14 @@ CallResult callChosen(Object* self, const std::vector<const MethodInfo*>& found,
     }
     r.method = c.method;
     std::vector<std::string> types;
-    for (const Param& p : c.method->decl.params)
+    for (const Param& p : c.method->decl.params) {
+        // Values are passed by value only; a variable's address is not something a call has.
+        if (sameName(p.modifier, "ByRef") || sameName(p.modifier, "ParamArray")) {
+            r.error = p.modifier + " parameters are not supported: \"" + c.method->text + "\"";
+            return r;
+        }
         types.push_back(p.type);
+    }
     invoke(r, c.method->function, self, types, c.args, c.method->decl.resultType);
     return r;
 }

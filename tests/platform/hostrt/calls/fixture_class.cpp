@@ -260,6 +260,8 @@ sdk::Method callsMethods[] = {
     {fn(constructDefault), nullptr, "Constructor", kPlain, {}},
     {fn(constructCount), nullptr, "Constructor(n as integer)", kPlain, {}},
     {fn(constructCopy), nullptr, "Constructor(other as CallsQOB)", kPlain, {}},
+    // a parameter the host cannot pass
+    {fn(negate), nullptr, "byRef(ByRef b as boolean)", kPlain, {}},
 };
 
 void* const field = sdk::kFieldAccess;
