@@ -61,9 +61,7 @@ void RaiseNSExceptionQOB(id exception)
     id name = send<id>(exception, "name"_sel);
     id reason = send<id>(exception, "reason"_sel);
     id userInfo = send<id>(exception, "userInfo"_sel);
-    NSString* format =
-        send<NSString*>("NSString"_cls, "stringWithUTF8String:"_sel, "A %@: %@, Info: %@\n");
-    NSLog(format, name, reason, userInfo);
+    NSLog(const_cast<NSString*>(CFSTR("A %@: %@, Info: %@\n")), name, reason, userInfo);
 
     // Without the sibling support the host program still learns of the failure.
     if (!exceptionClassAnswers("NewNSExceptionQOB:"_sel)) {

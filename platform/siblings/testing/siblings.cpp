@@ -1,7 +1,7 @@
 // Test API of the sibling plugin: its loader and the makers of sibling objects.
 #include "siblings/siblings.h"
 
-#include <dlfcn.h>
+#include <hostrt/calls.h>
 
 #include <cstdio>
 
@@ -19,17 +19,11 @@ bool loaded = false;
 bool loadSiblings()
 {
     if (loaded) return true;
-    void* module = dlopen(modulePath(), RTLD_NOW | RTLD_LOCAL);
-    if (!module) {
-        std::fprintf(stderr, "siblings: cannot load %s: %s\n", modulePath(), dlerror());
+    hostrt::LoadResult result = hostrt::loadPlugin(modulePath());
+    if (!result) {
+        std::fprintf(stderr, "siblings: %s\n", result.error.c_str());
         return false;
     }
-    auto main = reinterpret_cast<void (*)(void* (*)(const char*))>(dlsym(module, "REALPluginMain"));
-    if (!main) {
-        std::fprintf(stderr, "siblings: %s has no REALPluginMain\n", modulePath());
-        return false;
-    }
-    main(hostrt_resolve);
     loaded = true;
     return true;
 }
