@@ -56,7 +56,7 @@ void Port::restore(const char* call)
     cairo_restore(cr);
     state = saved.back();
     saved.pop_back();
-    source = nullptr;
+    forget();
     check(call);
 }
 
@@ -74,7 +74,7 @@ void Port::fail(const char* call)
     cr = cairo_create(surface);
     cairo_set_matrix(cr, &base);
     saved.clear();
-    source = nullptr;
+    forget();
     applyAntialias(this);
     raise(NSGenericException, reason);
 }
@@ -93,7 +93,7 @@ Port* newPort(cairo_surface_t* surface, NSSize units, const char* call)
     p->height = cairo_image_surface_get_height(surface);
     double sx = units.width > 0 ? p->width / double(units.width) : 1;
     double sy = units.height > 0 ? p->height / double(units.height) : 1;
-    cairo_matrix_init(&p->base, sx, 0, 0, -sy, 0, p->height);
+    cairo_matrix_init(&p->base, sx, 0, 0, sy, 0, 0);
     p->cr = cairo_create(surface);
     cairo_set_matrix(p->cr, &p->base);
     p->check(call);
@@ -326,9 +326,8 @@ void drawShape(Port* p, NSCompositingOperation op, const char* call,
         plusDarker(p, shape);
         return;
     }
-    cairo_set_operator(p->cr, o);
+    p->useOperator(o);
     shape(p->cr, false);
-    cairo_set_operator(p->cr, CAIRO_OPERATOR_OVER);
 }
 
 void composite(Port* p, NSRect area, NSCompositingOperation op, double alpha, const char* call)

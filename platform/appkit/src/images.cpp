@@ -48,7 +48,9 @@ cairo_surface_t* loadPNGSurface(NSString* path)
         cairo_surface_destroy(s);
         return nullptr;
     }
-    return asARGB32(s);
+    s = asARGB32(s);
+    flipRows(s);
+    return s;
 }
 
 BitmapRep* repWithSurface(cairo_surface_t* s, bool hasAlpha)
@@ -67,12 +69,42 @@ uint32_t* pixelAddress(BitmapRep* r, NSInteger x, NSInteger y)
         h = cairo_image_surface_get_height(r->surface);
     if (x < 0 || y < 0 || x >= w || y >= h) return nullptr;
     cairo_surface_flush(r->surface);
-    unsigned char* row =
-        cairo_image_surface_get_data(r->surface) + y * cairo_image_surface_get_stride(r->surface);
+    // y counts from the top row, which is kept last.
+    unsigned char* row = cairo_image_surface_get_data(r->surface) +
+                         (h - 1 - y) * cairo_image_surface_get_stride(r->surface);
     return reinterpret_cast<uint32_t*>(row) + x;
 }
 
 }  // namespace
+
+void flipRows(cairo_surface_t* s)
+{
+    cairo_surface_flush(s);
+    int h = cairo_image_surface_get_height(s), stride = cairo_image_surface_get_stride(s);
+    unsigned char* data = cairo_image_surface_get_data(s);
+    std::vector<unsigned char> row(static_cast<size_t>(stride));
+    for (int top = 0, bottom = h - 1; top < bottom; ++top, --bottom) {
+        std::memcpy(row.data(), data + top * stride, size_t(stride));
+        std::memcpy(data + top * stride, data + bottom * stride, size_t(stride));
+        std::memcpy(data + bottom * stride, row.data(), size_t(stride));
+    }
+    cairo_surface_mark_dirty(s);
+}
+
+cairo_surface_t* topDownCopy(cairo_surface_t* s)
+{
+    cairo_surface_flush(s);
+    int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    cairo_surface_t* out = cairo_image_surface_create(cairo_image_surface_get_format(s), w, h);
+    if (cairo_surface_status(out) != CAIRO_STATUS_SUCCESS) return out;
+    int stride = cairo_image_surface_get_stride(s), ostride = cairo_image_surface_get_stride(out);
+    cairo_surface_flush(out);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(cairo_image_surface_get_data(out) + y * ostride,
+                    cairo_image_surface_get_data(s) + (h - 1 - y) * stride, size_t(w) * 4);
+    cairo_surface_mark_dirty(out);
+    return out;
+}
 
 BitmapRep* newBitmapRep(int width, int height, bool hasAlpha)
 {
@@ -109,24 +141,24 @@ void drawRep(BitmapRep* rep, NSSize isz, NSRect to, NSRect from, NSCompositingOp
     double kx = pw / isz.width * from.size.width / to.size.width;
     double ky = ph / isz.height * from.size.height / to.size.height;
     cairo_matrix_t m;
-    cairo_matrix_init(&m, kx, 0, 0, -ky, from.origin.x * pw / isz.width - to.origin.x * kx,
-                      ph - from.origin.y * ph / isz.height + to.origin.y * ky);
+    cairo_matrix_init(&m, kx, 0, 0, ky, from.origin.x * pw / isz.width - to.origin.x * kx,
+                      from.origin.y * ph / isz.height - to.origin.y * ky);
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(rep->surface);
     cairo_pattern_set_matrix(pattern, &m);
     cairo_pattern_set_filter(pattern, cairoFilter(p->state.interpolation));
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);  // no fading into nothing at the edges
     cairo_t* cr = p->cr;
     cairo_save(cr);
-    p->source = nullptr;
+    p->forget();
     cairo_set_source(cr, pattern);
     cairo_pattern_destroy(pattern);
     try {
         composite(p, to, op, fraction, call);
     } catch (...) {
-        cairo_restore(cr);
+        p->restoreCairo();
         throw;
     }
-    cairo_restore(cr);
+    p->restoreCairo();
     p->check(call);
 }
 
@@ -239,7 +271,9 @@ NSData* representation(BitmapRep* self, SEL, NSBitmapImageFileType type, NSDicti
 {
     if (type != NSPNGFileType) return nullptr;
     std::string bytes;
-    cairo_status_t st = cairo_surface_write_to_png_stream(self->surface, appendBytes, &bytes);
+    cairo_surface_t* upright = topDownCopy(self->surface);
+    cairo_status_t st = cairo_surface_write_to_png_stream(upright, appendBytes, &bytes);
+    cairo_surface_destroy(upright);
     if (st != CAIRO_STATUS_SUCCESS)
         raise(
             NSGenericException,

@@ -63,6 +63,9 @@ struct GState
 struct Window;
 
 // The Core Graphics context: a cairo context on an image surface, with the drawing state.
+// Surfaces hold their rows bottom up, so that AppKit's default coordinates (origin at the bottom
+// left, y upwards) are cairo's device coordinates and the common case needs no transform; rows
+// are turned the other way only when a PNG file is read or written.
 struct Port : CGContext
 {
     cairo_surface_t* surface = nullptr;  // owned reference
@@ -72,6 +75,7 @@ struct Port : CGContext
     GState state;
     std::vector<GState> saved;
     cairo_pattern_t* source = nullptr;  // the pattern last set as cr's source, or null
+    int op = CAIRO_OPERATOR_OVER;       // cr's operator, or -1 when not known
 
     ~Port();
     void useSource(const Paint& p)
@@ -80,6 +84,25 @@ struct Port : CGContext
             cairo_set_source(cr, p.pattern);
             source = p.pattern;
         }
+    }
+    void useOperator(cairo_operator_t o)
+    {
+        if (op != o) {
+            cairo_set_operator(cr, o);
+            op = o;
+        }
+    }
+    // Forgets what cr's source and operator are, after code that changes them directly.
+    void forget()
+    {
+        source = nullptr;
+        op = -1;
+    }
+    // cairo_restore, after which the source and operator are not known.
+    void restoreCairo()
+    {
+        cairo_restore(cr);
+        forget();
     }
     void save();
     void restore(const char* call);  // raises when nothing is saved
@@ -93,7 +116,8 @@ struct Port : CGContext
 };
 
 // A new port (retain count 1) on surface, whose AppKit coordinates put (0, 0) at the bottom left
-// and map `units` (width, height) onto the surface's pixels. Raises when the surface is bad.
+// (the first row) and map `units` (width, height) onto the surface's pixels. Raises when the
+// surface is bad.
 Port* newPort(cairo_surface_t* surface, NSSize units, const char* call);
 
 struct GraphicsContext : NSGraphicsContext
@@ -136,8 +160,8 @@ void resetThreadState();
 // computed on the pixels by composite().
 cairo_operator_t cairoOperator(NSCompositingOperation op, const char* call);
 // Draws a shape of cr's current source by the operation: shape(cr, false) paints the source,
-// shape(cr, true) paints the same shape's coverage (what PlusDarker blends by). cr's operator is
-// OVER again afterwards.
+// shape(cr, true) paints the same shape's coverage (what PlusDarker blends by). Leaves cr's
+// operator changed: call it between cairo_save and Port::restoreCairo.
 void drawShape(Port* p, NSCompositingOperation op, const char* call,
                const std::function<void(cairo_t*, bool coverage)>& shape);
 // Paints cr's current source (set by the caller, after any save) with alpha, limited to the
@@ -179,6 +203,11 @@ struct BitmapRep : NSBitmapImageRep
     ~BitmapRep();
 };
 BitmapRep* newBitmapRep(int width, int height, bool hasAlpha);  // retain count 1, or nil
+// Turns an image surface's rows the other way, between the bottom-up order kept here and the
+// top-down order of PNG files.
+void flipRows(cairo_surface_t* s);
+// A new surface holding s's pixels top row first, for writing PNG files.
+cairo_surface_t* topDownCopy(cairo_surface_t* s);
 
 struct Image : NSImage
 {

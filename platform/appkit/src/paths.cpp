@@ -117,7 +117,7 @@ void strokePath(Port* port, const PathData* path, const char* call)
 {
     cairo_t* cr = port->cr;
     cairo_save(cr);
-    port->source = nullptr;
+    port->forget();
     cairo_set_source(cr, port->state.stroke.pattern);
     cairo_set_line_width(cr, widthOf(path));
     static const cairo_line_cap_t caps[] = {CAIRO_LINE_CAP_BUTT, CAIRO_LINE_CAP_ROUND,
@@ -132,11 +132,11 @@ void strokePath(Port* port, const PathData* path, const char* call)
                   [](cairo_t* c, bool) { cairo_stroke_preserve(c); });
     } catch (...) {
         cairo_new_path(cr);
-        cairo_restore(cr);
+        port->restoreCairo();
         throw;
     }
     cairo_new_path(cr);
-    cairo_restore(cr);
+    port->restoreCairo();
     port->check(call);
 }
 
@@ -144,7 +144,7 @@ void fillPath(Port* port, const PathData* path, const char* call)
 {
     cairo_t* cr = port->cr;
     cairo_save(cr);
-    port->source = nullptr;
+    port->forget();
     cairo_set_source(cr, port->state.fill.pattern);
     cairo_set_fill_rule(cr, path->winding == NSEvenOddWindingRule ? CAIRO_FILL_RULE_EVEN_ODD
                                                                   : CAIRO_FILL_RULE_WINDING);
@@ -154,11 +154,11 @@ void fillPath(Port* port, const PathData* path, const char* call)
                   [](cairo_t* c, bool) { cairo_fill_preserve(c); });
     } catch (...) {
         cairo_new_path(cr);
-        cairo_restore(cr);
+        port->restoreCairo();
         throw;
     }
     cairo_new_path(cr);
-    cairo_restore(cr);
+    port->restoreCairo();
     port->check(call);
 }
 
@@ -416,10 +416,9 @@ inline void copyFill(Port* p, const Paint& paint, NSRect r, const char* call)
 {
     cairo_t* cr = p->cr;
     p->useSource(paint);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    p->useOperator(CAIRO_OPERATOR_SOURCE);
     cairo_rectangle(cr, r.origin.x, r.origin.y, r.size.width, r.size.height);
     cairo_fill(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     p->check(call);
 }
 
@@ -444,15 +443,15 @@ void NSRectFillUsingOperation(NSRect rect, NSCompositingOperation op)
     cairoOperator(op, "NSRectFillUsingOperation");
     cairo_t* cr = p->cr;
     cairo_save(cr);
-    p->source = nullptr;
+    p->forget();
     cairo_set_source(cr, p->state.fill.pattern);
     try {
         composite(p, rect, op, 1, "NSRectFillUsingOperation");
     } catch (...) {
-        cairo_restore(cr);
+        p->restoreCairo();
         throw;
     }
-    cairo_restore(cr);
+    p->restoreCairo();
     p->check("NSRectFillUsingOperation");
 }
 
@@ -462,14 +461,13 @@ void NSFrameRectWithWidth(NSRect rect, CGFloat width)
     if (!p) return;
     cairo_t* cr = p->cr;
     p->useSource(p->state.fill);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    p->useOperator(CAIRO_OPERATOR_SOURCE);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
     cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
     CGFloat iw = rect.size.width - 2 * width, ih = rect.size.height - 2 * width;
     if (iw > 0 && ih > 0) cairo_rectangle(cr, rect.origin.x + width, rect.origin.y + width, iw, ih);
     cairo_fill(cr);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     p->check("NSFrameRect");
 }
 
@@ -489,10 +487,9 @@ void NSHighlightRect(NSRect rect)
     if (!p) return;
     cairo_t* cr = p->cr;
     p->useSource(white());
-    cairo_set_operator(cr, CAIRO_OPERATOR_DIFFERENCE);
+    p->useOperator(CAIRO_OPERATOR_DIFFERENCE);
     cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
     cairo_fill(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     p->check("NSHighlightRect");
 }
 

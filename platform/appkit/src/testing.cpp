@@ -31,7 +31,7 @@ uint32_t* address(cairo_surface_t* s, int x, int y)
     int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
     if (x < 0 || y < 0 || x >= w || y >= h) return nullptr;
     unsigned char* row =
-        cairo_image_surface_get_data(s) + (h - 1 - y) * cairo_image_surface_get_stride(s);
+        cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s);  // rows bottom up
     return reinterpret_cast<uint32_t*>(row) + x;
 }
 
@@ -156,6 +156,11 @@ long differingPixels(id a, id b)
     return n;
 }
 
+cairo_surface_t* cairoSurface(id target)
+{
+    return surfaceOf(target);
+}
+
 bool writePNG(id target, const std::string& path, std::string* error)
 {
     cairo_surface_t* s = surfaceOf(target);
@@ -163,8 +168,9 @@ bool writePNG(id target, const std::string& path, std::string* error)
         if (error) *error = "not a drawing target";
         return false;
     }
-    cairo_surface_flush(s);
-    cairo_status_t st = cairo_surface_write_to_png(s, path.c_str());
+    cairo_surface_t* upright = topDownCopy(s);
+    cairo_status_t st = cairo_surface_write_to_png(upright, path.c_str());
+    cairo_surface_destroy(upright);
     if (st != CAIRO_STATUS_SUCCESS && error) *error = cairo_status_to_string(st);
     return st == CAIRO_STATUS_SUCCESS;
 }

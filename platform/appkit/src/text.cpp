@@ -252,7 +252,8 @@ void drawText(NSString* string, NSDictionary* attrs, Frame frame, NSRect r,
     }
     cairo_t* cr = p->cr;
     cairo_save(cr);
-    p->source = nullptr;
+    p->forget();
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     if (frame == Frame::Rect) {
         cairo_new_path(cr);
         cairo_rectangle(cr, r.origin.x, r.origin.y, r.size.width, r.size.height);
@@ -275,7 +276,7 @@ void drawText(NSString* string, NSDictionary* attrs, Frame frame, NSRect r,
     cairo_set_source_rgba(cr, style.fg[0], style.fg[1], style.fg[2], style.fg[3]);
     cairo_move_to(cr, 0, 0);
     pango_cairo_show_layout(cr, l.layout);
-    cairo_restore(cr);
+    p->restoreCairo();
     p->check(call);
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <AppKit/AppKit.h>
+#include <cairo.h>
 
 #include <cstdint>
 #include <ostream>
@@ -43,6 +44,10 @@ OBJC_EXPORT void fillPixels(id target, Pixel p);
 OBJC_EXPORT NSRect inkBounds(id target, Pixel background);
 // The number of pixels that differ between two targets of the same size (-1 if sizes differ).
 OBJC_EXPORT long differingPixels(id a, id b);
+
+// The cairo image surface the target draws into (not retained), or null; for benchmarks that
+// compare with cairo on the same pixels.
+OBJC_EXPORT cairo_surface_t* cairoSurface(id target);
 
 // Writes the target as a PNG file; false (with cairo's reason in *error) on failure.
 OBJC_EXPORT bool writePNG(id target, const std::string& path, std::string* error = nullptr);

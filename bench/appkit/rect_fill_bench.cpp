@@ -1,0 +1,58 @@
+// NSRectFill of a 10 by 10 pixel-aligned rectangle against cairo's own rectangle and fill on the
+// same surface: the cost AppKit's layer adds to the plainest fill.
+#include <AppKit/AppKitTesting.h>
+#include <benchmark/benchmark.h>
+#include <cairo.h>
+
+using namespace objc::literals;
+
+namespace {
+
+const NSRect kRect = NSMakeRect(20, 20, 10, 10);
+
+// A 64 by 64 bitmap context made current, filling in opaque red.
+struct Target
+{
+    objc::AutoreleasePool pool;
+    NSBitmapImageRep* bitmap = appkit_testing::makeBitmap(64, 64);
+    id context =
+        objc::send<id>("NSGraphicsContext"_cls, "graphicsContextWithBitmapImageRep:"_sel, bitmap);
+
+    Target()
+    {
+        objc::send<void>("NSGraphicsContext"_cls, "setCurrentContext:"_sel, context);
+        objc::send<void>(objc::send<id>("NSColor"_cls, "redColor"_sel), "set"_sel);
+    }
+    ~Target()
+    {
+        appkit_testing::resetThreadState();
+        objc_release(bitmap);
+    }
+};
+
+void NSRectFill10x10(benchmark::State& state)
+{
+    Target t;
+    for (auto _ : state)
+        NSRectFill(kRect);
+}
+BENCHMARK(NSRectFill10x10);
+
+void CairoRectangleFill10x10(benchmark::State& state)
+{
+    Target t;
+    // The same surface, through a cairo context of its own with the same operator and colour.
+    cairo_t* cr = cairo_create(appkit_testing::cairoSurface(t.bitmap));
+    cairo_set_source_rgb(cr, 1, 0, 0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    for (auto _ : state) {
+        cairo_rectangle(cr, 20, 20, 10, 10);
+        cairo_fill(cr);
+    }
+    cairo_destroy(cr);
+}
+BENCHMARK(CairoRectangleFill10x10);
+
+}  // namespace
+
+BENCHMARK_MAIN();
