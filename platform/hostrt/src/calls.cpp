@@ -52,7 +52,7 @@ std::string Value::describe() const
         case Kind::String:
             return "String";
         case Kind::Object:
-            return className(static_cast<Object*>(p_)) + " object";
+            return isLive(p_) ? className(static_cast<Object*>(p_)) + " object" : "dead object";
     }
     return "?";
 }
@@ -419,6 +419,12 @@ Choice choose(const std::vector<const MethodInfo*>& candidates, std::string_view
         c.error = "no method \"" + std::string(name) + "\"";
         return c;
     }
+    for (size_t i = 0; i < given.size(); ++i)
+        if ((given[i].object() && !isLive(given[i].object())) ||
+            (given[i].string() && !isLiveString(given[i].string()))) {
+            c.error = "argument " + std::to_string(i + 1) + " is not a living host value";
+            return c;
+        }
     int best = -1;
     std::vector<const MethodInfo*> tied;
     for (const MethodInfo* m : candidates) {
@@ -623,12 +629,12 @@ CallResult callChosen(Object* self, const std::vector<const MethodInfo*>& found,
 
 CallResult call(Object* obj, std::string_view name, std::vector<Value> args)
 {
-    if (!obj) {
-        CallResult r;
-        r.error = "method \"" + std::string(name) + "\" called on nil";
+    CallResult r;
+    if (!obj || !isLive(obj)) {
+        r.error = "method \"" + std::string(name) + "\" called on " +
+                  (obj ? "an object that is gone" : "nil");
         return r;
     }
-    CallResult r;
     auto found = candidates(obj->cls, name, false, r.error);
     if (!r.error.empty()) return r;
     return callChosen(obj, found, name, std::move(args));

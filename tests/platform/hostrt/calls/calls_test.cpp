@@ -149,6 +149,9 @@ TEST_F(CallsTest, AnOverloadThatCannotBeChosenIsReportedAndNothingIsCalled)
     EXPECT_FALSE(call(obj, "pick", {int32_t(1), int32_t(2)}).called);
     EXPECT_THAT(call(obj, "nothing").error, HasSubstr("no method \"nothing\""));
     EXPECT_FALSE(call(Ref(), "pick", {int32_t(1)}).called);
+    Object* gone = makeObject("CallsQOB").object();
+    EXPECT_THAT(call(gone, "pick", {int32_t(1)}).error, HasSubstr("gone"));
+    EXPECT_THAT(call(obj, "pick", {gone}).error, HasSubstr("argument 1 is not a living"));
     CallResult byRef = call(obj, "byRef", {true});
     EXPECT_FALSE(byRef.called);
     EXPECT_THAT(byRef.error, HasSubstr("ByRef parameters are not supported"));
