@@ -508,6 +508,7 @@ namespace {
 // Registers every class when the library loads, after the runtime and Foundation.
 [[maybe_unused]] const bool gRegistered = [] {
     registerContextClasses();
+    CGContextGetTypeID();  // registered now, before anyone asks CFGetTypeID of a port
     registerColorClasses();
     registerTransformClass();
     registerPathClass();

@@ -281,7 +281,8 @@ TEST_F(DrawingTest, ContextPropertiesAndThePort)
 
     void* port = objc::send<void*>(context, "graphicsPort"_sel);
     ASSERT_NE(port, nullptr);
-    EXPECT_EQ(CFGetTypeID(port), CGContextGetTypeID());
+    const CFTypeID portType = CFGetTypeID(port);  // asked before CGContextGetTypeID is ever called
+    EXPECT_EQ(portType, CGContextGetTypeID());
     EXPECT_NE(CGContextGetTypeID(), CFStringGetTypeID());
     EXPECT_EQ(CGContextRetain(static_cast<CGContextRef>(port)), port);
     CGContextRelease(static_cast<CGContextRef>(port));
