@@ -251,16 +251,16 @@ OSErr FSpMakeFSRef(const FSSpec* source, FSRef* newRef)
     return noErr;
 }
 
-OSErr FSMakeFSSpec(FSVolumeRefNum vRefNum, SInt32 dirID, ConstStr255Param fileName, FSSpec* spec)
+OSErr FSMakeFSSpec(FSVolumeRefNum vRefNum, SInt32 dirID, ConstStr255Param fileName, FSSpec* fsSpec)
 {
-    if (!spec) return paramErr;
+    if (!fsSpec) return paramErr;
     if (fileName && fileName[0] > 63) return bdNamErr;
     std::string path;
     if (OSErr e = specPath(vRefNum, dirID, fileName, path)) return e;
-    std::memset(spec, 0, sizeof *spec);
-    spec->vRefNum = kFSVolumeRefNum;
-    spec->parID = dirID;
-    if (fileName) std::memcpy(spec->name, fileName, size_t(fileName[0]) + 1);
+    std::memset(fsSpec, 0, sizeof *fsSpec);
+    fsSpec->vRefNum = kFSVolumeRefNum;
+    fsSpec->parID = dirID;
+    if (fileName) std::memcpy(fsSpec->name, fileName, size_t(fileName[0]) + 1);
     return exists(path) ? OSErr(noErr) : OSErr(fnfErr);
 }
 

@@ -121,20 +121,20 @@ std::string formatString(const std::string& format, va_list args)
             continue;
         }
         const char* start = f++;
-        std::string spec = "%";
+        std::string directive = "%";
         while (*f && std::strchr("-+ #0'", *f))
-            spec += *f++;
+            directive += *f++;
         auto number = [&] {
             if (*f == '*') {
-                spec += std::to_string(va_arg(args, int));
+                directive += std::to_string(va_arg(args, int));
                 ++f;
             }
             while (*f >= '0' && *f <= '9')
-                spec += *f++;
+                directive += *f++;
         };
         number();
         if (*f == '.') {
-            spec += *f++;
+            directive += *f++;
             number();
         }
         std::string length;
@@ -143,7 +143,7 @@ std::string formatString(const std::string& format, va_list args)
         char conv = *f ? *f++ : '\0';
         char b[512];
         auto put = [&](auto v) {
-            std::string s = spec + conv;
+            std::string s = directive + conv;
             int n = std::snprintf(b, sizeof b, s.c_str(), v);
             if (n >= int(sizeof b)) {
                 std::string big(size_t(n) + 1, '\0');
@@ -169,13 +169,13 @@ std::string formatString(const std::string& format, va_list args)
                 if (conv == 'c') {
                     put(va_arg(args, int));
                 } else if (length == "ll" || length == "q" || length == "j") {
-                    spec += "ll";
+                    directive += "ll";
                     put(va_arg(args, long long));
                 } else if (length == "l" || length == "z" || length == "t") {
-                    spec += "l";
+                    directive += "l";
                     put(va_arg(args, long));
                 } else {
-                    spec += length == "hh" ? "hh" : length == "h" ? "h" : "";
+                    directive += length == "hh" ? "hh" : length == "h" ? "h" : "";
                     put(va_arg(args, int));
                 }
                 break;
@@ -184,13 +184,13 @@ std::string formatString(const std::string& format, va_list args)
             case 'X':
             case 'o':
                 if (length == "ll" || length == "q" || length == "j") {
-                    spec += "ll";
+                    directive += "ll";
                     put(va_arg(args, unsigned long long));
                 } else if (length == "l" || length == "z" || length == "t") {
-                    spec += "l";
+                    directive += "l";
                     put(va_arg(args, unsigned long));
                 } else {
-                    spec += length == "hh" ? "hh" : length == "h" ? "h" : "";
+                    directive += length == "hh" ? "hh" : length == "h" ? "h" : "";
                     put(va_arg(args, unsigned));
                 }
                 break;
@@ -203,7 +203,7 @@ std::string formatString(const std::string& format, va_list args)
             case 'a':
             case 'A':
                 if (length == "L") {
-                    spec += "L";
+                    directive += "L";
                     put(va_arg(args, long double));
                 } else {
                     put(va_arg(args, double));

@@ -128,20 +128,21 @@ TEST_F(Files, CatalogInfoGivesTheNameTheParentAndTheSpec)
     std::string file = make("sub/na\u0308me:x");
     FSRef f = ref(file);
     HFSUniStr255 name;
-    FSSpec spec;
+    FSSpec itemSpec;
     FSRef parent;
-    // Mac OS Roman has no combining diaeresis: the spec fails, the other answers stand.
-    ASSERT_EQ(FSGetCatalogInfo(&f, kFSCatInfoNone, nullptr, &name, &spec, &parent), bdNamErr);
+    // Mac OS Roman has no combining diaeresis: the itemSpec fails, the other answers stand.
+    ASSERT_EQ(FSGetCatalogInfo(&f, kFSCatInfoNone, nullptr, &name, &itemSpec, &parent), bdNamErr);
     EXPECT_EQ(std::u16string(reinterpret_cast<char16_t*>(name.unicode), name.length),
               u"na\u0308me:x");
     EXPECT_EQ(pathOf(parent), root_ + "/sub");
     EXPECT_EQ(FSGetCatalogInfo(&f, kFSCatInfoNone, nullptr, &name, nullptr, &parent), noErr);
 
-    FSSpec romanSpec;
+    FSSpec romanItemSpec;
     std::string roman = make("sub/caf\u00E9:1");
     FSRef r = ref(roman);
-    ASSERT_EQ(FSGetCatalogInfo(&r, kFSCatInfoNone, nullptr, nullptr, &romanSpec, nullptr), noErr);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(romanSpec.name + 1), romanSpec.name[0]),
+    ASSERT_EQ(FSGetCatalogInfo(&r, kFSCatInfoNone, nullptr, nullptr, &romanItemSpec, nullptr),
+              noErr);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(romanItemSpec.name + 1), romanItemSpec.name[0]),
               "caf\x8E/1")
         << "Mac OS Roman, with the POSIX colon shown as a slash";
 
@@ -153,9 +154,9 @@ TEST_F(Files, SpecsRoundTripToRefs)
 {
     make("folder", true);
     FSRef item = ref(make("folder/item"));
-    FSSpec spec;
-    ASSERT_EQ(FSGetCatalogInfo(&item, kFSCatInfoNone, nullptr, nullptr, &spec, nullptr), noErr);
-    FSSpec copy = spec;  // plain bytes
+    FSSpec itemSpec;
+    ASSERT_EQ(FSGetCatalogInfo(&item, kFSCatInfoNone, nullptr, nullptr, &itemSpec, nullptr), noErr);
+    FSSpec copy = itemSpec;  // plain bytes
     FSRef back;
     ASSERT_EQ(FSpMakeFSRef(&copy, &back), noErr);
     EXPECT_EQ(FSCompareFSRefs(&back, &item), noErr);
@@ -163,19 +164,19 @@ TEST_F(Files, SpecsRoundTripToRefs)
 
     FSSpec sibling;
     const UInt8 missing[] = "\x07missing";
-    EXPECT_EQ(FSMakeFSSpec(spec.vRefNum, spec.parID, missing, &sibling), fnfErr)
+    EXPECT_EQ(FSMakeFSSpec(itemSpec.vRefNum, itemSpec.parID, missing, &sibling), fnfErr)
         << "the folder exists, the item does not";
-    EXPECT_EQ(SInt32(sibling.parID), SInt32(spec.parID));
+    EXPECT_EQ(SInt32(sibling.parID), SInt32(itemSpec.parID));
     EXPECT_EQ(FSpMakeFSRef(&sibling, &back), fnfErr);
     const UInt8 itemName[] = "\x04item";
-    ASSERT_EQ(FSMakeFSSpec(spec.vRefNum, spec.parID, itemName, &sibling), noErr);
+    ASSERT_EQ(FSMakeFSSpec(itemSpec.vRefNum, itemSpec.parID, itemName, &sibling), noErr);
     ASSERT_EQ(FSpMakeFSRef(&sibling, &back), noErr);
     EXPECT_EQ(FSCompareFSRefs(&back, &item), noErr);
 
-    FSSpec bad = spec;
+    FSSpec bad = itemSpec;
     bad.parID = 999999;
     EXPECT_EQ(FSpMakeFSRef(&bad, &back), dirNFErr);
-    bad = spec;
+    bad = itemSpec;
     bad.vRefNum = 7;
     EXPECT_EQ(FSpMakeFSRef(&bad, &back), nsvErr);
 }
@@ -183,16 +184,16 @@ TEST_F(Files, SpecsRoundTripToRefs)
 TEST_F(Files, TheRootFolderHasTheHFSFolderIDs)
 {
     FSRef top = ref("/");
-    FSSpec spec;
-    ASSERT_EQ(FSGetCatalogInfo(&top, kFSCatInfoNone, nullptr, nullptr, &spec, nullptr), noErr);
-    EXPECT_EQ(SInt32(spec.parID), kFSRootParentID);
+    FSSpec itemSpec;
+    ASSERT_EQ(FSGetCatalogInfo(&top, kFSCatInfoNone, nullptr, nullptr, &itemSpec, nullptr), noErr);
+    EXPECT_EQ(SInt32(itemSpec.parID), kFSRootParentID);
     FSRef back;
-    ASSERT_EQ(FSpMakeFSRef(&spec, &back), noErr);
+    ASSERT_EQ(FSpMakeFSRef(&itemSpec, &back), noErr);
     EXPECT_EQ(pathOf(back), "/");
 
     FSRef tmp = ref("/tmp");
-    ASSERT_EQ(FSGetCatalogInfo(&tmp, kFSCatInfoNone, nullptr, nullptr, &spec, nullptr), noErr);
-    EXPECT_EQ(SInt32(spec.parID), kFSRootFolderID);
+    ASSERT_EQ(FSGetCatalogInfo(&tmp, kFSCatInfoNone, nullptr, nullptr, &itemSpec, nullptr), noErr);
+    EXPECT_EQ(SInt32(itemSpec.parID), kFSRootFolderID);
 }
 
 }  // namespace

@@ -89,10 +89,10 @@ OBJC_EXPORT OSErr FSGetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichIn
 // Makes the FSRef of the item that fsSpec names; fnfErr when it does not exist, dirNFErr when
 // the parent ID is unknown, nsvErr for another volume.
 OBJC_EXPORT OSErr FSpMakeFSRef(const FSSpec* source, FSRef* newRef);
-// Fills spec for the item called fileName (Pascal string, Mac OS Roman) in folder dirID of the
-// volume; noErr when it exists, fnfErr when only its folder does (spec is still filled).
+// Fills fsSpec for the item called fileName (Pascal string, Mac OS Roman) in folder dirID of the
+// volume; noErr when it exists, fnfErr when only its folder does (fsSpec is still filled).
 OBJC_EXPORT OSErr FSMakeFSSpec(FSVolumeRefNum vRefNum, SInt32 dirID, ConstStr255Param fileName,
-                               FSSpec* spec);
+                               FSSpec* fsSpec);
 OBJC_EXPORT OSErr FSCompareFSRefs(const FSRef* a, const FSRef* b);  // noErr when the same item
 
 // The file URL of the item (a folder's ends in a slash), or NULL for a ref that names nothing.

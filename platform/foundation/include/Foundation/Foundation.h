@@ -321,7 +321,7 @@ OBJC_EXPORT NSString* NSStringFromRange(NSRange r);
 
 // ---------------------------------------------------------------------------------------------
 // Stand-in helpers: C++ conveniences for code and tests written against this stand-in. They are
-// not part of the real Foundation; each is a shorthand for the messages named beside it.
+// not in the real Foundation; each is a shorthand for the messages named beside it.
 
 // The constant string @"utf8": immortal and interned (equal texts give the same object).
 OBJC_EXPORT NSString* NSConstStr(const char* utf8);

@@ -1,6 +1,6 @@
 // Test access to Foundation's stand-in state: the messages NSLog wrote.
 //
-// Not part of the real Foundation. NSLog still writes each line to standard error; it also keeps
+// Not in the real Foundation. NSLog still writes each line to standard error; it also keeps
 // the message (as formatted, without the line feed NSLog ends the line with) until cleared.
 #pragma once
 
