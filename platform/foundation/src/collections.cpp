@@ -28,13 +28,13 @@ bool equal(id a, id b)
 
 ArrayObject* asArray(id o)
 {
-    if (!o || !send<BOOL>(o, "isKindOfClass:"_sel, arrayClass())) return nullptr;
+    if (!o || !isKind(o, arrayClass())) return nullptr;
     return static_cast<ArrayObject*>(o);
 }
 
 DictionaryObject* asDictionary(id o)
 {
-    if (!o || !send<BOOL>(o, "isKindOfClass:"_sel, dictionaryClass())) return nullptr;
+    if (!o || !isKind(o, dictionaryClass())) return nullptr;
     return static_cast<DictionaryObject*>(o);
 }
 
@@ -148,7 +148,7 @@ void removeAllObjects(ArrayObject* self, SEL)
 
 bool isMutableKind(id o, const char* mutableClass)
 {
-    return send<BOOL>(o, "isKindOfClass:"_sel, classNamed(mutableClass));
+    return isKind(o, classNamed(mutableClass));
 }
 
 // Copies are immutable, mutable copies mutable; an immutable collection copies as itself.

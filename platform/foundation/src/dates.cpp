@@ -187,7 +187,7 @@ NSInteger secondsFromGMTForDate(TimeZoneObject* self, SEL, NSDate* date)
 
 BOOL zoneIsEqual(TimeZoneObject* self, SEL, id other)
 {
-    if (!other || !send<BOOL>(other, "isKindOfClass:"_sel, timeZoneClass())) return NO;
+    if (!other || !isKind(other, timeZoneClass())) return NO;
     auto* o = static_cast<TimeZoneObject*>(other);
     return o->name == self->name && o->system == self->system && o->fixedOffset == self->fixedOffset
                ? YES
@@ -235,7 +235,7 @@ NSTimeInterval timeIntervalSinceDate(DateObject* self, SEL op, NSDate* other)
 
 BOOL dateIsEqual(DateObject* self, SEL, id other)
 {
-    if (!other || !send<BOOL>(other, "isKindOfClass:"_sel, dateClass())) return NO;
+    if (!other || !isKind(other, dateClass())) return NO;
     return static_cast<DateObject*>(other)->sinceReference == self->sinceReference ? YES : NO;
 }
 

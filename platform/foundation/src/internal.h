@@ -145,6 +145,9 @@ std::string formatString(const std::string& format, va_list args);
 id retainedSelf(id self, SEL, void* zone);  // copyWithZone: of immutable objects
 std::string traceText(id object);           // the runtime's trace text for an object
 
+// Whether object is an instance of cls or of a subclass; asks the runtime, sending nothing.
+bool isKind(id object, Class cls);
+
 Class classNamed(const char* name);  // objc_getClass, but never a missing class
 NumberObject* booleanObject(bool value);
 

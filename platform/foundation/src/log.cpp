@@ -92,7 +92,7 @@ std::string describeNested(id object, int level)
         std::string s = utf8Of(object);
         return needsQuotes(s) ? quoted(s) : s;
     }
-    if (send<BOOL>(object, "isKindOfClass:"_sel, classNamed("NSArray"))) {
+    if (isKind(object, classNamed("NSArray"))) {
         auto* a = static_cast<ArrayObject*>(object);
         std::string out = "(\n";
         for (size_t i = 0; i < a->items.size(); ++i)
@@ -100,7 +100,7 @@ std::string describeNested(id object, int level)
                    (i + 1 < a->items.size() ? ",\n" : "\n");
         return out + pad + ")";
     }
-    if (send<BOOL>(object, "isKindOfClass:"_sel, classNamed("NSDictionary"))) {
+    if (isKind(object, classNamed("NSDictionary"))) {
         auto* d = static_cast<DictionaryObject*>(object);
         std::string out = "{\n";
         for (auto& [k, v] : d->entries)

@@ -38,7 +38,7 @@ id makeInteger(NumberKind kind, int64_t v)
 
 NumberObject* asNumber(id o)
 {
-    if (!o || !send<BOOL>(o, "isKindOfClass:"_sel, numberClass())) return nullptr;
+    if (!o || !isKind(o, numberClass())) return nullptr;
     return static_cast<NumberObject*>(o);
 }
 
@@ -297,7 +297,7 @@ namespace {
 NumberObject* checkedNumber(CFTypeRef cf, const char* function)
 {
     id o = static_cast<id>(const_cast<void*>(cf));
-    if (!o || !objc::send<BOOL>(o, "isKindOfClass:"_sel, classNamed("NSNumber")))
+    if (!o || !isKind(o, classNamed("NSNumber")))
         raiseInvalidArgument(std::string("*** ") + function + "() called with " +
                              (o ? "an object that is not a number" : "NULL"));
     return static_cast<NumberObject*>(o);

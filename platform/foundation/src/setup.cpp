@@ -21,6 +21,14 @@ Class classNamed(const char* name)
     return cls;
 }
 
+bool isKind(id object, Class cls)
+{
+    if (!object) return false;
+    for (Class c = object_getClass(object); c; c = class_getSuperclass(c))
+        if (c == cls) return true;
+    return false;
+}
+
 std::string methodLabel(id self, SEL op)
 {
     bool classSide = class_isMetaClass(object_getClass(self));

@@ -26,7 +26,7 @@ Class mutableStringClass()
 
 bool isMutable(id s)
 {
-    return s && send<BOOL>(s, "isKindOfClass:"_sel, mutableStringClass());
+    return s && isKind(s, mutableStringClass());
 }
 
 StringObject* checked(CFTypeRef cf, const char* function)
@@ -283,7 +283,7 @@ void setString(StringObject* self, SEL op, NSString* other)
 
 StringObject* asString(id object)
 {
-    if (!object || !send<BOOL>(object, "isKindOfClass:"_sel, stringClass())) return nullptr;
+    if (!object || !isKind(object, stringClass())) return nullptr;
     return static_cast<StringObject*>(object);
 }
 
@@ -320,9 +320,8 @@ id retainedSelf(id self, SEL, void*)
 std::string traceText(id object)
 {
     static Class const cls = stringClass();
-    for (Class c = object_getClass(object); c; c = class_getSuperclass(c))
-        if (c == cls) return "@\"" + encodeUTF8(static_cast<StringObject*>(object)->units) + "\"";
-    return std::string();
+    if (!isKind(object, cls)) return std::string();
+    return "@\"" + encodeUTF8(static_cast<StringObject*>(object)->units) + "\"";
 }
 
 void installStrings()

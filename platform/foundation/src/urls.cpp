@@ -67,7 +67,7 @@ URLObject* makeURL(std::string path, bool directory)
 const URLObject* checked(CFURLRef url, const char* function)
 {
     id o = static_cast<id>(const_cast<NSURL*>(url));
-    if (!o || !send<BOOL>(o, "isKindOfClass:"_sel, urlClass()))
+    if (!o || !isKind(o, urlClass()))
         raiseInvalidArgument(std::string("*** ") + function + "() called with " +
                              (o ? "an object that is not a URL" : "NULL"));
     return static_cast<const URLObject*>(url);
@@ -119,7 +119,7 @@ BOOL isFileURL(URLObject*, SEL)
 
 BOOL urlIsEqual(URLObject* self, SEL, id other)
 {
-    if (!other || !send<BOOL>(other, "isKindOfClass:"_sel, urlClass())) return NO;
+    if (!other || !isKind(other, urlClass())) return NO;
     auto* o = static_cast<URLObject*>(other);
     return o->path == self->path && o->directory == self->directory ? YES : NO;
 }

@@ -169,7 +169,7 @@ void getValue(ValueObject* self, SEL, void* out)
 
 BOOL valueIsEqual(ValueObject* self, SEL, id other)
 {
-    if (!other || !send<BOOL>(other, "isKindOfClass:"_sel, valueClass())) return NO;
+    if (!other || !isKind(other, valueClass())) return NO;
     auto* o = static_cast<ValueObject*>(other);
     return o->type == self->type && o->bytes == self->bytes ? YES : NO;
 }
@@ -241,7 +241,7 @@ NSUInteger dataLength(DataObject* self, SEL)
 
 BOOL dataIsEqual(DataObject* self, SEL, id other)
 {
-    if (!other || !send<BOOL>(other, "isKindOfClass:"_sel, dataClass())) return NO;
+    if (!other || !isKind(other, dataClass())) return NO;
     return static_cast<DataObject*>(other)->bytes == self->bytes ? YES : NO;
 }
 
