@@ -266,3 +266,23 @@ TEST_F(Strings, ConstantStringsAreInternedAndImmortal)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Strings, TracesShowAStringsCharacters)
+{
+    NSString* a = NSStr("left");
+    NSString* b = NSStr("right \u00E9");
+    objc::trace::start();
+    send<BOOL>(a, "isEqualToString:"_sel, b);
+    send<BOOL>(a, "isEqual:"_sel, send<id>("NSNumber"_cls, "numberWithInt:"_sel, 1));
+    objc::trace::stop();
+    auto equal = objc::trace::of("isEqualToString:");
+    ASSERT_EQ(equal.size(), 1u);
+    EXPECT_EQ(equal[0].args, std::vector<std::string>{"@\"right \u00E9\""});
+    auto other = objc::trace::of("isEqual:");
+    ASSERT_EQ(other.size(), 1u);
+    EXPECT_EQ(other[0].args[0].rfind("<NSNumber 0x", 0), 0u) << other[0].args[0];
+}
+
+}  // namespace
