@@ -17,6 +17,7 @@
 namespace {
 
 using namespace objc::literals;
+using hostrt::Ref;
 using objc::send;
 
 class HostExceptions : public BalanceTest
@@ -97,6 +98,7 @@ TEST_F(HostExceptions, MessageIsAnAsciiHostString)
     ASSERT_TRUE(raised.has_value());
     hostrt::PropValue message;
     ASSERT_TRUE(hostrt::getProperty(raised->object.object(), "Message", message));
+    Ref held = Ref::adopt(message.s);  // the read's reference
     ASSERT_NE(message.s, nullptr);
     EXPECT_EQ(message.s->encoding, uint32_t(kCFStringEncodingASCII));
     EXPECT_EQ(hostrt::stringBytes(message.s), "plain text");

@@ -65,12 +65,13 @@ TEST(Registration, RaisesDataSizeToAMultipleOf16)
 
 TEST(Registration, CurrentLayoutIsRegisteredAsItStandsWithItsVersion)
 {
+    static const char* const names[] = {"CurrentQOB10", "CurrentQOB11", "CurrentQOB12"};
+    static fixture::FixtureClass tables;
+    static REALclassDefinition kept[3];  // the host keeps what it registers
     for (int32_t version : {10, 11, 12}) {
-        static fixture::FixtureClass tables;
-        std::string name = "CurrentQOB" + std::to_string(version);
-        static std::vector<REALclassDefinition> kept(3);
+        const char* name = names[version - 10];
         REALclassDefinition& d = kept[version - 10];
-        d = tables.definition(strdup(name.c_str()), 16);
+        d = tables.definition(name, 16);
         REALclassDefinition before = d;
         fixture::FixtureClass untouched;
 
