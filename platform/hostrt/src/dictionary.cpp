@@ -2,12 +2,38 @@
 // "Value(key As Variant) As Variant" that the plugin finds through "REALLoadObjectMethod".
 #include "internal.h"
 
+#include <unordered_map>
+
 namespace hostrt {
 namespace {
 
 struct DictionaryState : HostState
 {
     std::vector<std::pair<Object*, Object*>> items;  // the dictionary holds a reference on each
+    std::unordered_multimap<size_t, size_t> index;   // key hash -> position in items
+
+    std::pair<Object*, Object*>* find(Object* key)
+    {
+        auto [first, last] = index.equal_range(keyHash(key));
+        for (auto it = first; it != last; ++it)
+            if (sameKey(items[it->second].first, key)) return &items[it->second];
+        return nullptr;
+    }
+
+    // Adds the pair, or replaces the value of an equal key; takes references of its own.
+    void set(Object* key, Object* value)
+    {
+        lock(value);
+        if (auto* item = find(key)) {
+            unlock(item->second);
+            item->second = value;
+            return;
+        }
+        lock(key);
+        index.emplace(keyHash(key), items.size());
+        items.emplace_back(key, value);
+    }
+
     ~DictionaryState() override
     {
         for (auto& [k, v] : items) {
@@ -51,14 +77,11 @@ Object* value(Object* dict, Object* k)
 {
     countMethodCall("Value");
     DictionaryState* d = dictOf(dict);
-    if (!d) return nullptr;
-    for (auto& [key, v] : d->items)
-        if (sameKey(key, k)) {
-            lock(v);
-            pluginTook(v, false, "Dictionary.Value");
-            return v;
-        }
-    return nullptr;
+    auto* item = d ? d->find(k) : nullptr;
+    if (!item) return nullptr;
+    lock(item->second);
+    pluginTook(item->second, false, "Dictionary.Value");
+    return item->second;
 }
 
 struct Classes
@@ -85,18 +108,7 @@ Ref makeDictionary(const std::vector<std::pair<Ref, Ref>>& items)
             std::fprintf(stderr, "hostrt: a dictionary key must be a variant or an object\n");
             std::abort();
         }
-        lock(vo);
-        bool replaced = false;
-        for (auto& item : st->items)
-            if (sameKey(item.first, ko)) {
-                unlock(item.second);
-                item.second = vo;
-                replaced = true;
-            }
-        if (!replaced) {
-            lock(ko);
-            st->items.emplace_back(ko, vo);
-        }
+        st->set(ko, vo);
     }
     return Ref::adopt(newBuiltIn("Dictionary", st));
 }

@@ -59,4 +59,6 @@ namespace hostrt {
 // Dictionary key equality: strings and numbers by value (within one type code), everything
 // else by identity.
 bool sameKey(Object* a, Object* b);
+// A hash consistent with sameKey.
+size_t keyHash(Object* key);
 }  // namespace hostrt

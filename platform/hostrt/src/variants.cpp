@@ -4,6 +4,7 @@
 #include "internal.h"
 
 #include <cstdlib>
+#include <functional>
 
 namespace hostrt {
 namespace {
@@ -287,6 +288,17 @@ bool sameKey(Object* a, Object* b)
     if (isFloatCode(x->code)) return x->d == y->d;
     if (isIntCode(x->code)) return x->i == y->i;
     return false;
+}
+
+size_t keyHash(Object* key)
+{
+    VariantState* v = variantOf(key);
+    if (!v) return std::hash<const void*>{}(key);
+    size_t code = std::hash<int32_t>{}(v->code);
+    if (isStringCode(v->code)) return code ^ std::hash<std::string>{}(stringBytes(v->s));
+    if (isFloatCode(v->code)) return code ^ std::hash<double>{}(v->d == 0 ? 0.0 : v->d);
+    if (isIntCode(v->code)) return code ^ std::hash<int64_t>{}(v->i);
+    return std::hash<const void*>{}(key);
 }
 
 }  // namespace hostrt
