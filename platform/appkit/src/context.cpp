@@ -126,9 +126,9 @@ namespace {
 struct FocusEntry
 {
     id owner;
-    GraphicsContext* previous;  // retained
+    GraphicsContext* previous;  // retained: current again when this focus is unlocked
     GraphicsContext* context;   // retained, may be nil
-    bool savedState;
+    int restores;               // graphics states to restore on the context's port
 };
 
 thread_local GraphicsContext* tCurrent = nullptr;  // retained
@@ -164,7 +164,7 @@ void setCurrentContext(GraphicsContext* ctx)
 void pushFocus(id owner, GraphicsContext* ctx, bool savedState)
 {
     focusStack().push_back(
-        {owner, tCurrent, static_cast<GraphicsContext*>(objc_retain(ctx)), savedState});
+        {owner, tCurrent, static_cast<GraphicsContext*>(objc_retain(ctx)), savedState ? 1 : 0});
     tCurrent = static_cast<GraphicsContext*>(objc_retain(ctx));
 }
 
@@ -175,18 +175,34 @@ void popFocus(id owner, const char* call)
                            [&](const FocusEntry& e) { return e.owner == owner; });
     if (it == stack.rend())
         raise(NSInternalInconsistencyException, std::string(call) + ": focus is not locked");
-    if (it != stack.rbegin())
-        raise(NSInternalInconsistencyException,
-              std::string(call) + ": another focus locked after this one is still locked");
-    FocusEntry e = stack.back();
-    stack.pop_back();
-    GraphicsContext* old = tCurrent;
-    tCurrent = e.previous;
-    objc_release(old);
-    if (e.context) {
-        Port* p = e.context->port;
-        if (e.savedState && !p->saved.empty()) p->restore(call);
-        cairo_surface_flush(p->surface);
+    size_t i = size_t(stack.rend() - it) - 1;
+    FocusEntry e = stack[i];
+    stack.erase(stack.begin() + long(i));
+    Port* port = e.context ? e.context->port : nullptr;
+    if (i == stack.size()) {
+        // The innermost focus: its previous context becomes current again.
+        GraphicsContext* old = tCurrent;
+        tCurrent = e.previous;
+        objc_release(old);
+    } else {
+        // A focus unlocked while one locked after it is still held: that one now returns to
+        // this one's previous context, and its port's states are unwound with the later focus
+        // on the same port, if there is one.
+        FocusEntry& above = stack[i];
+        objc_release(above.previous);
+        above.previous = e.previous;
+        for (size_t j = i; port && j < stack.size(); ++j) {
+            if (stack[j].context && stack[j].context->port == port) {
+                stack[j].restores += e.restores;
+                e.restores = 0;
+                break;
+            }
+        }
+    }
+    if (port) {
+        for (; e.restores > 0 && !port->saved.empty(); --e.restores)
+            port->restore(call);
+        cairo_surface_flush(port->surface);
     }
     objc_release(e.context);
 }

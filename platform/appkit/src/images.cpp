@@ -126,10 +126,9 @@ BitmapRep* newBitmapRep(int width, int height, bool hasAlpha)
 void drawRep(BitmapRep* rep, NSSize isz, NSRect to, NSRect from, NSCompositingOperation op,
              CGFloat fraction, const char* call)
 {
+    cairoOperator(op, call);  // an unknown operation is an error even with nothing to draw
     Port* p = currentPort();
-    if (!p) return;
-    cairoOperator(op, call);
-    if (!rep) return;
+    if (!p || !rep) return;
     if (isz.width <= 0 || isz.height <= 0) isz = rep->size;
     if (NSEqualRects(from, NSZeroRect)) from = NSRect{{0, 0}, isz};
     if (from.size.width <= 0 || from.size.height <= 0 || to.size.width <= 0 ||

@@ -438,9 +438,9 @@ void NSRectFill(NSRect rect)
 
 void NSRectFillUsingOperation(NSRect rect, NSCompositingOperation op)
 {
+    cairoOperator(op, "NSRectFillUsingOperation");
     Port* p = currentPort();
     if (!p) return;
-    cairoOperator(op, "NSRectFillUsingOperation");
     cairo_t* cr = p->cr;
     cairo_save(cr);
     p->forget();

@@ -194,6 +194,7 @@ void lockFocus(View* self, SEL)
     viewToWindow(self, &m);
     cairo_matrix_multiply(&m, &m, &p->base);
     cairo_set_matrix(p->cr, &m);
+    cairo_reset_clip(p->cr);  // the view's own bounds, whatever focus was locked before
     cairo_new_path(p->cr);
     cairo_rectangle(p->cr, 0, 0, self->frame.size.width, self->frame.size.height);
     cairo_clip(p->cr);

@@ -123,20 +123,66 @@ TEST_F(FocusTest, AnImagesFocusDrawsIntoItsOwnBuffer)
     objc_release(image);
 }
 
-TEST_F(FocusTest, UnlockingAFocusThatIsNotLockedOrNotInnermostRaises)
+TEST_F(FocusTest, UnlockingAFocusThatIsNotLockedRaises)
 {
     id a = addView("NSView"_cls, NSMakeRect(0, 0, 5, 5));
-    id b = addView("NSView"_cls, NSMakeRect(5, 5, 5, 5));
     auto [name, reason] = raised([&] { objc::send<void>(a, "unlockFocus"_sel); });
     EXPECT_EQ(name, "NSInternalInconsistencyException");
     EXPECT_EQ(reason, "-[NSView unlockFocus]: focus is not locked");
+}
 
+TEST_F(FocusTest, FociUnlockedOutOfOrderEachKeepTheirViewAndUnwindTogether)
+{
+    id a = addView("NSView"_cls, NSMakeRect(0, 0, 5, 5));
+    id b = addView("NSView"_cls, NSMakeRect(10, 10, 5, 5));
     objc::send<void>(a, "lockFocus"_sel);
     objc::send<void>(b, "lockFocus"_sel);
-    auto [name2, reason2] = raised([&] { objc::send<void>(a, "unlockFocus"_sel); });
-    EXPECT_EQ(reason2,
-              "-[NSView unlockFocus]: another focus locked after this one is still locked");
-    objc::send<void>(b, "unlockFocus"_sel);
     objc::send<void>(a, "unlockFocus"_sel);
+    setColor(1, 0, 0);
+    NSRectFill(NSMakeRect(0, 0, 1, 1));  // still in b: its origin, inside its own clip
+    EXPECT_EQ(appkit_testing::pixelAt(window, 10, 10), kRed);
+    objc::send<void>(b, "unlockFocus"_sel);
     EXPECT_EQ(currentContext(), context);
+
+    // Both views' states are gone from the window's context: no transform, no clip.
+    objc::send<void>("NSGraphicsContext"_cls, "setCurrentContext:"_sel,
+                     objc::send<id>(window, "graphicsContext"_sel));
+    setColor(0, 0, 1);
+    NSRectFill(NSMakeRect(20, 20, 1, 1));
+    EXPECT_EQ(appkit_testing::pixelAt(window, 20, 20), kBlue);
+    auto [name, reason] = raised([&] {
+        objc::send<void>(objc::send<id>(window, "graphicsContext"_sel), "restoreGraphicsState"_sel);
+    });
+    EXPECT_EQ(name, "NSGenericException");  // nothing left saved
+}
+
+TEST(AppKitObjectsTest, NothingIsLeftAliveOnceReleasedAndDrained)
+{
+    const long before = objc::liveObjectCount();
+    {
+        objc::AutoreleasePool pool;
+        NSWindow* window = appkit_testing::makeWindow(30, 20);
+        id view = objc::send<id>(objc::send<id>("NSView"_cls, "alloc"_sel), "initWithFrame:"_sel,
+                                 NSMakeRect(2, 2, 10, 10));
+        objc::send<void>(objc::send<id>(window, "contentView"_sel), "addSubview:"_sel, view);
+        objc_release(view);
+        id image = objc::send<id>(objc::send<id>("NSImage"_cls, "alloc"_sel), "initWithSize:"_sel,
+                                  NSMakeSize(4, 4));
+        objc::send<void>(image, "lockFocus"_sel);
+        NSRectFill(NSMakeRect(0, 0, 2, 2));
+        objc::send<void>(image, "unlockFocus"_sel);
+        objc::send<void>(view, "lockFocus"_sel);
+        objc::send<void>(objc::send<id>("NSColor"_cls, "redColor"_sel), "set"_sel);
+        objc::send<void>(image, "drawAtPoint:fromRect:operation:fraction:"_sel, NSMakePoint(0, 0),
+                         NSZeroRect, NSCompositingOperation(NSCompositePlusDarker), 1.f);
+        objc::send<void>(NSStr("text"), "drawAtPoint:withAttributes:"_sel, NSMakePoint(1, 1),
+                         objc::send<id>("NSDictionary"_cls, "dictionaryWithObject:forKey:"_sel,
+                                        objc::send<id>("NSFont"_cls, "fontWithName:size:"_sel,
+                                                       NSStr("DejaVuSerif"), 9.f),
+                                        static_cast<id>(NSFontAttributeName)));
+        objc::send<void>(view, "unlockFocus"_sel);
+        objc_release(image);
+        objc_release(window);
+    }
+    EXPECT_EQ(objc::liveObjectCount(), before);
 }

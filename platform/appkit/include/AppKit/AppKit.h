@@ -30,8 +30,9 @@
 //                      drawAtPoint:fromRect:operation:fraction:
 //                      drawInRect:fromRect:operation:fraction: (NSPoint or NSRect, NSRect,
 //                      NSCompositingOperation, CGFloat)
-//   NSImageRep         size setSize: pixelsWide pixelsHigh hasAlpha drawInRect:
-//   NSBitmapImageRep   initWithBitmapDataPlanes:pixelsWide:pixelsHigh:bitsPerSample:
+//   NSImageRep         the abstract superclass of NSBitmapImageRep
+//   NSBitmapImageRep   size setSize: pixelsWide pixelsHigh hasAlpha drawInRect:
+//                      initWithBitmapDataPlanes:pixelsWide:pixelsHigh:bitsPerSample:
 //                      samplesPerPixel:hasAlpha:isPlanar:colorSpaceName:bytesPerRow:bitsPerPixel:
 //                      (NULL planes, 8 bits per sample, RGB or RGBA, meshed)
 //                      +imageRepWithContentsOfFile: (PNG) bitsPerPixel samplesPerPixel
