@@ -310,3 +310,25 @@ TEST_F(DrawingTest, CurrentContextBelongsToTheCallingThread)
     EXPECT_EQ(seen, nullptr);
     EXPECT_EQ(currentContext(), context);
 }
+
+TEST_F(DrawingTest, ShouldAntialiasDecidesWhetherEdgesBlend)
+{
+    use(20, 20);
+    auto partial = [&] {
+        int n = 0;
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 20; ++x)
+                n += at(x, y).a != 0 && at(x, y).a != 255;
+        return n;
+    };
+    id oval = objc::send<id>("NSBezierPath"_cls, "bezierPathWithOvalInRect:"_sel,
+                             NSMakeRect(2, 2, 15, 15));
+    objc::send<void>(oval, "fill"_sel);
+    EXPECT_GT(partial(), 0);
+    use(20, 20);
+    objc::send<void>(context, "setShouldAntialias:"_sel, BOOL(NO));
+    objc::send<void>(oval, "fill"_sel);
+    EXPECT_EQ(partial(), 0);
+    EXPECT_EQ(at(10, 10), kBlack);
+    EXPECT_EQ(at(2, 2), kClear);
+}

@@ -204,3 +204,23 @@ TEST_F(TextTest, AnAttributedStringDrawsAndMeasuresLikeItsPlainString)
     EXPECT_TRUE(red);
     objc_release(text);
 }
+
+TEST_F(TextTest, WithoutAntialiasingTextHasNoGreyEdges)
+{
+    auto greys = [&] {
+        int n = 0;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 160; ++x)
+                n += !(at(x, y) == kWhite) && !(at(x, y) == kBlack);
+        return n;
+    };
+    objc::send<void>(NSStr("Sharp edges"), "drawAtPoint:withAttributes:"_sel, NSMakePoint(4, 30),
+                     static_cast<id>(nullptr));
+    EXPECT_GT(greys(), 0);
+    appkit_testing::fillPixels(bitmap, kWhite);
+    objc::send<void>(context, "setShouldAntialias:"_sel, BOOL(NO));
+    objc::send<void>(NSStr("Sharp edges"), "drawAtPoint:withAttributes:"_sel, NSMakePoint(4, 30),
+                     static_cast<id>(nullptr));
+    EXPECT_GT(appkit_testing::inkBounds(bitmap, kWhite).size.width, 40);
+    EXPECT_EQ(greys(), 0);
+}
