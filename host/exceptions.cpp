@@ -63,15 +63,17 @@ void RaiseNSExceptionQOB(id exception)
     id userInfo = send<id>(exception, "userInfo"_sel);
     NSLog(const_cast<NSString*>(CFSTR("A %@: %@, Info: %@\n")), name, reason, userInfo);
 
-    // Without the sibling support the host program still learns of the failure.
-    if (!exceptionClassAnswers("NewNSExceptionQOB:"_sel)) {
+    // Without the sibling support the host program still learns of the failure. Asked of the
+    // runtime, so the messages sent stay those of the translation.
+    Class exceptionClass = "NSException"_cls;
+    if (!class_respondsToSelector(object_getClass(exceptionClass), "NewNSExceptionQOB:"_sel)) {
         std::string text = utf8(name) + ": " + utf8(reason);
         RaiseException("RuntimeException", text.c_str(), 0);
         return;
     }
 
     REALobject hostException =
-        send<REALobject>("NSException"_cls, "NewNSExceptionQOB:"_sel, exception);
+        send<REALobject>(exceptionClass, "NewNSExceptionQOB:"_sel, exception);
     if (!hostException) return;
     raiseHostException(hostException);
 }

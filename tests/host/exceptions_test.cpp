@@ -140,7 +140,19 @@ TEST_F(HostExceptions, GuardedGetterWithSiblingsRaisesTheSiblingsHostException)
 {
     ASSERT_TRUE(siblings::loadSiblings());
     id exception = rangeException();
+    objc::trace::start();
     EXPECT_FALSE(guardedGetter(exception));
+    objc::trace::stop();
+
+    // The translation's messages, in order: to the exception, then to the NSException class
+    // (whose sibling support sends its own after that).
+    std::vector<std::string> sent;
+    for (const objc::TraceRecord& t : objc::trace::records()) {
+        if (t.receiver != exception && !(t.classSide && t.receiverClass == "NSException")) continue;
+        sent.push_back(t.selector);
+        if (t.selector == "NewNSExceptionQOB:") break;
+    }
+    EXPECT_EQ(sent, (std::vector<std::string>{"name", "reason", "userInfo", "NewNSExceptionQOB:"}));
 
     auto raised = hostrt::raisedException();
     ASSERT_TRUE(raised.has_value());
