@@ -405,7 +405,49 @@ TEST_F(LifecycleTest, FactoriesRejectMissingTargets)
         CallResult r = factory(c.factory, {Value::nilOf(c.parameterType)});
         EXPECT_TRUE(raisedNil(r, c.message));
         EXPECT_TRUE(r.value.isNil());
+        if (std::string(c.parameterType) == "window") continue;
+        // A sibling object that wraps nothing.
+        const Ref& empty = wrap(c.parameterType, nil);
+        r = factory(c.factory, {empty});
+        EXPECT_TRUE(raisedNil(r, c.message));
+        EXPECT_TRUE(r.value.isNil());
+        EXPECT_EQ(hostrt::references(empty), 1);
     }
+}
+
+TEST_F(LifecycleTest, ViewFactoryOutsideWindowGivesValidObjectWithoutHandle)
+{
+    NSView* v = view(false);
+    CallResult r = factory("graphicsContextWithNSView", {wrap("NSViewQOB", v)});
+    ASSERT_TRUE(quiet(r));
+    Fields f = fieldsOf(r.owned);
+    EXPECT_TRUE(f.valid);
+    EXPECT_EQ(f.handle, nil);
+    EXPECT_EQ(f.focus, v);
+}
+
+TEST_F(LifecycleTest, MakingObjectsPreparesTheSiblingSupportOnce)
+{
+    objc::trace::start();
+    hold(hostrt::makeObject("NSGraphicsQOB"));
+    hold(hostrt::makeObject("NSGraphicsQOB"));
+    EXPECT_EQ(objc::trace::of("PrepareNSExceptionQOB").size(), 1u);
+    EXPECT_EQ(objc::trace::of("GetInstancesDictionaryQOB").size(), 1u);
+}
+
+TEST_F(LifecycleTest, ConstructorsAndFactoriesLetCocoaExceptionsPass)
+{
+    const Ref& target = wrap("NSBitmapImageRepQOB", keep(appkit_testing::makeBitmap(4, 4)));
+    injectNSException("graphicsContextWithBitmapImageRep:", "not made");
+    CallResult constructed = hostrt::newObject("NSGraphicsQOB", {target});
+    hold(constructed.owned);
+    EXPECT_TRUE(constructed.cocoaException);
+    EXPECT_FALSE(constructed.raised());
+    injectNSException("graphicsContextWithBitmapImageRep:", "not made");
+    CallResult made = factory("graphicsContextWithNSBitmapImageRep", {target});
+    EXPECT_TRUE(made.cocoaException);
+    EXPECT_FALSE(made.raised());
+    EXPECT_EQ(hostrt::references(target), 1);
 }
 
 TEST_F(LifecycleTest, FactoriesAnswerNilWithoutNewInstanceAndLockNoFocus)

@@ -135,6 +135,31 @@ TEST_F(StateTest, GuardedQueriesAnswerDefaultsAfterACocoaException)
     EXPECT_TRUE(translated(hostrt::assign(*g, "shouldAntialias", false), "cannot set"));
 }
 
+TEST_F(StateTest, PortAndTransformsLetCocoaExceptionsPass)
+{
+    const Ref& t = transform({1, 0, 0, 1, 0, 0});
+    struct Case
+    {
+        const char* selector;
+        const char* method;
+        std::vector<Value> args;
+    } cases[] = {
+        {"graphicsPort", "graphicsPort", {}},
+        {"scaleXBy:yBy:", "ScaleCoordinates", {2.0, 2.0}},
+        {"concat", "TranslateCoordinates", {2.0, 2.0}},
+        {"concat", "ConcatTransform", {t}},
+        {"set", "SetTransform", {t}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method);
+        injectNSException(c.selector, "unguarded");
+        CallResult r = hostrt::call(*g, c.method, c.args);
+        ASSERT_TRUE(r.called);
+        EXPECT_TRUE(r.cocoaException);
+        EXPECT_FALSE(r.raised());
+    }
+}
+
 TEST_F(StateTest, GraphicsPortGivesANewHolderEachTime)
 {
     auto port = static_cast<CGContextRef>(send<void*>(fieldsOf(*g).handle, "graphicsPort"_sel));
