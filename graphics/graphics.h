@@ -41,7 +41,10 @@ inline bool isValid(REALobject instance)
 }
 
 // The exception of every drawing method called on an object without a target.
-void RaiseNoTarget();
+inline void RaiseNoTarget()
+{
+    RaiseException("NilObjectException", "No target for this NSGraphics");
+}
 
 // Lifecycle.
 void NSGraphicsConstructor(REALobject instance);

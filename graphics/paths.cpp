@@ -8,11 +8,6 @@
 using namespace objc::literals;
 using objc::send;
 
-void RaiseNoTarget()
-{
-    RaiseException("NilObjectException", "No target for this NSGraphics");
-}
-
 namespace {
 
 NSRect rectOf(double x, double y, double w, double h)

@@ -27,6 +27,8 @@ void* fn(F* f)
     return reinterpret_cast<void*>(f);
 }
 
+// One row a line, as the definition lists them.
+// clang-format off
 const std::vector<Row>& expectedMethods()
 {
     static const std::vector<Row> rows = {
@@ -37,53 +39,26 @@ const std::vector<Row>& expectedMethods()
         {"fillRect(r as NSRectQOB)", fn(fillRect), nullptr, 0x4},
         {"strokeRect(r as NSRectQOB)", fn(strokeRect), nullptr, 0x4},
         {"clipRect(r as NSRectQOB)", fn(clipRect), nullptr, 0x4},
-        {"boundingRectWithSize(text as NSAttributedStringQOB, size as NSSizeQOB, options as "
-         "integer = 0) as NSRectQOB",
-         fn(boundingRectWithSize2), nullptr, 0x4},
-        {"drawWithRect(text as NSAttributedStringQOB, rect as NSRectQOB, options as integer)",
-         fn(drawWithRect), nullptr, 0x4},
-        {"drawInRect(text as NSAttributedStringQOB, rect as NSRectQOB)", fn(drawInRect3), nullptr,
-         0x4},
-        {"drawAtPoint(text as NSAttributedStringQOB, point as NSPointQOB)", fn(drawAtPoint3),
-         nullptr, 0x4},
-        {"DrawWindowBackground(x as double, y as double, w as double, h as double)",
-         fn(rbNSDrawWindowBackground), nullptr, 0x4},
-        {"fillRect(x as double, y as double, w as double, h as double, operation as integer)",
-         fn(rbNSRectFillUsingOperation), nullptr, 0x4},
-        {"drawInRect(text as string, rect as NSRectQOB, DicAttributes as dictionary = nil)",
-         fn(drawInRect2), nullptr, 0x4},
-        {"drawAtPoint(text as string, point as NSPointQOB, DicAttributes as dictionary = nil)",
-         fn(drawAtPoint2), nullptr, 0x4},
-        {"sizeWithAttributes(text as string, DicAttributes as dictionary = nil) as NSSizeQOB",
-         fn(sizeWithAttributes), nullptr, 0x4},
-        {"boundingRectWithSize(text as string, size as NSSizeQOB, options as integer = 0, "
-         "DicAttributes as dictionary = nil) as NSRectQOB",
-         fn(boundingRectWithSize), nullptr, 0x4},
-        {"drawAtPoint(image as NSImageQOB, x as double, y as double, sx as double, sy as double, "
-         "sw as double, sh as double, Operation as integer, fraction as double)",
-         fn(drawAtPoint), nullptr, 0x4},
-        {"drawInRect(image as NSImageQOB, x as double, y as double, w as double, h as double, sx "
-         "as double, sy as double, sw as double, sh as double, Operation as integer, fraction as "
-         "double)",
-         fn(drawInRect), nullptr, 0x4},
-        {"fillRect(x as double, y as double, w as double, h as double)", fn(rbNSRectFill), nullptr,
-         0x4},
-        {"drawRect(x as double, y as double, w as double, h as double)", fn(rbNSFrameRect), nullptr,
-         0x4},
-        {"eraseRect(x as double, y as double, w as double, h as double)", fn(rbNSEraseRect),
-         nullptr, 0x4},
-        {"highlightRect(x as double, y as double, w as double, h as double)", fn(rbNSHighlightRect),
-         nullptr, 0x4},
-        {"SetColorBW(white as double, alpha as double = 1.0)", fn(setcolorWithDeviceWhite), nullptr,
-         0x4},
-        {"SetColorHSV(hue as double, saturation as double, brightness as double, alpha as double = "
-         "1.0)",
-         fn(setcolorWithDeviceHue), nullptr, 0x4},
-        {"SetColorRGB(red as double, green as double, blue as double, alpha as double = 1.0)",
-         fn(setcolorWithDeviceRed), nullptr, 0x4},
-        {"SetColorCMYK(cyan as double, magenta as double, yellow as double, black as double, alpha "
-         "as double = 1.0)",
-         fn(setcolorWithDeviceCyan), nullptr, 0x4},
+        {"boundingRectWithSize(text as NSAttributedStringQOB, size as NSSizeQOB, options as integer = 0) as NSRectQOB", fn(boundingRectWithSize2), nullptr, 0x4},
+        {"drawWithRect(text as NSAttributedStringQOB, rect as NSRectQOB, options as integer)", fn(drawWithRect), nullptr, 0x4},
+        {"drawInRect(text as NSAttributedStringQOB, rect as NSRectQOB)", fn(drawInRect3), nullptr, 0x4},
+        {"drawAtPoint(text as NSAttributedStringQOB, point as NSPointQOB)", fn(drawAtPoint3), nullptr, 0x4},
+        {"DrawWindowBackground(x as double, y as double, w as double, h as double)", fn(rbNSDrawWindowBackground), nullptr, 0x4},
+        {"fillRect(x as double, y as double, w as double, h as double, operation as integer)", fn(rbNSRectFillUsingOperation), nullptr, 0x4},
+        {"drawInRect(text as string, rect as NSRectQOB, DicAttributes as dictionary = nil)", fn(drawInRect2), nullptr, 0x4},
+        {"drawAtPoint(text as string, point as NSPointQOB, DicAttributes as dictionary = nil)", fn(drawAtPoint2), nullptr, 0x4},
+        {"sizeWithAttributes(text as string, DicAttributes as dictionary = nil) as NSSizeQOB", fn(sizeWithAttributes), nullptr, 0x4},
+        {"boundingRectWithSize(text as string, size as NSSizeQOB, options as integer = 0, DicAttributes as dictionary = nil) as NSRectQOB", fn(boundingRectWithSize), nullptr, 0x4},
+        {"drawAtPoint(image as NSImageQOB, x as double, y as double, sx as double, sy as double, sw as double, sh as double, Operation as integer, fraction as double)", fn(drawAtPoint), nullptr, 0x4},
+        {"drawInRect(image as NSImageQOB, x as double, y as double, w as double, h as double, sx as double, sy as double, sw as double, sh as double, Operation as integer, fraction as double)", fn(drawInRect), nullptr, 0x4},
+        {"fillRect(x as double, y as double, w as double, h as double)", fn(rbNSRectFill), nullptr, 0x4},
+        {"drawRect(x as double, y as double, w as double, h as double)", fn(rbNSFrameRect), nullptr, 0x4},
+        {"eraseRect(x as double, y as double, w as double, h as double)", fn(rbNSEraseRect), nullptr, 0x4},
+        {"highlightRect(x as double, y as double, w as double, h as double)", fn(rbNSHighlightRect), nullptr, 0x4},
+        {"SetColorBW(white as double, alpha as double = 1.0)", fn(setcolorWithDeviceWhite), nullptr, 0x4},
+        {"SetColorHSV(hue as double, saturation as double, brightness as double, alpha as double = 1.0)", fn(setcolorWithDeviceHue), nullptr, 0x4},
+        {"SetColorRGB(red as double, green as double, blue as double, alpha as double = 1.0)", fn(setcolorWithDeviceRed), nullptr, 0x4},
+        {"SetColorCMYK(cyan as double, magenta as double, yellow as double, black as double, alpha as double = 1.0)", fn(setcolorWithDeviceCyan), nullptr, 0x4},
         {"setColor(c as NSColorQOB)", fn(setColor), nullptr, 0x4},
         {"setFillColor(c as NSColorQOB)", fn(setFill), nullptr, 0x4},
         {"setStrokeColor(c as NSColorQOB)", fn(setStroke), nullptr, 0x4},
@@ -101,14 +76,11 @@ const std::vector<Row>& expectedMethods()
         {"Constructor(targetWindow as window)", fn(ConstructorWindow), nullptr, 0x100000},
         {"Constructor(targetView as NSViewQOB)", fn(ConstructorNSView), nullptr, 0x4},
         {"Constructor(targetImage as NSImageQOB)", fn(ConstructorNSImage), nullptr, 0x4},
-        {"Constructor(targetImage as NSBitmapImageRepQOB)", fn(ConstructorNSBitmapImageRep),
-         nullptr, 0x4},
+        {"Constructor(targetImage as NSBitmapImageRepQOB)", fn(ConstructorNSBitmapImageRep), nullptr, 0x4},
         {"ScaleCoordinates(x as double, y as double)", fn(ScaleCoordinates), nullptr, 0x4},
         {"TranslateCoordinates(x as double, y as double)", fn(TranslateCoordinates), nullptr, 0x4},
-        {"strokeLine(x1 as double, y1 as double, x2 as double, y2 as double)",
-         fn(strokeLineFromPoint1), nullptr, 0x4},
-        {"strokeLine(point1 as NSPointQOB, point2 as NSPointQOB)", fn(strokeLineFromPoint2),
-         nullptr, 0x4},
+        {"strokeLine(x1 as double, y1 as double, x2 as double, y2 as double)", fn(strokeLineFromPoint1), nullptr, 0x4},
+        {"strokeLine(point1 as NSPointQOB, point2 as NSPointQOB)", fn(strokeLineFromPoint2), nullptr, 0x4},
         {"ConcatTransform(NSAffineTransform as variant)", fn(ConcatTransform), nullptr, 0x4},
         {"SetTransform(NSAffineTransform as variant)", fn(SetTransform), nullptr, 0x4},
     };
@@ -119,22 +91,17 @@ const std::vector<Row>& expectedSharedMethods()
 {
     static const std::vector<Row> rows = {
         {"graphicsContext as NSGraphicsQOB", fn(graphicsContext), nullptr, 0x4},
-        {"graphicsContextWithCGContext(targetCGContext as variant, initialFlippedState as boolean "
-         "= false) as NSGraphicsQOB",
-         fn(graphicsContextWithCGContext), nullptr, 0x4},
-        {"graphicsContextWithNSWindow(targetNSWindow as NSWindowQOB) as NSGraphicsQOB",
-         fn(graphicsContextWithNSWindow), nullptr, 0x4},
-        {"graphicsContextWithWindow(targetWindow as window) as NSGraphicsQOB",
-         fn(graphicsContextWithWindow), nullptr, 0x100000},
-        {"graphicsContextWithNSView(targetView as NSViewQOB) as NSGraphicsQOB",
-         fn(graphicsContextWithNSView), nullptr, 0x4},
-        {"graphicsContextWithNSImage(targetImage as NSImageQOB) as NSGraphicsQOB",
-         fn(graphicsContextWithNSImage), nullptr, 0x4},
-        {"graphicsContextWithNSBitmapImageRep(targetImage as NSBitmapImageRepQOB) as NSGraphicsQOB",
-         fn(graphicsContextWithNSBitmapImageRep), nullptr, 0x4},
+        {"graphicsContextWithCGContext(targetCGContext as variant, initialFlippedState as boolean = false) as NSGraphicsQOB", fn(graphicsContextWithCGContext), nullptr, 0x4},
+        {"graphicsContextWithNSWindow(targetNSWindow as NSWindowQOB) as NSGraphicsQOB", fn(graphicsContextWithNSWindow), nullptr, 0x4},
+        {"graphicsContextWithWindow(targetWindow as window) as NSGraphicsQOB", fn(graphicsContextWithWindow), nullptr, 0x100000},
+        {"graphicsContextWithNSView(targetView as NSViewQOB) as NSGraphicsQOB", fn(graphicsContextWithNSView), nullptr, 0x4},
+        {"graphicsContextWithNSImage(targetImage as NSImageQOB) as NSGraphicsQOB", fn(graphicsContextWithNSImage), nullptr, 0x4},
+        {"graphicsContextWithNSBitmapImageRep(targetImage as NSBitmapImageRepQOB) as NSGraphicsQOB", fn(graphicsContextWithNSBitmapImageRep), nullptr, 0x4},
     };
     return rows;
 }
+
+// clang-format on
 
 const std::vector<std::string> kConstants = {
     "NSCompositeClear=0",
