@@ -332,3 +332,48 @@ TEST_F(DrawingTest, ShouldAntialiasDecidesWhetherEdgesBlend)
     EXPECT_EQ(at(10, 10), kBlack);
     EXPECT_EQ(at(2, 2), kClear);
 }
+
+TEST_F(DrawingTest, ACurveEndsAtItsPointAndBendsTowardsItsControls)
+{
+    use(8, 8);
+    id path = objc::send<id>("NSBezierPath"_cls, "bezierPath"_sel);
+    objc::send<void>(path, "moveToPoint:"_sel, NSMakePoint(0, 0));
+    objc::send<void>(path, "curveToPoint:controlPoint1:controlPoint2:"_sel, NSMakePoint(8, 0),
+                     NSMakePoint(0, 8), NSMakePoint(8, 8));
+    objc::send<void>(path, "closePath"_sel);
+    objc::send<void>(context, "setShouldAntialias:"_sel, BOOL(NO));
+    objc::send<void>(path, "fill"_sel);
+    // y = 24 t (1 - t) peaks at 6, three quarters of the control height, half way across; at
+    // the centres of row 5 (y 5.5) it spans x 2.32 to 5.68.
+    EXPECT_EQ(map(kBlack),
+              "........\n"
+              "........\n"
+              "..####..\n"
+              ".######.\n"
+              ".######.\n"
+              "########\n"
+              "########\n"
+              "########\n");
+    NSPoint end = objc::send<NSPoint>(path, "currentPoint"_sel);
+    EXPECT_EQ(end.x, 0);  // closePath returns to the start of the subpath
+}
+
+TEST_F(DrawingTest, RotationTurnsCounterclockwise)
+{
+    id t = objc::send<id>("NSAffineTransform"_cls, "transform"_sel);
+    objc::send<void>(t, "rotateByDegrees:"_sel, 90.f);
+    NSPoint p = objc::send<NSPoint>(t, "transformPoint:"_sel, NSMakePoint(1, 0));
+    EXPECT_NEAR(p.x, 0, 1e-6);
+    EXPECT_NEAR(p.y, 1, 1e-6);
+    objc::send<void>(t, "translateXBy:yBy:"_sel, 1.f, -3.f);  // applied before the rotation
+    objc::send<void>(t, "concat"_sel);
+    setColor(1, 0, 0);
+    NSRectFill(NSMakeRect(0, 0, 1, 1));  // (1, -3)..(2, -2) rotated: x 2..3, y 1..2
+    EXPECT_EQ(map(kRed),
+              "........\n"
+              "........\n"
+              "........\n"
+              "........\n"
+              "..#.....\n"
+              "........\n");
+}

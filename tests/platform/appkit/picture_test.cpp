@@ -3,6 +3,7 @@
 #include "canvas.h"
 
 #include <cmath>
+#include <fstream>
 
 namespace {
 
@@ -90,4 +91,44 @@ TEST_F(PictureTest, APNGShowsShapesAnImageAndTextWhereTheyWereDrawn)
     EXPECT_GT(inside, 30);
     EXPECT_EQ(outside, 0);
     objc_release(picture);
+}
+
+TEST_F(PictureTest, ABitmapRepReadsBackItsPixelsAndWritesAPNG)
+{
+    setColor(0, 0, 1, 0.5f);
+    NSRectFill(NSMakeRect(0, 5, 2, 1));  // the top row: y 0 for the rep's own readers
+    NSUInteger samples[4] = {};
+    objc::send<void>(bitmap, "getPixel:atX:y:"_sel, samples, NSInteger(1), NSInteger(0));
+    EXPECT_EQ(samples[0], 0u);
+    EXPECT_EQ(samples[2], 128u);  // premultiplied
+    EXPECT_EQ(samples[3], 128u);
+    id color = objc::send<id>(bitmap, "colorAtX:y:"_sel, NSInteger(1), NSInteger(0));
+    EXPECT_FLOAT_EQ(objc::send<CGFloat>(color, "blueComponent"_sel), 1);
+    EXPECT_EQ(objc::send<id>(bitmap, "colorAtX:y:"_sel, NSInteger(8), NSInteger(0)), nullptr);
+    auto [name, reason] = raised([&] {
+        objc::send<void>(bitmap, "getPixel:atX:y:"_sel, samples, NSInteger(0), NSInteger(6));
+    });
+    EXPECT_EQ(name, "NSRangeException");
+    EXPECT_EQ(objc::send<NSInteger>(bitmap, "pixelsWide"_sel), 8);
+    EXPECT_EQ(objc::send<NSInteger>(bitmap, "pixelsHigh"_sel), 6);
+
+    id png = objc::send<id>(bitmap, "representationUsingType:properties:"_sel,
+                            NSBitmapImageFileType(NSPNGFileType), static_cast<id>(nullptr));
+    ASSERT_NE(png, nullptr);
+    const auto* bytes = static_cast<const char*>(objc::send<const void*>(png, "bytes"_sel));
+    const NSUInteger length = objc::send<NSUInteger>(png, "length"_sel);
+    ASSERT_GT(length, 8u);
+    EXPECT_EQ(std::string(bytes + 1, 3), "PNG");
+    const std::string path = kDir + "/appkit_rep.png";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write(bytes, std::streamsize(length));
+    }
+    id back =
+        objc::send<id>("NSBitmapImageRep"_cls, "imageRepWithContentsOfFile:"_sel, NSStr(path));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(appkit_testing::differingPixels(back, bitmap), 0);
+    EXPECT_EQ(objc::send<id>("NSBitmapImageRep"_cls, "imageRepWithContentsOfFile:"_sel,
+                             NSStr(kDir + "/none.png")),
+              nullptr);
 }
