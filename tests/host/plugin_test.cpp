@@ -6,8 +6,12 @@
 #include <hostrt/calls.h>
 #include <hostrt/hostrt.h>
 
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <ostream>
+#include <regex>
+#include <sstream>
 #include <string>
 
 #include "host/host.h"
@@ -101,5 +105,30 @@ INSTANTIATE_TEST_SUITE_P(Hosts, PluginBundle,
                              return "Host" + host + "ControlVersion" +
                                     std::to_string(info.param.controlVersion);
                          });
+
+// The information list beside the shared object: <bundle>/Contents/Info.plist.
+TEST(PluginBundleInfo, NamesTheRegionDictionaryVersionSignatureAndExecutable)
+{
+    namespace fs = std::filesystem;
+    fs::path plugin = NSGRAPHICSQOB_PLUGIN;
+    std::ifstream file(plugin.parent_path().parent_path() / "Info.plist");
+    ASSERT_TRUE(file.good());
+    std::stringstream text;
+    text << file.rdbuf();
+    const std::string plist = text.str();
+
+    auto valueOf = [&](const std::string& key) -> std::string {
+        std::smatch m;
+        std::regex entry("<key>" + key + "</key>\\s*<string>([^<]*)</string>");
+        return std::regex_search(plist, m, entry) ? m[1].str() : "(missing)";
+    };
+    EXPECT_EQ(valueOf("CFBundleDevelopmentRegion"), "English");
+    EXPECT_EQ(valueOf("CFBundleInfoDictionaryVersion"), "6.0");
+    EXPECT_EQ(valueOf("CFBundleSignature"), "????");
+    EXPECT_EQ(valueOf("CFBundleExecutable"), plugin.filename().string());
+    EXPECT_EQ(valueOf("CFBundleName"), "NSGraphicsQOB");
+    EXPECT_NE(valueOf("CFBundleIdentifier"), "(missing)");
+    EXPECT_NE(valueOf("CFBundleVersion"), "(missing)");
+}
 
 }  // namespace
