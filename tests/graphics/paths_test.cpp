@@ -228,3 +228,28 @@ TEST_F(PathsTest, CocoaExceptionsOfEveryKindOfCallBecomeHostExceptions)
 
 }  // namespace
 }  // namespace graphics_test
+
+namespace graphics_test {
+namespace {
+
+TEST_F(GraphicsTest, DrawWindowBackgroundPaintsTheWindowsBackgroundColour)
+{
+    NSWindow* window = keep(appkit_testing::makeWindow(10, 10));
+    send<void>(window, "setBackgroundColor:"_sel,
+               send<id>("NSColor"_cls, "colorWithDeviceRed:green:blue:alpha:"_sel, 0.0f, 1.0f, 0.0f,
+                        1.0f));
+    appkit_testing::fillPixels(window, kClear);
+    id view = send<id>(send<id>("NSView"_cls, "alloc"_sel), "initWithFrame:"_sel,
+                       NSMakeRect(0, 0, 10, 10));
+    keep(view);
+    send<void>(window, "setContentView:"_sel, view);
+    CallResult made = hostrt::newObject("NSGraphicsQOB", {wrap("NSViewQOB", view)});
+    ASSERT_TRUE(quiet(made));
+    const Ref& g = hold(made.owned);
+    EXPECT_TRUE(quiet(hostrt::call(g, "DrawWindowBackground", {0.0, 0.0, 4.0, 4.0})));
+    EXPECT_EQ(appkit_testing::pixelAt(window, 2, 2), kGreen);
+    EXPECT_EQ(appkit_testing::pixelAt(window, 6, 6), kClear);
+}
+
+}  // namespace
+}  // namespace graphics_test
