@@ -157,12 +157,4 @@ void GraphicsTest::injectNSException(const char* selector, const char* reason)
                                          << objc::Encoding<NSSize>::describe(expected);
 }
 
-std::vector<std::string> sentSelectors()
-{
-    std::vector<std::string> out;
-    for (const objc::TraceRecord& r : objc::trace::records())
-        out.push_back(r.selector);
-    return out;
-}
-
 }  // namespace graphics_test

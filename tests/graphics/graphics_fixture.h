@@ -103,7 +103,4 @@ class GraphicsTest : public BalanceTest
 ::testing::AssertionResult sameRect(NSRect actual, NSRect expected);
 ::testing::AssertionResult sameSize(NSSize actual, NSSize expected);
 
-// The selectors of the trace, in order.
-std::vector<std::string> sentSelectors();
-
 }  // namespace graphics_test

@@ -59,8 +59,6 @@ class LifecycleTest : public GraphicsTest
         if (r.owned) hold(r.owned);
         return r;
     }
-
-    static Fields fieldsOfValue(const CallResult& r) { return fieldsOf(r.owned); }
 };
 
 bool isNew(const Fields& f)
