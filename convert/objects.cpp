@@ -7,6 +7,7 @@
 #include <Foundation/Foundation.h>
 
 #include <cstring>
+#include <iterator>
 
 #include "convert/convert.h"
 
@@ -67,9 +68,11 @@ bool urlOfFolderAndName(REALobject item, CFURLRef& url)
     if (!REALFSRefFromFolderItem(item, &folderRef, &name)) return false;
     CFURLRef folder = CFURLCreateFromFSRef(kCFAllocatorDefault, &folderRef);
     if (!folder) return false;
+    // A length beyond the buffer is as unusable as none.
+    bool usable = name.length != 0 && name.length <= std::size(name.unicode);
     CFStringRef leaf =
-        name.length ? CFStringCreateWithCharacters(kCFAllocatorDefault, name.unicode, name.length)
-                    : nullptr;
+        usable ? CFStringCreateWithCharacters(kCFAllocatorDefault, name.unicode, name.length)
+               : nullptr;
     if (!leaf) {
         CFRelease(folder);
         return false;

@@ -4,6 +4,7 @@
 #include <Foundation/Foundation.h>
 
 #include <cstring>
+#include <type_traits>
 
 #include "convert/convert.h"
 
@@ -179,26 +180,19 @@ struct ObjectElements
     static id orElse() { return null(); }
 };
 
-// Element handles are held (and dropped after the append) by the holder; the direct path takes
-// the lock that the getter path receives with the handle.
-void hold(rbData&, int32_t, bool) {}
-void hold(rbData&, int64_t, bool) {}
-void hold(rbData&, float, bool) {}
-void hold(rbData&, double, bool) {}
-void hold(rbData&, uint8_t, bool) {}
-void hold(rbData& held, REALobject element, bool lockFirst)
+// Handle elements are held by the holder, which gives them back after the append; the direct
+// path takes the lock that the getter path receives with the handle.
+template <class Element>
+void hold(rbData& held, Element element, bool lockFirst)
 {
-    if (lockFirst)
-        lockInto(held, element);
-    else
-        held.lockedObject = element;
-}
-void hold(rbData& held, REALstring element, bool lockFirst)
-{
-    if (lockFirst)
-        lockInto(held, element);
-    else
-        held.lockedString = element;
+    if constexpr (std::is_same_v<Element, REALobject> || std::is_same_v<Element, REALstring>) {
+        if (!element) return;
+        if (lockFirst) return lockInto(held, element);
+        if constexpr (std::is_same_v<Element, REALobject>)
+            held.lockedObject = element;
+        else
+            held.lockedString = element;
+    }
 }
 
 template <class Kind>
@@ -215,10 +209,10 @@ id array(REALobject value)
         if (storage) {
             std::memcpy(&element, storage + static_cast<size_t>(i) * sizeof(Element),
                         sizeof(Element));
-            if (element) hold(held, element, true);
+            hold(held, element, true);
         } else {
             element = Kind::get(array, i);
-            if (element) hold(held, element, false);
+            hold(held, element, false);
         }
         id converted = Kind::convert(element);
         if constexpr (std::is_pointer_v<Element>)
