@@ -3,7 +3,32 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <new>
+
 using namespace objc::literals;
+
+// Counts heap allocations, so the send benchmarks can report how many each send makes.
+static long gAllocations = 0;
+
+void* operator new(std::size_t size)
+{
+    ++gAllocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+// The replaced pair matches: what this new takes from malloc, this delete gives to free.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -27,11 +52,18 @@ Class counterClass()
     return c;
 }
 
+void reportAllocations(benchmark::State& state, long before)
+{
+    state.counters["allocs/op"] = double(gAllocations - before) / double(state.iterations());
+}
+
 void CachedSend(benchmark::State& state)
 {
     id c = objc::createInstance(counterClass());
+    long before = gAllocations;
     for (auto _ : state)
         benchmark::DoNotOptimize(objc::send<int>(c, "bump:"_sel, 1));
+    reportAllocations(state, before);
     objc_release(c);
 }
 BENCHMARK(CachedSend);
@@ -52,6 +84,7 @@ void SendWithTrace(benchmark::State& state)
     id c = objc::createInstance(counterClass());
     objc::trace::start();
     int n = 0;
+    long before = gAllocations;
     for (auto _ : state) {
         benchmark::DoNotOptimize(objc::send<int>(c, "bump:"_sel, 1));
         if (++n == 4096) {
@@ -61,6 +94,7 @@ void SendWithTrace(benchmark::State& state)
             state.ResumeTiming();
         }
     }
+    reportAllocations(state, before);
     objc::trace::stop();
     objc_release(c);
 }
@@ -72,8 +106,10 @@ void SendWithFaultArmedElsewhere(benchmark::State& state)
     id c = objc::createInstance(counterClass());
     id boom = objc::createInstance(counterClass());
     objc::faults::inject("unrelated", boom, 1);
+    long before = gAllocations;
     for (auto _ : state)
         benchmark::DoNotOptimize(objc::send<int>(c, "bump:"_sel, 1));
+    reportAllocations(state, before);
     objc::faults::clear();
     objc_release(boom);
     objc_release(c);
@@ -83,10 +119,12 @@ BENCHMARK(SendWithFaultArmedElsewhere);
 void RetainReleasePair(benchmark::State& state)
 {
     id c = objc::createInstance(counterClass());
+    long before = gAllocations;
     for (auto _ : state) {
         objc_retain(c);
         objc_release(c);
     }
+    reportAllocations(state, before);
     objc_release(c);
 }
 BENCHMARK(RetainReleasePair);
