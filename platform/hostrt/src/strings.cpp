@@ -249,4 +249,9 @@ long stringDataOutstanding()
     return outstandingStringData(0);
 }
 
+long stringDataDisposedForeign()
+{
+    return foreignDisposed;
+}
+
 }  // namespace hostrt

@@ -4,6 +4,7 @@
 
 #include <CoreFoundation/CoreFoundation.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -88,6 +89,30 @@ TEST_F(HostTest, StringDataIsACopyEndingInZeroAndIsGivenBack)
     EXPECT_NE(static_cast<const void*>(d.data), static_cast<const void*>(s.string()->storage + 1));
     EXPECT_EQ(hostrt::stringDataOutstanding(), 1);
     dispose(&d);
+    EXPECT_EQ(hostrt::stringDataOutstanding(), 0);
+}
+
+TEST_F(HostTest, DisposingARecordTheHostDidNotFillFreesItsBytes)
+{
+    auto dispose = entry<void (*)(StringData*)>("PluginDisposeStringData");
+    auto* bytes =
+        static_cast<char*>(std::malloc(8));  // freed by the host, or LeakSanitizer says so
+    std::memcpy(bytes, "abcd\0\0\0\0", 8);
+    StringData own{bytes, 4, 0xFFFF, 0, 0};
+    dispose(&own);
+    EXPECT_EQ(own.data, nullptr);
+    EXPECT_EQ(hostrt::stringDataDisposedForeign(), 1);
+    EXPECT_EQ(hostrt::stringDataOutstanding(), 0);
+}
+
+TEST_F(HostTest, StringCanBeMadeToGiveNoStringData)
+{
+    auto get = entry<unsigned char (*)(String*, uint32_t, StringData*)>("PluginGetStringData");
+    Ref s =
+        hostrt::makeString("abc", kCFStringEncodingUTF8, {.cfString = true, .stringData = false});
+    StringData d{};
+    EXPECT_FALSE(get(s.string(), 0xFFFF, &d));
+    EXPECT_EQ(d.data, nullptr);
     EXPECT_EQ(hostrt::stringDataOutstanding(), 0);
 }
 
