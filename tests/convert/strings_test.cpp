@@ -143,7 +143,6 @@ TEST_F(NewNSStringTest, HostsFrom2013UseTheStringDataRecordAndGiveItBack)
 TEST_F(NewNSStringTest, WithoutStringDataTheBytesAreCopiedThroughLenB)
 {
     hostrt::removeEntry("PluginGetStringData");
-    hostrt::removeEntry("PluginDisposeStringData");
     Ref s = hostrt::makeString("copied", kCFStringEncodingUTF8);
     hostrt::resetEntryCounts();
 
@@ -151,14 +150,34 @@ TEST_F(NewNSStringTest, WithoutStringDataTheBytesAreCopiedThroughLenB)
     EXPECT_EQ(text(NewNSString(handle(s))), "copied");
     EXPECT_EQ(hostrt::callCount("StringGetCString"), 1);
     EXPECT_EQ(hostrt::globalMethodLookupCount("LenB"), 1);
+    // The copy is given back through the host's dispose entry, which frees it.
+    EXPECT_EQ(hostrt::callCount("PluginDisposeStringData"), 1);
+    EXPECT_EQ(hostrt::stringDataDisposedForeign(), 1);
 
     // The length function is looked up once and kept.
     EXPECT_EQ(text(NewNSString(handle(s))), "copied");
     EXPECT_EQ(hostrt::globalMethodLookupCount("LenB"), 1);
 }
 
-TEST_F(NewNSStringTest, NoBytesGiveNil)
+// Without the dispose entry the copy is freed with free (a leak shows under the sanitizers).
+TEST_F(NewNSStringTest, WithoutDisposeEntryTheCopyIsFreedByThePlugin)
 {
+    hostrt::removeEntry("PluginGetStringData");
+    hostrt::removeEntry("PluginDisposeStringData");
+    Ref s = hostrt::makeString("freed", kCFStringEncodingUTF8);
+    EXPECT_EQ(text(NewNSString(handle(s))), "freed");
+    EXPECT_EQ(hostrt::stringDataDisposedForeign(), 0);
+}
+
+TEST_F(NewNSStringTest, RefusedStringDataGivesNil)
+{
+    Ref s = hostrt::makeString("unreadable", kCFStringEncodingUTF8, {.stringData = false});
+    EXPECT_EQ(NewNSString(handle(s)), nil);
+}
+
+TEST_F(NewNSStringTest, MissingCopyEntriesGiveNil)
+{
+    hostrt::removeEntry("PluginGetStringData");
     struct Case
     {
         const char* missing;
@@ -166,7 +185,6 @@ TEST_F(NewNSStringTest, NoBytesGiveNil)
     } cases[] = {{"StringGetCString", false}, {"LenB", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.missing);
-        hostrt::removeEntry("PluginGetStringData");
         if (c.global)
             hostrt::removeGlobalMethod(c.missing);
         else
