@@ -6,11 +6,12 @@
 #pragma once
 
 #include <AppKit/AppKit.h>
-#include <cairo.h>
 
 #include <cstdint>
 #include <ostream>
 #include <string>
+
+typedef struct _cairo_surface cairo_surface_t;  // as <cairo.h> declares it
 
 namespace appkit_testing {
 
