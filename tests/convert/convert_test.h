@@ -1,6 +1,6 @@
 // The fixture of the conversion tests: the plugin reaches the host stand-in through its
 // resolver, at a chosen host version, with the balance of host references and Cocoa objects
-// checked after every test.
+// checked after every test, and no host exception raised: conversions answer nil instead.
 #pragma once
 
 #include <Foundation/Foundation.h>
@@ -22,6 +22,12 @@ class ConvertTest : public BalanceTest
         BalanceTest::SetUp();
         gResolver = hostrt_resolve;
         useHost(2013.5);
+    }
+
+    void TearDown() override
+    {
+        EXPECT_EQ(hostrt::raiseCount(), 0) << "a conversion raised a host exception";
+        BalanceTest::TearDown();
     }
 
     // The host version the plugin sees (as REALPluginMain would have stored it).
