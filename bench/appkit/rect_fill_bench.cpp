@@ -1,5 +1,7 @@
 // NSRectFill of a 10 by 10 pixel-aligned rectangle against cairo's own rectangle and fill on the
-// same surface: the cost AppKit's layer adds to the plainest fill.
+// same surface: the cost AppKit's layer adds to the plainest fill. The raw fills run on a cairo
+// context of their own and on the very context NSRectFill uses (the same memory, so cache and
+// alignment effects of this machine cancel out).
 #include <AppKit/AppKitTesting.h>
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -7,8 +9,6 @@
 using namespace objc::literals;
 
 namespace {
-
-const NSRect kRect = NSMakeRect(20, 20, 10, 10);
 
 // A 64 by 64 bitmap context made current, filling in opaque red.
 struct Target
@@ -33,25 +33,41 @@ struct Target
 void NSRectFill10x10(benchmark::State& state)
 {
     Target t;
+    const NSRect rect = NSMakeRect(20, 20, 10, 10);
     for (auto _ : state)
-        NSRectFill(kRect);
+        NSRectFill(rect);
 }
 BENCHMARK(NSRectFill10x10);
 
-void CairoRectangleFill10x10(benchmark::State& state)
+void rawFill(benchmark::State& state, cairo_t* cr)
 {
-    Target t;
-    // The same surface, through a cairo context of its own with the same operator and colour.
-    cairo_t* cr = cairo_create(appkit_testing::cairoSurface(t.bitmap));
     cairo_set_source_rgb(cr, 1, 0, 0);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     for (auto _ : state) {
         cairo_rectangle(cr, 20, 20, 10, 10);
         cairo_fill(cr);
     }
+}
+
+void CairoOwnContext10x10(benchmark::State& state)
+{
+    Target t;
+    cairo_t* cr = cairo_create(appkit_testing::cairoSurface(t.bitmap));
+    rawFill(state, cr);
     cairo_destroy(cr);
 }
-BENCHMARK(CairoRectangleFill10x10);
+BENCHMARK(CairoOwnContext10x10);
+
+void CairoSameContext10x10(benchmark::State& state)
+{
+    Target t;
+    cairo_t* cr = appkit_testing::cairoContext(t.context);
+    cairo_save(cr);
+    rawFill(state, cr);
+    cairo_restore(cr);
+    appkit_testing::forgetCairoState(t.context);
+}
+BENCHMARK(CairoSameContext10x10);
 
 }  // namespace
 

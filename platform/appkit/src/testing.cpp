@@ -161,6 +161,29 @@ cairo_surface_t* cairoSurface(id target)
     return surfaceOf(target);
 }
 
+namespace {
+Port* portOf(id target)
+{
+    if (!target) return nullptr;
+    if (objc::send<BOOL>(target, "isKindOfClass:"_sel, "NSGraphicsContext"_cls))
+        return static_cast<GraphicsContext*>(target)->port;
+    if (objc::send<BOOL>(target, "isKindOfClass:"_sel, "CGContext"_cls))
+        return static_cast<Port*>(target);
+    return nullptr;
+}
+}  // namespace
+
+cairo_t* cairoContext(id target)
+{
+    Port* p = portOf(target);
+    return p ? p->cr : nullptr;
+}
+
+void forgetCairoState(id target)
+{
+    if (Port* p = portOf(target)) p->forget();
+}
+
 bool writePNG(id target, const std::string& path, std::string* error)
 {
     cairo_surface_t* s = surfaceOf(target);

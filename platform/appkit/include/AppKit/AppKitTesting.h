@@ -11,7 +11,8 @@
 #include <ostream>
 #include <string>
 
-typedef struct _cairo_surface cairo_surface_t;  // as <cairo.h> declares it
+typedef struct _cairo_surface cairo_surface_t;  // as <cairo.h> declares them
+typedef struct _cairo cairo_t;
 
 namespace appkit_testing {
 
@@ -49,6 +50,11 @@ OBJC_EXPORT long differingPixels(id a, id b);
 // The cairo image surface the target draws into (not retained), or null; for benchmarks that
 // compare with cairo on the same pixels.
 OBJC_EXPORT cairo_surface_t* cairoSurface(id target);
+// The cairo context an NSGraphicsContext or CGContextRef draws with (not retained), or null.
+// Whoever draws on it directly leaves the context's idea of cairo's source and operator stale:
+// call forgetCairoState afterwards.
+OBJC_EXPORT cairo_t* cairoContext(id target);
+OBJC_EXPORT void forgetCairoState(id target);
 
 // Writes the target as a PNG file; false (with cairo's reason in *error) on failure.
 OBJC_EXPORT bool writePNG(id target, const std::string& path, std::string* error = nullptr);
