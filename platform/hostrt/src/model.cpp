@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace hostrt {
@@ -13,8 +14,17 @@ namespace {
 
 struct Registry
 {
-    std::deque<ClassInfo> classes;  // stable addresses
+    std::deque<ClassInfo> classes;                       // stable addresses
+    std::unordered_map<std::string, ClassInfo*> byName;  // lower-cased name -> class
 };
+
+std::string lowerName(std::string_view name)
+{
+    std::string out(name);
+    for (char& c : out)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
 
 Registry& registry()
 {
@@ -58,15 +68,17 @@ ClassInfo* registerClass(ClassInfo info)
 {
     if (findClass(info.name)) return nullptr;
     info.dataOffset = kInstanceDataOffset;
-    registry().classes.push_back(std::move(info));
-    return &registry().classes.back();
+    Registry& r = registry();
+    r.classes.push_back(std::move(info));
+    r.byName.emplace(lowerName(r.classes.back().name), &r.classes.back());
+    return &r.classes.back();
 }
 
 ClassInfo* findClass(std::string_view name)
 {
-    for (ClassInfo& c : registry().classes)
-        if (sameName(c.name, name)) return &c;
-    return nullptr;
+    Registry& r = registry();
+    auto it = r.byName.find(lowerName(name));
+    return it == r.byName.end() ? nullptr : it->second;
 }
 
 std::vector<ClassInfo*> allClasses()
