@@ -68,6 +68,58 @@ void CachedSend(benchmark::State& state)
 }
 BENCHMARK(CachedSend);
 
+// The same method called straight through a function pointer, the floor a send is held to.
+void DirectCall(benchmark::State& state)
+{
+    auto* c = static_cast<Counter*>(objc::createInstance(counterClass()));
+    int (*fn)(Counter*, SEL, int) = &bump;
+    SEL op = "bump:"_sel;
+    benchmark::DoNotOptimize(fn);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(fn);  // an opaque pointer each time, so the call is not inlined
+        benchmark::DoNotOptimize(fn(c, op, 1));
+    }
+    objc_release(c);
+}
+BENCHMARK(DirectCall);
+
+// respondsToSelector: for a method two classes up, and for one no class has: both come from
+// the receiver's class cache, the miss as well as the hit.
+Class leafClass()
+{
+    static Class c = [] {
+        Class middle = objc_allocateClassPair(counterClass(), "BenchMiddle", 0);
+        objc_registerClassPair(middle);
+        Class leaf = objc_allocateClassPair(middle, "BenchLeaf", 0);
+        objc_registerClassPair(leaf);
+        return leaf;
+    }();
+    return c;
+}
+
+void respondsTo(benchmark::State& state, SEL asked, BOOL expected)
+{
+    id leaf = objc::createInstance(leafClass());
+    for (auto _ : state) {
+        BOOL answer = objc::send<BOOL>(leaf, "respondsToSelector:"_sel, asked);
+        if (answer != expected) state.SkipWithError("wrong answer");
+        benchmark::DoNotOptimize(answer);
+    }
+    objc_release(leaf);
+}
+
+void RespondsToSelectorHit(benchmark::State& state)
+{
+    respondsTo(state, "bump:"_sel, YES);
+}
+BENCHMARK(RespondsToSelectorHit);
+
+void RespondsToSelectorMiss(benchmark::State& state)
+{
+    respondsTo(state, "noSuchMethod:"_sel, NO);
+}
+BENCHMARK(RespondsToSelectorMiss);
+
 void SendToNil(benchmark::State& state)
 {
     id none = nullptr;

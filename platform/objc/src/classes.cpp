@@ -93,6 +93,24 @@ ClassRecord* makeRecord(const char* name, bool isMeta)
 
 ClassRecord* gRoot = nullptr;
 
+// Finds op for receivers of class c and caches the answer, a miss as well as a hit, so a
+// selector that is not answered is found out as fast as one that is.
+const objc_method* slowFind(ClassRecord* c, SEL op)
+{
+    Tables& t = tables();
+    std::lock_guard g(t.lock);
+    const objc_method* m = findMethod(c, op);
+    if (op) cacheInsert(c, op, m);
+    return m;
+}
+
+const objc_method* cachedFind(ClassRecord* c, SEL op)
+{
+    const objc_cache_entry& e = c->cacheBuckets[bucketOf(op, c->cacheMask)];
+    if (e.sel == op) return e.method;
+    return slowFind(c, op);
+}
+
 }  // namespace
 
 void ensureRuntime()
@@ -216,7 +234,7 @@ BOOL class_isMetaClass(Class cls)
 
 BOOL class_respondsToSelector(Class cls, SEL sel)
 {
-    return cls && sel && findMethod(rec(cls), sel) ? YES : NO;
+    return cls && sel && cachedFind(rec(cls), sel) ? YES : NO;
 }
 
 BOOL class_addMethod(Class cls, SEL name, IMP imp, const char* types)
@@ -275,12 +293,7 @@ const char* objc_internTypes(const char* types)
 
 const objc_method* objc_lookupSlow(id self, SEL op)
 {
-    ClassRecord* c = rec(self->isa);
-    Tables& t = tables();
-    std::lock_guard g(t.lock);
-    const objc_method* m = findMethod(c, op);
-    if (m) cacheInsert(c, op, m);
-    return m;
+    return slowFind(rec(self->isa), op);
 }
 
 }  // extern "C"

@@ -158,6 +158,14 @@ TEST(Messaging, MethodsAddedAtRunTimeAreSeen)
     EXPECT_EQ(send<BOOL>(cat, "instancesRespondToSelector:"_sel, "bark"_sel), YES);
     EXPECT_EQ(send<id>(felix, "bark"_sel), felix);
 
+    // A miss remembered for a subclass gives way to a method added to its superclass.
+    id rex = objc_autorelease(zoo::make("Dog"));
+    EXPECT_EQ(send<BOOL>(rex, "respondsToSelector:"_sel, "sit"_sel), NO);
+    EXPECT_NE(raised([&] { send<id>(rex, "sit"_sel); }), "nothing raised");
+    objc::addMethod<&zoo::bark>(zoo::cls("Animal"), "sit");
+    EXPECT_EQ(send<BOOL>(rex, "respondsToSelector:"_sel, "sit"_sel), YES);
+    EXPECT_EQ(send<id>(rex, "sit"_sel), rex);
+
     // Class methods added later answer on the class side only.
     EXPECT_EQ(send<BOOL>(cat, "respondsToSelector:"_sel, "meow"_sel), NO);
     objc::addClassMethod<&zoo::kingdomSize>(cat, "meow");

@@ -9,6 +9,7 @@
 
 #include <objc/objc.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdio>
 #include <exception>
@@ -48,7 +49,7 @@ struct objc_method
 struct objc_cache_entry
 {
     SEL sel;
-    const objc_method* method;
+    const objc_method* method;  // null: the class is known not to answer sel
 };
 
 // The head of every class; the runtime's own class record extends it. A class is an object
@@ -233,16 +234,29 @@ struct Encoding<T*,
 };
 
 // The interned signature of a method taking A... and answering R: result, "@:", arguments.
+// Each slot starts null (constant-initialised, so it is usable during static initialisation)
+// and is filled on first use; the send path then pays one load and one test.
+template <class R, class... A>
+[[gnu::noinline]] const char* internSignature()
+{
+    std::string s = Encoding<R>::code;
+    s += "@:";
+    ((s += Encoding<std::decay_t<A>>::code), ...);
+    return objc_internTypes(s.c_str());
+}
+
+template <class R, class... A>
+inline std::atomic<const char*> signatureSlot{nullptr};
+
 template <class R, class... A>
 [[gnu::always_inline]] inline const char* signature()
 {
-    static const char* const interned = [] {
-        std::string s = Encoding<R>::code;
-        s += "@:";
-        ((s += Encoding<std::decay_t<A>>::code), ...);
-        return objc_internTypes(s.c_str());
-    }();
-    return interned;
+    const char* sig = signatureSlot<R, A...>.load(std::memory_order_relaxed);
+    if (__builtin_expect(sig == nullptr, 0)) {
+        sig = internSignature<R, A...>();
+        signatureSlot<R, A...>.store(sig, std::memory_order_relaxed);
+    }
+    return sig;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -263,7 +277,7 @@ OBJC_EXPORT void beforeSend(id self, SEL op, std::vector<std::string> args);  //
                                                 const objc_method* method);
 [[noreturn]] OBJC_EXPORT void unrecognizedSelector(id self, SEL op);
 
-inline const objc_method* lookup(id self, SEL op)
+[[gnu::always_inline]] inline const objc_method* lookup(id self, SEL op)
 {
     Class cls = self->isa;
     const objc_cache_entry& e =
@@ -331,9 +345,16 @@ struct Name
 };
 
 template <Name N>
+inline std::atomic<SEL> selectorSlot{nullptr};  // filled on first use, as signatureSlot
+
+template <Name N>
 [[gnu::always_inline]] inline SEL cachedSel()
 {
-    static const SEL s = sel_registerName(N.text);
+    SEL s = selectorSlot<N>.load(std::memory_order_relaxed);
+    if (__builtin_expect(s == nullptr, 0)) {
+        s = sel_registerName(N.text);
+        selectorSlot<N>.store(s, std::memory_order_relaxed);
+    }
     return s;
 }
 
@@ -347,12 +368,12 @@ Class cachedClass()
 
 namespace literals {
 template <Name N>
-SEL operator""_sel()
+[[gnu::always_inline]] inline SEL operator""_sel()
 {
     return cachedSel<N>();
 }
 template <Name N>
-Class operator""_cls()
+[[gnu::always_inline]] inline Class operator""_cls()
 {
     return cachedClass<N>();
 }
