@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <new>
+#include <string>
+#include <vector>
 
 using namespace objc::literals;
 
@@ -119,6 +121,46 @@ void RespondsToSelectorMiss(benchmark::State& state)
     respondsTo(state, "noSuchMethod:"_sel, NO);
 }
 BENCHMARK(RespondsToSelectorMiss);
+
+// Two selectors that share a bucket of a small class's cache, sent in turn.
+struct CollidingPair
+{
+    Class cls = nullptr;
+    SEL first = nullptr, second = nullptr;
+};
+
+const CollidingPair& collidingPair()
+{
+    static CollidingPair p = [] {
+        CollidingPair made;
+        std::vector<SEL> fresh;
+        for (int i = 0; i < 16; ++i)
+            fresh.push_back(sel_registerName(("pairMethod" + std::to_string(i) + ":").c_str()));
+        auto bucket = [](SEL s) { return (reinterpret_cast<uintptr_t>(s) >> 2) & 7; };
+        made.first = fresh[0];
+        for (SEL s : fresh)
+            if (s != made.first && bucket(s) == bucket(made.first)) made.second = s;
+        made.cls = objc::defineClass<Counter>("BenchPair", objc_getClass("NSObject"));
+        objc::addMethod<&bump>(made.cls, sel_getName(made.first));
+        if (made.second) objc::addMethod<&bump>(made.cls, sel_getName(made.second));
+        return made;
+    }();
+    return p;
+}
+
+void CollidingSelectors(benchmark::State& state)
+{
+    const CollidingPair& p = collidingPair();
+    if (!p.second) return state.SkipWithError("no colliding pair");
+    id c = objc::createInstance(p.cls);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(objc::send<int>(c, p.first, 1));
+        benchmark::DoNotOptimize(objc::send<int>(c, p.second, 1));
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * 2);
+    objc_release(c);
+}
+BENCHMARK(CollidingSelectors);
 
 void SendToNil(benchmark::State& state)
 {

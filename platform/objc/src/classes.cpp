@@ -39,35 +39,62 @@ uint32_t bucketOf(SEL op, uint32_t mask)
     return (reinterpret_cast<uintptr_t>(op) >> 2) & mask;
 }
 
-void cachePut(objc_cache_entry* buckets, uint32_t mask, SEL op, const objc_method* m,
-              uint32_t& used)
+// Each selector has two buckets: its own, which the inline lookup reads, and the next one,
+// which objc_lookupSlow reads before taking the lock. Two selectors that share a bucket both
+// stay cached; a third one grows the cache.
+uint32_t alternateOf(uint32_t bucket, uint32_t mask)
 {
-    objc_cache_entry& e = buckets[bucketOf(op, mask)];
-    if (!e.sel) ++used;
-    e.method = m;
-    e.sel = op;
+    return (bucket + 1) & mask;
+}
+
+// Places op in its own bucket or the alternate; false when both hold other selectors.
+bool cachePlace(objc_cache_entry* buckets, uint32_t mask, SEL op, const objc_method* m,
+                uint32_t& used)
+{
+    uint32_t home = bucketOf(op, mask);
+    for (uint32_t b : {home, alternateOf(home, mask)}) {
+        objc_cache_entry& e = buckets[b];
+        if (e.sel && e.sel != op) continue;
+        if (!e.sel) ++used;
+        e.method = m;
+        e.sel = op;
+        return true;
+    }
+    return false;
+}
+
+void growCache(ClassRecord* c, uint32_t newSize)
+{
+    auto* grown = new objc_cache_entry[newSize]();
+    uint32_t used = 0;
+    // Entries that find no room in the new table are simply looked up again later.
+    for (uint32_t i = 0; i <= c->cacheMask; ++i)
+        if (c->cacheBuckets[i].sel)
+            cachePlace(grown, newSize - 1, c->cacheBuckets[i].sel, c->cacheBuckets[i].method, used);
+    if (c->cacheBuckets != gEmptyCache) c->retiredCaches.push_back(c->cacheBuckets);
+    c->cacheBuckets = grown;
+    c->cacheMask = newSize - 1;
+    c->cacheUsed = used;
 }
 
 void cacheInsert(ClassRecord* c, SEL op, const objc_method* m)
 {
     uint32_t size = c->cacheMask + 1;
-    if (c->cacheBuckets == gEmptyCache) {
-        c->cacheBuckets = new objc_cache_entry[kFirstCacheSize]();
-        c->cacheMask = kFirstCacheSize - 1;
-        c->cacheUsed = 0;
-    } else if ((c->cacheUsed + 1) * 2 > size && size < kMaxCacheSize) {
-        auto* grown = new objc_cache_entry[size * 2]();
-        uint32_t used = 0;
-        for (uint32_t i = 0; i < size; ++i)
-            if (c->cacheBuckets[i].sel)
-                cachePut(grown, size * 2 - 1, c->cacheBuckets[i].sel, c->cacheBuckets[i].method,
-                         used);
-        c->retiredCaches.push_back(c->cacheBuckets);
-        c->cacheBuckets = grown;
-        c->cacheMask = size * 2 - 1;
-        c->cacheUsed = used;
+    if (c->cacheBuckets == gEmptyCache)
+        growCache(c, kFirstCacheSize);
+    else if ((c->cacheUsed + 1) * 2 > size && size < kMaxCacheSize)
+        growCache(c, size * 2);
+    while (!cachePlace(c->cacheBuckets, c->cacheMask, op, m, c->cacheUsed)) {
+        if (c->cacheMask + 1 < kMaxCacheSize) {
+            growCache(c, (c->cacheMask + 1) * 2);
+            continue;
+        }
+        // Full size: the newcomer takes its own bucket.
+        objc_cache_entry& e = c->cacheBuckets[bucketOf(op, c->cacheMask)];
+        e.method = m;
+        e.sel = op;
+        return;
     }
-    cachePut(c->cacheBuckets, c->cacheMask, op, m, c->cacheUsed);
 }
 
 // Adding a method may shadow an inherited one in any subclass, so every cache starts over.
@@ -104,10 +131,14 @@ const objc_method* slowFind(ClassRecord* c, SEL op)
     return m;
 }
 
+// Reads both of op's buckets, then falls back on the method lists.
 const objc_method* cachedFind(ClassRecord* c, SEL op)
 {
-    const objc_cache_entry& e = c->cacheBuckets[bucketOf(op, c->cacheMask)];
+    uint32_t home = bucketOf(op, c->cacheMask);
+    const objc_cache_entry& e = c->cacheBuckets[home];
     if (e.sel == op) return e.method;
+    const objc_cache_entry& alt = c->cacheBuckets[alternateOf(home, c->cacheMask)];
+    if (alt.sel == op) return alt.method;
     return slowFind(c, op);
 }
 
@@ -293,7 +324,7 @@ const char* objc_internTypes(const char* types)
 
 const objc_method* objc_lookupSlow(id self, SEL op)
 {
-    return slowFind(rec(self->isa), op);
+    return cachedFind(rec(self->isa), op);
 }
 
 }  // extern "C"
