@@ -80,12 +80,37 @@ void releaseTarget(REALobject instance)
     }
 }
 
+const char* const kNilObject = "NilObjectException";
+
 REALobject newGraphicsObject()
 {
     return REALnewInstance("NSGraphicsQOB");
 }
 
-const char* const kNilObject = "NilObjectException";
+// A new object that takes the context, with the owner locked; nil when there is no context or
+// the object cannot be made.
+REALobject newGraphicsObjectWith(NSGraphicsContext* context, REALobject owner = nullptr)
+{
+    if (!context) return nullptr;
+    REALobject object = newGraphicsObject();
+    if (!object) return nullptr;
+    takeContext(object, context, owner);
+    return object;
+}
+
+// The view and image factories make the object first, so a failed creation locks no focus.
+REALobject newFocusedGraphicsObject(REALobject target, const char* nilMessage)
+{
+    id focus = siblingHandle(target);
+    if (!focus) {
+        RaiseException(kNilObject, nilMessage);
+        return nullptr;
+    }
+    REALobject object = newGraphicsObject();
+    if (!object) return nullptr;
+    takeContext(object, lockFocus(focus), target, focus);
+    return object;
+}
 
 }  // namespace
 
@@ -181,12 +206,7 @@ void ConstructorNSBitmapImageRep(REALobject instance, REALobject targetImage)
 
 REALobject graphicsContext()
 {
-    NSGraphicsContext* context = currentContext();
-    if (!context) return nullptr;
-    REALobject object = newGraphicsObject();
-    if (!object) return nullptr;
-    takeContext(object, context);
-    return object;
+    return newGraphicsObjectWith(currentContext());
 }
 
 REALobject graphicsContextWithCGContext(REALobject targetCGContext, RBBoolean initialFlippedState)
@@ -204,11 +224,7 @@ REALobject graphicsContextWithCGContext(REALobject targetCGContext, RBBoolean in
     NSGraphicsContext* context = send<NSGraphicsContext*>(
         "NSGraphicsContext"_cls, "graphicsContextWithGraphicsPort:flipped:"_sel,
         static_cast<void*>(port), static_cast<BOOL>(initialFlippedState));
-    if (!context) return nullptr;
-    REALobject object = newGraphicsObject();
-    if (!object) return nullptr;
-    takeContext(object, context, targetCGContext);
-    return object;
+    return newGraphicsObjectWith(context, targetCGContext);
 }
 
 REALobject graphicsContextWithNSWindow(REALobject targetNSWindow)
@@ -219,12 +235,7 @@ REALobject graphicsContextWithNSWindow(REALobject targetNSWindow)
         RaiseException(kNilObject, "window is nil");
         return nullptr;
     }
-    NSGraphicsContext* context = contextWithWindow(window);
-    if (!context) return nullptr;
-    REALobject object = newGraphicsObject();
-    if (!object) return nullptr;
-    takeContext(object, context, targetNSWindow);
-    return object;
+    return newGraphicsObjectWith(contextWithWindow(window), targetNSWindow);
 }
 
 REALobject graphicsContextWithWindow(REALwindow targetWindow)
@@ -235,39 +246,18 @@ REALobject graphicsContextWithWindow(REALwindow targetWindow)
         RaiseException(kNilObject, "window is nil");
         return nullptr;
     }
-    NSGraphicsContext* context = contextWithWindow(window);
-    if (!context) return nullptr;
-    REALobject object = newGraphicsObject();
-    if (!object) return nullptr;
-    takeContext(object, context, reinterpret_cast<REALobject>(targetWindow));
-    return object;
+    return newGraphicsObjectWith(contextWithWindow(window),
+                                 reinterpret_cast<REALobject>(targetWindow));
 }
 
-// The view and image factories make the object first, so a failed creation locks no focus.
 REALobject graphicsContextWithNSView(REALobject targetView)
 {
-    NSView* view = siblingHandle<NSView*>(targetView);
-    if (!view) {
-        RaiseException(kNilObject, "View is nil");
-        return nullptr;
-    }
-    REALobject object = newGraphicsObject();
-    if (!object) return nullptr;
-    takeContext(object, lockFocus(view), targetView, view);
-    return object;
+    return newFocusedGraphicsObject(targetView, "View is nil");
 }
 
 REALobject graphicsContextWithNSImage(REALobject targetImage)
 {
-    NSImage* image = siblingHandle<NSImage*>(targetImage);
-    if (!image) {
-        RaiseException(kNilObject, "Image is nil");
-        return nullptr;
-    }
-    REALobject object = newGraphicsObject();
-    if (!object) return nullptr;
-    takeContext(object, lockFocus(image), targetImage, image);
-    return object;
+    return newFocusedGraphicsObject(targetImage, "Image is nil");
 }
 
 REALobject graphicsContextWithNSBitmapImageRep(REALobject targetImage)
