@@ -63,7 +63,7 @@ class GraphicsTest : public BalanceTest
     }
 
     // A bitmap of w by h pixels with a new NSGraphicsQOB drawing into it (made by
-    // graphicsContextWithNSBitmapImageRep, so its context is current), antialiasing off.
+    // graphicsContextWithNSBitmapImageRep, so its context is current).
     const Ref& bitmapGraphics(int w = 20, int h = 20);
     NSBitmapImageRep* bitmap() const { return bitmap_; }
     Pixel pixel(int x, int y) const { return appkit_testing::pixelAt(bitmap_, x, y); }

@@ -223,6 +223,14 @@ TEST_F(PathsTest, CocoaExceptionsOfEveryKindOfCallBecomeHostExceptions)
         injectNSException(c.selector, "drawing failed");
         EXPECT_TRUE(translated(hostrt::call(*g, c.method, c.args), "drawing failed"));
     }
+    // A rectangle function: AppKit's own NSInvalidArgumentException for an operation outside the
+    // fourteen reaches the host too.
+    CallResult badOperation = hostrt::call(
+        *g, "fillRect(x as double, y as double, w as double, h as double, operation as integer)",
+        {0.0, 0.0, 4.0, 4.0, int32_t(99)});
+    ASSERT_TRUE(badOperation.called) << badOperation.error;
+    EXPECT_FALSE(badOperation.cocoaException);
+    EXPECT_EQ(badOperation.exceptionClass(), siblings::kExceptionClass);
     EXPECT_EQ(appkit_testing::inkBounds(bitmap(), kClear).size.width, 0);
 }
 
