@@ -37,9 +37,10 @@ void copyStringBytes(REALstring string, rbData& data)
     int32_t n = hostentry::callProc<int32_t(REALstring)>(lenB, string);
     if (n < 0) return;
     const char* source = StringGetCString(string);
+    if (!source) return;  // no address: no bytes to copy
     auto* buffer = static_cast<char*>(std::malloc(static_cast<size_t>(n) + 4));
     if (!buffer) return;
-    if (n > 0 && source) std::memcpy(buffer, source, static_cast<size_t>(n));
+    std::memcpy(buffer, source, static_cast<size_t>(n));
     std::memset(buffer + n, 0, 4);
     data.stringData.data = buffer;
     data.stringData.length = static_cast<uint32_t>(n);

@@ -1,6 +1,8 @@
 // Host strings and dates to NSString and NSCalendarDate, on hosts of every version.
 #include <objc/runtime.h>
 
+#include <string_view>
+
 #include "convert_test.h"
 
 using namespace objc::literals;
@@ -194,6 +196,26 @@ TEST_F(NewNSStringTest, MissingCopyEntriesGiveNil)
         hostrt::restoreEntry(c.missing);
         hostrt::restoreGlobalMethod(c.missing);
     }
+}
+
+// A host whose StringGetCString answers no address gives no bytes to copy.
+const char* noCString(REALstring)
+{
+    return nullptr;
+}
+void* resolveWithoutCString(const char* name)
+{
+    if (std::string_view(name) == "StringGetCString") return reinterpret_cast<void*>(&noCString);
+    return hostrt_resolve(name);
+}
+
+TEST_F(NewNSStringTest, NoCStringAddressGivesNil)
+{
+    gResolver = resolveWithoutCString;
+    hostrt::removeEntry("PluginGetStringData");
+    // UTF-16 turns any bytes into characters, so bytes never written would show as a string.
+    Ref s = hostrt::makeString(std::string("h\0i\0", 4), 0x0100);
+    EXPECT_EQ(NewNSString(handle(s)), nil);
 }
 
 TEST_F(NewNSStringTest, OlderHostsReadTheRecordWhileHoldingALock)
