@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 
 using namespace objc::literals;
 using objc::send;
@@ -203,30 +204,64 @@ TEST(Messaging, OverridesShadowCachedInheritedMethods)
 }
 
 namespace {
-int answerOne(objc_object*, SEL)
+template <int K>
+int answer(objc_object*, SEL)
 {
-    return 1;
+    return K;
+}
+
+template <int... K>
+void addAnswers(Class c, const std::vector<std::string>& names, std::integer_sequence<int, K...>)
+{
+    constexpr int n = sizeof...(K);
+    for (size_t i = 0; i < names.size(); ++i)
+        ((int(i % n) == K ? objc::addMethod<&answer<K>>(c, names[i].c_str()) : void()), ...);
 }
 }  // namespace
 
 TEST(Messaging, ManySelectorsInOneClassAllResolve)
 {
-    // Enough methods to grow the class's cache several times and make selectors collide.
+    // Enough methods to grow the class's cache several times and make selectors share buckets;
+    // neighbouring selectors answer different numbers, so a wrong bucket shows.
     Class c = objc::defineClass<objc_object>("Busy", objc_getClass("NSObject"));
-    std::vector<SEL> sels;
-    for (int i = 0; i < 300; ++i) {
-        std::string name = "m" + std::to_string(i);
-        objc::addMethod<&answerOne>(c, name.c_str());
-        sels.push_back(sel_registerName(name.c_str()));
-    }
+    std::vector<std::string> names;
+    for (int i = 0; i < 300; ++i)
+        names.push_back("m" + std::to_string(i));
+    addAnswers(c, names, std::make_integer_sequence<int, 7>());
     id o = objc::createInstance(c);
-    int total = 0;
+    int wrong = 0;
     for (int round = 0; round < 3; ++round)
-        for (SEL s : sels)
-            total += send<int>(o, s);
-    EXPECT_EQ(total, 900);
-    EXPECT_EQ(sel_registerName("m7"), sels[7]);
-    EXPECT_STREQ(sel_getName(sels[299]), "m299");
+        for (size_t i = 0; i < names.size(); ++i)
+            wrong += send<int>(o, sel_registerName(names[i].c_str())) != int(i % 7);
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(send<BOOL>(o, "respondsToSelector:"_sel, sel_registerName("m299")), YES);
+    EXPECT_EQ(send<BOOL>(o, "respondsToSelector:"_sel, sel_registerName("m300")), NO);
+    EXPECT_STREQ(sel_getName(sel_registerName("m7")), "m7");
+    objc_release(o);
+}
+
+TEST(Messaging, SelectorsSharingACacheBucketEachReachTheirOwnMethod)
+{
+    // Selectors whose home bucket is the same in a new class's first cache.
+    std::vector<SEL> same;
+    auto bucket = [](SEL s) { return (reinterpret_cast<uintptr_t>(s) >> 2) & 7; };
+    for (int i = 0; same.size() < 4 && i < 256; ++i) {
+        SEL s = sel_registerName(("shared" + std::to_string(i)).c_str());
+        if (same.empty() || bucket(s) == bucket(same[0])) same.push_back(s);
+    }
+    ASSERT_EQ(same.size(), 4u);
+    Class c = objc::defineClass<objc_object>("Crowded", objc_getClass("NSObject"));
+    objc::addMethod<&answer<10>>(c, sel_getName(same[0]));
+    objc::addMethod<&answer<11>>(c, sel_getName(same[1]));
+    objc::addMethod<&answer<12>>(c, sel_getName(same[2]));
+    id o = objc::createInstance(c);
+    std::string seen;
+    for (int round = 0; round < 3; ++round) {
+        for (int k : {0, 1, 0, 2, 1, 2})
+            seen += std::to_string(send<int>(o, same[k])) + " ";
+        seen += send<BOOL>(o, "respondsToSelector:"_sel, same[3]) ? "yes " : "no ";
+    }
+    EXPECT_EQ(seen, "10 11 10 12 11 12 no 10 11 10 12 11 12 no 10 11 10 12 11 12 no ");
     objc_release(o);
 }
 
