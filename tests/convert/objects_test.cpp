@@ -87,6 +87,17 @@ TEST_F(ObjectConversionTest, MemoryBlockIsUnlockedWhenTheCopyRaises)
     EXPECT_EQ(hostrt::references(block), 1);
 }
 
+// A lock that could not be taken is not given back: the caller's own reference stays.
+TEST_F(ObjectConversionTest, MemoryBlockIsNotUnlockedWithoutTheLockEntry)
+{
+    hostrt::removeEntry("REALLockObject");
+    Ref block = hostrt::makeMemoryBlock("abcd");
+    hostrt::resetEntryCounts();
+    EXPECT_EQ(summary(convert(block)), "data:abcd");
+    EXPECT_EQ(hostrt::callCount("REALUnlockObject"), 0);
+    EXPECT_EQ(hostrt::references(block), 1);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Folder items.
 
