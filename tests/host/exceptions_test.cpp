@@ -3,6 +3,7 @@
 #include <Foundation/Foundation.h>
 #include <Foundation/FoundationTesting.h>
 #include <gtest/gtest.h>
+#include <hostrt/calls.h>
 #include <hostrt/hostrt.h>
 #include <siblings/siblings.h>
 
@@ -72,13 +73,10 @@ TEST_F(HostExceptions, RaiseExceptionMakesTheNamedClassOrFallsBackToRuntimeExcep
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.className) + " / " + (c.message ? c.message : "(null)"));
         hostrt::resetEntryCounts();
-        bool callerContinued = false;
         RaiseException(c.className, c.message, c.errorNumber);
-        callerContinued = true;  // raising does not unwind the caller
 
         auto raised = hostrt::raisedException();
         ASSERT_TRUE(raised.has_value());
-        EXPECT_TRUE(callerContinued);
         EXPECT_EQ(raised->className, c.raisedClass);
         EXPECT_EQ(raised->messageIsNil, c.messageIsNil);
         if (!c.messageIsNil) {
@@ -89,6 +87,36 @@ TEST_F(HostExceptions, RaiseExceptionMakesTheNamedClassOrFallsBackToRuntimeExcep
         EXPECT_EQ(hostrt::callCount("REALUnlockString"), c.messageIsNil ? 0 : 1);
         hostrt::clearRaisedException();
     }
+}
+
+// A shared method that raises and then goes on: the code after RaiseException runs while the
+// exception waits with the host, which raises it in the host program once the call returns.
+bool pendingAfterRaise = false;
+int32_t raiseThenGoOn()
+{
+    RaiseException("NilObjectException", "checked", 0);
+    pendingAfterRaise = hostrt::raisedException().has_value();
+    return 7;
+}
+
+TEST_F(HostExceptions, CallerGoesOnAfterRaiseAndTheHostRaisesOnceTheCallReturns)
+{
+    static REALmethodEntry shared[] = {
+        {reinterpret_cast<REALproc>(&raiseThenGoOn), nullptr, "Check() as Integer", 0x4, {}}};
+    static REALclassDefinition d{};
+    d.name = "RaiseThenGoOnQOB";
+    d.sharedMethods = shared;
+    d.sharedMethodCount = 1;
+    CurrentREALControlVersion = 12;
+    RegisterPluginVersion(12);
+    registerPluginClass(d);
+
+    hostrt::CallResult r = hostrt::callShared("RaiseThenGoOnQOB", "Check");
+    ASSERT_TRUE(r.called) << r.error;
+    EXPECT_TRUE(pendingAfterRaise);
+    EXPECT_EQ(r.value.integer(), 7);
+    EXPECT_EQ(r.exceptionClass(), "NilObjectException");
+    EXPECT_EQ(r.exceptionMessage(), "checked");
 }
 
 TEST_F(HostExceptions, MessageIsAnAsciiHostString)
