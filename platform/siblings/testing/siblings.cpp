@@ -33,26 +33,41 @@ bool siblingsLoaded()
     return loaded;
 }
 
-hostrt::Ref makeValueObject(const char* className, const void* bytes, size_t size)
+namespace {
+
+// A new object of the sibling class, when its instance data has room for `size` bytes; an
+// empty reference (and a line on standard error) for an unknown class or one too small.
+hostrt::Ref newSibling(const char* className, size_t size)
 {
     loadSiblings();
-    hostrt::Ref object = hostrt::newInstance(className);
+    const hostrt::ClassInfo* cls = hostrt::findClass(className);
+    if (!cls || cls->dataSize < size) {
+        std::fprintf(stderr, "siblings: %s cannot hold %zu bytes of instance data\n", className,
+                     size);
+        return {};
+    }
+    return hostrt::newInstance(className);
+}
+
+}  // namespace
+
+hostrt::Ref makeValueObject(const char* className, const void* bytes, size_t size)
+{
+    hostrt::Ref object = newSibling(className, size);
     if (object) std::memcpy(hostrt::instanceData(object.object()), bytes, size);
     return object;
 }
 
 hostrt::Ref makeWrapper(const char* className, id object)
 {
-    loadSiblings();
-    hostrt::Ref wrapper = hostrt::newInstance(className);
+    hostrt::Ref wrapper = newSibling(className, sizeof object);
     if (wrapper) *static_cast<id*>(hostrt::instanceData(wrapper.object())) = objc_retain(object);
     return wrapper;
 }
 
 hostrt::Ref makeCFHolder(const char* className, CFTypeRef object, bool goodTag)
 {
-    loadSiblings();
-    hostrt::Ref holder = hostrt::newInstance(className);
+    hostrt::Ref holder = newSibling(className, sizeof(CFHolderData));
     if (!holder) return holder;
     auto* data = static_cast<CFHolderData*>(hostrt::instanceData(holder.object()));
     data->object = object ? CFRetain(object) : nullptr;

@@ -146,6 +146,14 @@ TEST_F(Siblings, ValueObjectsAndHoldersKeepTheirBytes)
     EXPECT_NE(siblings::valueOf<siblings::CFHolderData>(bad.object()).tag, siblings::kCFHolderTag);
 }
 
+TEST_F(Siblings, MakersRefuseAClassWhoseDataCannotHoldWhatTheyWrite)
+{
+    EXPECT_TRUE(siblings::makeRect(NSRect{{1, 2}, {3, 4}}));
+    EXPECT_FALSE(siblings::makeValue("NSSizeQOB", NSRect{{1, 2}, {3, 4}}));
+    EXPECT_FALSE(siblings::makeCFHolder("NSColorQOB", NSStr("s")));
+    EXPECT_FALSE(siblings::makeWrapper("NoSuchQOB", nil));
+}
+
 TEST_F(Siblings, NewNSExceptionAnswersAHostExceptionLockedOnceForTheCaller)
 {
     id exception = send<id>("NSException"_cls, "exceptionWithName:reason:userInfo:"_sel,

@@ -18,7 +18,8 @@ bool loadSiblings();
 bool siblingsLoaded();
 const char* modulePath();
 
-// The makers load the sibling plugin first when it is not loaded yet.
+// The makers load the sibling plugin first when it is not loaded yet. They answer an empty
+// reference for a class that is unknown or whose instance data cannot hold what they write.
 
 // A new object of a sibling value class holding the structure's bytes.
 hostrt::Ref makeValueObject(const char* className, const void* bytes, size_t size);
