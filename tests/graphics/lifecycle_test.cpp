@@ -451,6 +451,9 @@ TEST_F(LifecycleTest, ConstructorsAndFactoriesLetCocoaExceptionsPass)
 TEST_F(LifecycleTest, FactoriesAnswerNilWithoutNewInstanceAndLockNoFocus)
 {
     NSWindow* w = window();
+    CGContextRef port = appkit_testing::makeCGContext(4, 4);
+    const Ref& holder = wrap("CGContextQOB", port);
+    CGContextRelease(port);
     struct Case
     {
         const char* factory;
@@ -462,6 +465,7 @@ TEST_F(LifecycleTest, FactoriesAnswerNilWithoutNewInstanceAndLockNoFocus)
         {"graphicsContextWithNSImage", wrap("NSImageQOB", image(4, 4))},
         {"graphicsContextWithNSBitmapImageRep",
          wrap("NSBitmapImageRepQOB", keep(appkit_testing::makeBitmap(4, 4)))},
+        {"graphicsContextWithCGContext", holder},
     };
     hostrt::removeEntry("PluginNewInstance");
     for (const Case& c : cases) {
@@ -476,6 +480,24 @@ TEST_F(LifecycleTest, FactoriesAnswerNilWithoutNewInstanceAndLockNoFocus)
     }
     hostrt::restoreEntry("PluginNewInstance");
     EXPECT_EQ(currentContext(), nil);
+}
+
+TEST_F(LifecycleTest, OwnerIsStoredWithoutLockWhenTheHostCannotLock)
+{
+    // Before the plugin first resolves the lock entries in this process.
+    const Ref& target = wrap("NSWindowQOB", window());
+    hostrt::removeEntry("REALLockObject");
+    const Ref& g = construct({target});
+    hostrt::restoreEntry("REALLockObject");
+    EXPECT_TRUE(fieldsOf(g).valid);
+    EXPECT_EQ(fieldsOf(g).owner, target.object());
+    EXPECT_EQ(hostrt::references(target), 1);
+    // Unlocking is skipped the same way; the owner is still forgotten.
+    hostrt::removeEntry("REALUnlockObject");
+    EXPECT_TRUE(quiet(hostrt::call(g, "invalidate")));
+    hostrt::restoreEntry("REALUnlockObject");
+    EXPECT_TRUE(isNew(fieldsOf(g)));
+    EXPECT_EQ(hostrt::references(target), 1);
 }
 
 TEST_F(LifecycleTest, CGContextFactoryRejectsWhatIsNotACGContextQOB)
