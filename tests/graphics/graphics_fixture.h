@@ -99,6 +99,13 @@ class GraphicsTest : public BalanceTest
 // Expects a call that ran and raised nothing.
 ::testing::AssertionResult quiet(const CallResult& r);
 
+// A value as the message trace writes it.
+template <class T>
+std::string describe(const T& value)
+{
+    return objc::Encoding<T>::describe(value);
+}
+
 // Expects two rectangles or sizes to be equal, field by field.
 ::testing::AssertionResult sameRect(NSRect actual, NSRect expected);
 ::testing::AssertionResult sameSize(NSSize actual, NSSize expected);

@@ -38,19 +38,6 @@ class ImagesTest : public GraphicsTest
     const Ref* g = nullptr;
 };
 
-std::string describe(NSRect r)
-{
-    return objc::Encoding<NSRect>::describe(r);
-}
-std::string describe(NSPoint p)
-{
-    return objc::Encoding<NSPoint>::describe(p);
-}
-std::string describe(float f)
-{
-    return objc::Encoding<float>::describe(f);
-}
-
 TEST_F(ImagesTest, WithoutTargetEveryMethodRaises)
 {
     const Ref& invalid = invalidGraphics();

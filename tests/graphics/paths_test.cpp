@@ -21,15 +21,6 @@ class PathsTest : public GraphicsTest
     const Ref* g = nullptr;
 };
 
-std::string describe(NSRect r)
-{
-    return objc::Encoding<NSRect>::describe(r);
-}
-std::string describe(NSPoint p)
-{
-    return objc::Encoding<NSPoint>::describe(p);
-}
-
 TEST_F(PathsTest, WithoutTargetMostMethodsRaiseAndTwoReturnQuietly)
 {
     const Ref& invalid = invalidGraphics();

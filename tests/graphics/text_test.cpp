@@ -62,19 +62,6 @@ class TextTest : public GraphicsTest
     const Ref* g = nullptr;
 };
 
-std::string describe(NSRect r)
-{
-    return objc::Encoding<NSRect>::describe(r);
-}
-std::string describe(NSSize s)
-{
-    return objc::Encoding<NSSize>::describe(s);
-}
-std::string describe(NSPoint p)
-{
-    return objc::Encoding<NSPoint>::describe(p);
-}
-
 TEST_F(TextTest, AttributedFormsNeedATargetPlainFormsDoNot)
 {
     const Ref& invalid = invalidGraphics();
