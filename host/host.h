@@ -115,7 +115,7 @@ struct REALclassDefinition
     int32_t sharedPropertyCount;
     REALmethodEntry* sharedMethods;
     int32_t sharedMethodCount;
-    const void* extension[4];  // words 25-28: not part of the legacy layout
+    const void* extension[4];  // words 25-28: absent from the legacy layout
 };
 
 static_assert(sizeof(void*) == 4, "the host records are 32-bit words");
@@ -474,9 +474,9 @@ inline bool REALFSRefFromFolderItem(REALobject item, FSRef* ref, HFSUniStr255* n
 {
     return hostentry::call<HostEntry::REALFSRefFromFolderItem>(item, ref, name) != 0;
 }
-inline bool REALFSSpecFromFolderItem(FSSpec* spec, REALobject item)
+inline bool REALFSSpecFromFolderItem(FSSpec* fsSpec, REALobject item)
 {
-    return hostentry::call<HostEntry::REALFSSpecFromFolderItem>(spec, item) != 0;
+    return hostentry::call<HostEntry::REALFSSpecFromFolderItem>(fsSpec, item) != 0;
 }
 
 // ---------------------------------------------------------------------------------------------

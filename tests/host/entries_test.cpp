@@ -183,8 +183,8 @@ class EveryWrapper : public HostEntries
              }},
             {"REALFSSpecFromFolderItem",
              [&] {
-                 FSSpec spec{};
-                 return !REALFSSpecFromFolderItem(&spec, obj(folder_));
+                 FSSpec fsSpec{};
+                 return !REALFSSpecFromFolderItem(&fsSpec, obj(folder_));
              }},
         };
     }

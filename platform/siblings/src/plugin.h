@@ -1,4 +1,4 @@
-// Inside the sibling plugin: the host entries it calls, and the parts that add Cocoa methods.
+// Inside the sibling plugin: the host entries it calls, and the pieces that add Cocoa methods.
 #pragma once
 
 #include <hostrt/model.h>
