@@ -117,17 +117,23 @@ TEST_F(Siblings, RegistersEveryClassWithItsLayoutAndCocoasSuperclasses)
 TEST_F(Siblings, WrappersAndHoldersOwnOneRetainOfWhatTheyHold)
 {
     id object = send<id>("NSObject"_cls, "new"_sel);
+    id view = send<id>("NSObject"_cls, "new"_sel);
     id cf = send<id>("NSObject"_cls, "new"_sel);
     {
         Ref wrapper = siblings::makeWrapper("NSColorQOB", object);
+        // The destructors of NSViewQOB and of its superclass NSResponderQOB both run.
+        Ref subclassWrapper = siblings::makeWrapper("NSViewQOB", view);
         Ref holder = siblings::makeCFHolder("CFNumberQOB", cf);
         EXPECT_EQ(siblings::wrappedObject(wrapper.object()), object);
         EXPECT_EQ(retainCount(object), 2u);
+        EXPECT_EQ(retainCount(view), 2u);
         EXPECT_EQ(retainCount(cf), 2u);
     }
     EXPECT_EQ(retainCount(object), 1u);
+    EXPECT_EQ(retainCount(view), 1u);
     EXPECT_EQ(retainCount(cf), 1u);
     objc_release(object);
+    objc_release(view);
     objc_release(cf);
 }
 
