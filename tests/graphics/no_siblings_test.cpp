@@ -57,6 +57,53 @@ TEST_F(NoSiblingsTest, TransformsAreNeverAnNSAffineTransformQOB)
     }
 }
 
+// Without the sibling support the preparation step asks the NSException class again at every
+// run, so each run shows in the trace. Nil arguments: a sibling object would load the support.
+TEST_F(NoSiblingsTest, OnlyPathAndRectangleObjectMethodsPrepareAndOnlyWithATarget)
+{
+    const Ref& invalid = invalidGraphics();
+    const Ref& text = hold(hostrt::makeString("a"));
+    struct Case
+    {
+        const char* method;
+        std::vector<Value> args;
+        bool prepares;
+    } cases[] = {
+        {"stroke", {Value()}, true},
+        {"setClip", {Value()}, true},
+        {"fillRect(r as NSRectQOB)", {Value()}, true},
+        {"clipRect", {Value()}, true},
+        {"fillRect(x as double, y as double, w as double, h as double)",
+         {0.0, 0.0, 1.0, 1.0},
+         false},
+        {"strokeLine", {0.0, 0.0, 1.0, 1.0}, false},
+        {"sizeWithAttributes", {text}, false},
+        {"SetColorRGB", {1.0, 0.0, 0.0}, false},
+        {"saveGraphicsState", {}, false},
+        {"isFlipped", {}, false},
+        {"ScaleCoordinates", {1.0, 1.0}, false},
+    };
+    auto preparations = [] {
+        size_t n = 0;
+        for (const objc::TraceRecord& t : objc::trace::records())
+            if (t.classSide && t.receiverClass == "NSException" &&
+                t.selector == "respondsToSelector:")
+                ++n;
+        return n;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method);
+        objc::trace::start();
+        EXPECT_TRUE(quiet(hostrt::call(*g, c.method, c.args)));
+        EXPECT_EQ(preparations() > 0, c.prepares);
+    }
+    // The target test comes first: without a target nothing is prepared.
+    objc::trace::start();
+    EXPECT_TRUE(
+        raisedNil(hostrt::call(invalid, "stroke", {Value()}), "No target for this NSGraphics"));
+    EXPECT_EQ(preparations(), 0u);
+}
+
 TEST_F(NoSiblingsTest, CocoaExceptionsStillReachTheHost)
 {
     objc::faults::inject("strokeLineFromPoint:toPoint:", nsException("NSGenericException", "lost"));
