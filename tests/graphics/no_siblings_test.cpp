@@ -9,6 +9,17 @@ using objc::send;
 namespace graphics_test {
 namespace {
 
+// The preparation step's questions to the NSException class in the trace; without the sibling
+// support it asks them again at every run.
+size_t preparations()
+{
+    size_t n = 0;
+    for (const objc::TraceRecord& t : objc::trace::records())
+        if (t.classSide && t.receiverClass == "NSException" && t.selector == "respondsToSelector:")
+            ++n;
+    return n;
+}
+
 class NoSiblingsTest : public GraphicsTest
 {
   protected:
@@ -57,8 +68,7 @@ TEST_F(NoSiblingsTest, TransformsAreNeverAnNSAffineTransformQOB)
     }
 }
 
-// Without the sibling support the preparation step asks the NSException class again at every
-// run, so each run shows in the trace. Nil arguments: a sibling object would load the support.
+// Nil arguments throughout: making a sibling object would load the sibling support.
 TEST_F(NoSiblingsTest, OnlyPathAndRectangleObjectMethodsPrepareAndOnlyWithATarget)
 {
     const Ref& invalid = invalidGraphics();
@@ -83,14 +93,6 @@ TEST_F(NoSiblingsTest, OnlyPathAndRectangleObjectMethodsPrepareAndOnlyWithATarge
         {"isFlipped", {}, false},
         {"ScaleCoordinates", {1.0, 1.0}, false},
     };
-    auto preparations = [] {
-        size_t n = 0;
-        for (const objc::TraceRecord& t : objc::trace::records())
-            if (t.classSide && t.receiverClass == "NSException" &&
-                t.selector == "respondsToSelector:")
-                ++n;
-        return n;
-    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.method);
         objc::trace::start();
@@ -102,6 +104,28 @@ TEST_F(NoSiblingsTest, OnlyPathAndRectangleObjectMethodsPrepareAndOnlyWithATarge
     EXPECT_TRUE(
         raisedNil(hostrt::call(invalid, "stroke", {Value()}), "No target for this NSGraphics"));
     EXPECT_EQ(preparations(), 0u);
+}
+
+TEST_F(NoSiblingsTest, FactoriesThatPrepareDoSoBeforeTheirTargetTest)
+{
+    struct Case
+    {
+        const char* factory;
+        bool prepares;
+    } cases[] = {
+        {"graphicsContextWithCGContext", true}, {"graphicsContextWithNSWindow", true},
+        {"graphicsContextWithWindow", true},    {"graphicsContextWithNSView", false},
+        {"graphicsContextWithNSImage", false},  {"graphicsContextWithNSBitmapImageRep", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.factory);
+        objc::trace::start();
+        CallResult r = hostrt::callShared("NSGraphicsQOB", c.factory, {Value()});
+        ASSERT_TRUE(r.called) << r.error;
+        EXPECT_TRUE(r.raised());
+        EXPECT_TRUE(r.value.isNil());
+        EXPECT_EQ(preparations() > 0, c.prepares);
+    }
 }
 
 TEST_F(NoSiblingsTest, CocoaExceptionsStillReachTheHost)
