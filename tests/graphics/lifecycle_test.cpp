@@ -22,6 +22,11 @@ NSGraphicsContext* noContext(objc_class*, SEL, id)
     return nil;
 }
 
+NSGraphicsContext* noPortContext(objc_class*, SEL, void*, BOOL)
+{
+    return nil;
+}
+
 class LifecycleTest : public GraphicsTest
 {
   protected:
@@ -168,6 +173,9 @@ TEST_F(LifecycleTest, WindowConstructorsReportAWindowWithoutContext)
     EXPECT_TRUE(raisedNil(r, "No NSWindow provided."));
     // The factories answer nil quietly instead.
     CallResult n = factory("graphicsContextWithNSWindow", {wrap("NSWindowQOB", w)});
+    EXPECT_TRUE(quiet(n));
+    EXPECT_TRUE(n.value.isNil());
+    n = factory("graphicsContextWithWindow", {hold(hostrt::makeWindow(w))});
     EXPECT_TRUE(quiet(n));
     EXPECT_TRUE(n.value.isNil());
 }
@@ -532,6 +540,21 @@ TEST_F(LifecycleTest, CGContextFactoryWithEmptyHolderSaysCGContextIsNil)
     CallResult r = factory("graphicsContextWithCGContext", {wrap("CGContextQOB", nil)});
     EXPECT_TRUE(raisedNil(r, "CGContext is nil"));
     EXPECT_TRUE(r.value.isNil());
+}
+
+TEST_F(LifecycleTest, CGContextFactoryWithoutContextAnswersNilAndMakesNoObject)
+{
+    objc::addClassMethod<&noPortContext>("NSGraphicsContext"_cls,
+                                         "graphicsContextWithGraphicsPort:flipped:");
+    CGContextRef port = appkit_testing::makeCGContext(4, 4);
+    const Ref& holder = wrap("CGContextQOB", port);
+    CGContextRelease(port);
+    hostrt::resetEntryCounts();
+    CallResult r = factory("graphicsContextWithCGContext", {holder});
+    EXPECT_TRUE(quiet(r));
+    EXPECT_TRUE(r.value.isNil());
+    EXPECT_EQ(hostrt::callCount("PluginNewInstance"), 0);
+    EXPECT_EQ(hostrt::references(holder), 1);
 }
 
 TEST_F(LifecycleTest, CGContextFactoryPassesTheFlippedStateAndOwnsTheHolder)
