@@ -32,6 +32,14 @@ void sendRectToPathClass(REALobject instance, REALobject r, SEL message)
     guarded([&] { send<void>("NSBezierPath"_cls, message, siblingValue<NSRect>(r)); });
 }
 
+// An AppKit rectangle function with the rectangle (x, y, w, h), after the target test.
+void callRectFunction(REALobject instance, void (*function)(NSRect), double x, double y, double w,
+                      double h)
+{
+    if (!isValid(instance)) return RaiseNoTarget();
+    guarded([&] { function(rectOf(x, y, w, h)); });
+}
+
 void strokeLineBetween(NSPoint from, NSPoint to)
 {
     guarded([&] { send<void>("NSBezierPath"_cls, "strokeLineFromPoint:toPoint:"_sel, from, to); });
@@ -71,26 +79,22 @@ void clipRect(REALobject instance, REALobject r)
 
 void rbNSRectFill(REALobject instance, double x, double y, double w, double h)
 {
-    if (!isValid(instance)) return RaiseNoTarget();
-    guarded([&] { NSRectFill(rectOf(x, y, w, h)); });
+    callRectFunction(instance, NSRectFill, x, y, w, h);
 }
 
 void rbNSFrameRect(REALobject instance, double x, double y, double w, double h)
 {
-    if (!isValid(instance)) return RaiseNoTarget();
-    guarded([&] { NSFrameRect(rectOf(x, y, w, h)); });
+    callRectFunction(instance, NSFrameRect, x, y, w, h);
 }
 
 void rbNSEraseRect(REALobject instance, double x, double y, double w, double h)
 {
-    if (!isValid(instance)) return RaiseNoTarget();
-    guarded([&] { NSEraseRect(rectOf(x, y, w, h)); });
+    callRectFunction(instance, NSEraseRect, x, y, w, h);
 }
 
 void rbNSHighlightRect(REALobject instance, double x, double y, double w, double h)
 {
-    if (!isValid(instance)) return RaiseNoTarget();
-    guarded([&] { NSHighlightRect(rectOf(x, y, w, h)); });
+    callRectFunction(instance, NSHighlightRect, x, y, w, h);
 }
 
 // Without a target these two return quietly.
