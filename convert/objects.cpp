@@ -88,7 +88,7 @@ bool urlOfFolderAndName(REALobject item, CFURLRef& url)
     return true;
 }
 
-// The folder item's file specification as a URL, or null.
+// The folder item's FSSpec as a URL, or null.
 CFURLRef urlOfFileSpec(REALobject item)
 {
     FSSpec spec{};
