@@ -38,6 +38,15 @@ DictionaryObject* asDictionary(id o)
     return static_cast<DictionaryObject*>(o);
 }
 
+// Capacities are hints: room is set aside for at most this many items up front, so a capacity
+// beyond what memory holds still makes a collection that grows as items come.
+constexpr NSUInteger kMaxReserved = 4096;
+
+NSUInteger reserved(NSUInteger capacity)
+{
+    return capacity < kMaxReserved ? capacity : kMaxReserved;
+}
+
 id newAutoreleased(Class cls)
 {
     return send<id>(send<id>(send<id>(cls, "alloc"_sel), "init"_sel), "autorelease"_sel);
@@ -53,7 +62,7 @@ id array(Class self, SEL)
 id arrayWithCapacity(Class self, SEL, NSUInteger capacity)
 {
     id a = newAutoreleased(self);
-    static_cast<ArrayObject*>(a)->items.reserve(capacity);
+    static_cast<ArrayObject*>(a)->items.reserve(reserved(capacity));
     return a;
 }
 
@@ -205,7 +214,7 @@ id dictionary(Class self, SEL)
 id dictionaryWithCapacity(Class self, SEL, NSUInteger capacity)
 {
     id d = newAutoreleased(self);
-    static_cast<DictionaryObject*>(d)->entries.reserve(capacity);
+    static_cast<DictionaryObject*>(d)->entries.reserve(reserved(capacity));
     return d;
 }
 

@@ -52,6 +52,21 @@ TEST_F(Collections, ArrayErrorsRaiseTheirCocoaExceptions)
         << "an immutable array cannot grow";
 }
 
+// A capacity is only a hint: one far beyond what memory holds still makes a working collection.
+TEST_F(Collections, AnyCapacityMakesAnEmptyCollectionThatGrows)
+{
+    for (NSUInteger capacity : {NSUInteger(0), NSUInteger(0x7fffffff), NSUInteger(0xffffffff)}) {
+        id a = send<id>("NSMutableArray"_cls, "arrayWithCapacity:"_sel, capacity);
+        id d = send<id>("NSMutableDictionary"_cls, "dictionaryWithCapacity:"_sel, capacity);
+        ASSERT_NE(a, nullptr) << capacity;
+        ASSERT_NE(d, nullptr) << capacity;
+        send<void>(a, "addObject:"_sel, number(1));
+        send<void>(d, "setObject:forKey:"_sel, number(1), static_cast<id>(NSStr("k")));
+        EXPECT_EQ(send<NSUInteger>(a, "count"_sel), 1u) << capacity;
+        EXPECT_EQ(send<NSUInteger>(d, "count"_sel), 1u) << capacity;
+    }
+}
+
 TEST_F(Collections, DictionaryKeysAreEqualByIsEqualAndHash)
 {
     id d = send<id>("NSMutableDictionary"_cls, "dictionaryWithCapacity:"_sel, NSUInteger(4));
