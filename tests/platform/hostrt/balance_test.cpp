@@ -2,7 +2,10 @@
 // test holds or what was handed to the host.
 #include "host_test.h"
 
+#include <CoreFoundation/CoreFoundation.h>
 #include <objc/runtime.h>
+
+#include <gtest/gtest-spi.h>
 
 using namespace hosttest;
 
@@ -68,6 +71,55 @@ TEST_F(HostTest, CountsCocoaObjectsStillAliveAfterThePoolDrains)
     EXPECT_EQ(cocoaObjectsMade(), 1);
     objc::send<void>(kept, "release"_sel);
     EXPECT_EQ(cocoaObjectsMade(), 0);
+}
+
+// The fixture's own teardown fails the test; each case then mends what it left and starts over,
+// so the real teardown passes.
+TEST_F(HostTest, TeardownFailsOnAHostLockThePluginKept)
+{
+    auto lock = entry<void (*)(Object*)>("REALLockObject");
+    auto unlock = entry<void (*)(Object*)>("REALUnlockObject");
+    auto lockString = entry<void (*)(String*)>("REALLockString");
+    auto unlockString = entry<void (*)(String*)>("REALUnlockString");
+    Ref d = hostrt::makeDictionary({});
+    lock(d.object());
+    EXPECT_NONFATAL_FAILURE(BalanceTest::TearDown(),
+                            "the plugin kept 1 reference(s) on Dictionary object (taken through "
+                            "REALLockObject)");
+    unlock(d.object());
+    BalanceTest::SetUp();
+
+    Ref s = hostrt::makeString("kept");
+    lockString(s.string());
+    EXPECT_NONFATAL_FAILURE(BalanceTest::TearDown(),
+                            "the plugin kept 1 reference(s) on string \"kept\"");
+    unlockString(s.string());
+    BalanceTest::SetUp();
+}
+
+TEST_F(HostTest, TeardownFailsOnACocoaObjectThePluginDidNotRelease)
+{
+    using namespace objc::literals;
+    id leaked = objc::send<id>("NSObject"_cls, "new"_sel);
+    objc::send<id>(objc::send<id>("NSObject"_cls, "new"_sel), "autorelease"_sel);
+    EXPECT_NONFATAL_FAILURE(BalanceTest::TearDown(),
+                            "1 Cocoa object(s) made during the test are still alive");
+    objc::send<void>(leaked, "release"_sel);
+    BalanceTest::SetUp();
+
+    // A ready string the host hands out is the host's only while the host string lives: the
+    // caller's copy that outlives it is a leak.
+    auto copyCF = entry<CFStringRef (*)(String*, unsigned char)>("REALGetStringCFString");
+    CFStringRef kept;
+    {
+        Ref str = hostrt::makeString("ready", kCFStringEncodingUTF8, {.cfString = true});
+        kept = copyCF(str.string(), 0);
+        ASSERT_NE(kept, nullptr);
+    }
+    EXPECT_NONFATAL_FAILURE(BalanceTest::TearDown(),
+                            "1 Cocoa object(s) made during the test are still alive");
+    CFRelease(kept);
+    BalanceTest::SetUp();
 }
 
 TEST_F(HostTest, StringDataNotGivenBackIsCounted)
