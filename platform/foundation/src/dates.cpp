@@ -136,6 +136,24 @@ DateObject* makeDate(Class cls, double sinceReference, TimeZoneObject* zone)
     return d;
 }
 
+// The date or zone an argument holds; anything else raises instead of being read as one.
+DateObject* dateArgument(id self, SEL op, NSDate* date)
+{
+    if (!date) raiseInvalidArgument(methodLabel(self, op) + ": nil argument");
+    if (!isKind(date, dateClass()))
+        raiseInvalidArgument(methodLabel(self, op) + ": " + object_getClassName(date) +
+                             " is not an NSDate");
+    return static_cast<DateObject*>(static_cast<id>(date));
+}
+
+TimeZoneObject* zoneArgument(id self, SEL op, NSTimeZone* zone)
+{
+    if (zone && !isKind(zone, timeZoneClass()))
+        raiseInvalidArgument(methodLabel(self, op) + ": " + object_getClassName(zone) +
+                             " is not an NSTimeZone");
+    return static_cast<TimeZoneObject*>(static_cast<id>(zone));
+}
+
 double now()
 {
     timeval tv;
@@ -179,9 +197,9 @@ NSInteger secondsFromGMT(TimeZoneObject* self, SEL)
     return self->offsetAt(now() + kSince1970);
 }
 
-NSInteger secondsFromGMTForDate(TimeZoneObject* self, SEL, NSDate* date)
+NSInteger secondsFromGMTForDate(TimeZoneObject* self, SEL op, NSDate* date)
 {
-    double t = date ? static_cast<DateObject*>(static_cast<id>(date))->sinceReference : now();
+    double t = date ? dateArgument(self, op, date)->sinceReference : now();
     return self->offsetAt(t + kSince1970);
 }
 
@@ -229,8 +247,7 @@ NSTimeInterval timeIntervalSinceReferenceDate(DateObject* self, SEL)
 
 NSTimeInterval timeIntervalSinceDate(DateObject* self, SEL op, NSDate* other)
 {
-    if (!other) raiseInvalidArgument(methodLabel(self, op) + ": nil argument");
-    return self->sinceReference - static_cast<DateObject*>(static_cast<id>(other))->sinceReference;
+    return self->sinceReference - dateArgument(self, op, other)->sinceReference;
 }
 
 BOOL dateIsEqual(DateObject* self, SEL, id other)
@@ -261,10 +278,10 @@ id dateDescription(DateObject* self, SEL)
 // Fields out of their ranges carry into the next larger one (second 60 is the next minute,
 // February 30 is March 2 or 1). The unsigned fields are read as the signed values they carry, so
 // a day of 0 is the last day of the month before.
-id dateWithFields(Class self, SEL, NSInteger year, NSUInteger month, NSUInteger day,
+id dateWithFields(Class self, SEL op, NSInteger year, NSUInteger month, NSUInteger day,
                   NSUInteger hour, NSUInteger minute, NSUInteger second, NSTimeZone* zone)
 {
-    auto* z = zone ? static_cast<TimeZoneObject*>(static_cast<id>(zone)) : systemZone();
+    TimeZoneObject* z = zone ? zoneArgument(self, op, zone) : systemZone();
     int64_t days = daysFromCivil(year, int32_t(month), int32_t(day));
     int64_t wall = days * 86400 + int64_t(int32_t(hour)) * 3600 + int64_t(int32_t(minute)) * 60 +
                    int64_t(int32_t(second));

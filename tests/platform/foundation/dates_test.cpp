@@ -2,6 +2,7 @@
 // fields; NSTimeZone's fixed and local zones.
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 
 #include "fixture.h"
 
@@ -80,6 +81,26 @@ TEST_F(Dates, FixedZonesAreNamedByTheirOffset)
     id named = send<id>("NSTimeZone"_cls, "timeZoneWithName:"_sel, NSStr("GMT+0200"));
     EXPECT_EQ(send<NSInteger>(named, "secondsFromGMT"_sel), 7200);
     EXPECT_EQ(send<id>("NSTimeZone"_cls, "timeZoneWithName:"_sel, NSStr("Mars/Olympus")), nullptr);
+}
+
+TEST_F(Dates, AnArgumentOfAnotherClassRaisesInsteadOfBeingReadAsADateOrZone)
+{
+    id text = NSStr("not a date");
+    id day = date(2001, 1, 1, 0, 0, 0, zone(0));
+    const std::pair<std::function<void()>, const char*> cases[] = {
+        {[&] { date(2001, 1, 1, 0, 0, 0, text); },
+         "+[NSCalendarDate dateWithYear:month:day:hour:minute:second:timeZone:]: NSString is not "
+         "an NSTimeZone"},
+        {[&] { send<double>(day, "timeIntervalSinceDate:"_sel, text); },
+         "-[NSCalendarDate timeIntervalSinceDate:]: NSString is not an NSDate"},
+        {[&] { send<NSInteger>(day, "compare:"_sel, text); },
+         "-[NSCalendarDate compare:]: NSString is not an NSDate"},
+        {[&] { send<NSInteger>(zone(0), "secondsFromGMTForDate:"_sel, text); },
+         "-[NSTimeZone secondsFromGMTForDate:]: NSString is not an NSDate"},
+    };
+    for (const auto& [call, reason] : cases)
+        EXPECT_EQ(raisedBy(call),
+                  std::make_pair(std::string("NSInvalidArgumentException"), std::string(reason)));
 }
 
 TEST_F(Dates, TheLocalZoneFollowsTheMachinesRulesIncludingSummerTime)
