@@ -192,6 +192,7 @@ OSStatus FSRefMakePath(const FSRef* ref, UInt8* path, UInt32 maxPathSize)
 {
     auto p = pathOf(ref);
     if (!p || !path) return paramErr;
+    if (!exists(*p)) return fnfErr;  // the item went away after the ref was made
     if (p->size() + 1 > maxPathSize) return paramErr;
     std::memcpy(path, p->c_str(), p->size() + 1);
     return noErr;
@@ -274,9 +275,8 @@ OSErr FSCompareFSRefs(const FSRef* a, const FSRef* b)
 CFURLRef CFURLCreateFromFSRef(CFAllocatorRef alloc, const FSRef* ref)
 {
     auto p = pathOf(ref);
-    if (!p) return nullptr;
     bool directory = false;
-    exists(*p, &directory);
+    if (!p || !exists(*p, &directory)) return nullptr;
     CFStringRef path = CFStringCreateWithBytes(alloc, reinterpret_cast<const UInt8*>(p->data()),
                                                CFIndex(p->size()), kCFStringEncodingUTF8, false);
     if (!path) return nullptr;

@@ -122,6 +122,16 @@ TEST_F(Files, RefsBecomeFileURLsWithAFinalSlashForFolders)
     CFRelease(url);
 }
 
+TEST_F(Files, ARefWhoseItemWentAwayGivesNoPathAndNoURL)
+{
+    std::string file = make("gone.txt");
+    FSRef f = ref(file);
+    ASSERT_EQ(unlink(file.c_str()), 0);
+    UInt8 path[4096];
+    EXPECT_EQ(FSRefMakePath(&f, path, sizeof path), fnfErr);
+    EXPECT_EQ(CFURLCreateFromFSRef(nullptr, &f), nullptr);
+}
+
 TEST_F(Files, CatalogInfoGivesTheNameTheParentAndTheSpec)
 {
     make("sub", true);

@@ -77,7 +77,8 @@ extern "C" {
 // current directory); isDirectory, when not NULL, tells whether it is a folder. fnfErr when the
 // item does not exist.
 OBJC_EXPORT OSStatus FSPathMakeRef(const UInt8* path, FSRef* ref, Boolean* isDirectory);
-// Writes the item's absolute UTF-8 path; paramErr when it does not fit maxPathSize bytes.
+// Writes the item's absolute UTF-8 path; paramErr when it does not fit maxPathSize bytes, fnfErr
+// when the item no longer exists.
 OBJC_EXPORT OSStatus FSRefMakePath(const FSRef* ref, UInt8* path, UInt32 maxPathSize);
 // Answers the item's name, FSSpec and parent folder's FSRef, each when its pointer is not NULL.
 // whichInfo must be kFSCatInfoNone and catalogInfo NULL. The root folder has no parent
@@ -95,7 +96,8 @@ OBJC_EXPORT OSErr FSMakeFSSpec(FSVolumeRefNum vRefNum, SInt32 dirID, ConstStr255
                                FSSpec* fsSpec);
 OBJC_EXPORT OSErr FSCompareFSRefs(const FSRef* a, const FSRef* b);  // noErr when the same item
 
-// The file URL of the item (a folder's ends in a slash), or NULL for a ref that names nothing.
+// The file URL of the item (a folder's ends in a slash), or NULL for a ref that names nothing
+// or whose item no longer exists.
 OBJC_EXPORT CFURLRef CFURLCreateFromFSRef(CFAllocatorRef alloc, const FSRef* ref);
 // Fills ref for the existing item of a file URL.
 OBJC_EXPORT Boolean CFURLGetFSRef(CFURLRef url, FSRef* ref);
