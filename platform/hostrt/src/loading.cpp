@@ -24,6 +24,8 @@ LoadResult run(PluginMain main, void* handle, const std::string& what)
 {
     LoadResult result;
     result.handle = handle;
+    // A version announced by an earlier plugin is not this plugin's.
+    resetAnnouncedControlVersion();
     try {
         objc::AutoreleasePool pool;
         main(reinterpret_cast<void* (*)(const char*)>(resolver()));

@@ -68,3 +68,40 @@ TEST(Loading, ALinkedPluginEntryIsCalledWithTheHostResolver)
     EXPECT_EQ(seenResolver("PluginNewInstance"), resolver()("PluginNewInstance"));
     EXPECT_FALSE(startPlugin(nullptr));
 }
+
+namespace {
+int32_t seven(void*)
+{
+    return 7;
+}
+
+sdk::LegacyMethod quietMethods[] = {
+    {reinterpret_cast<void*>(&seven), nullptr, "seven as integer", 0x4}};
+sdk::LegacyDefinition quietClass{};
+
+void announcingMain(void* (*resolve)(const char*))
+{
+    reinterpret_cast<void (*)(int32_t)>(resolve("RegisterPluginVersion"))(12);
+}
+
+// Registers without announcing a version.
+void quietMain(void* (*resolve)(const char*))
+{
+    quietClass.version = 9;
+    quietClass.name = "QuietQOB";
+    quietClass.methods = quietMethods;
+    quietClass.methodCount = 1;
+    reinterpret_cast<void (*)(void*)>(resolve("PluginRegisterClass"))(&quietClass);
+}
+}  // namespace
+
+TEST(Loading, AnotherPluginsAnnouncementDoesNotChooseTheLayout)
+{
+    ASSERT_TRUE(startPlugin(&announcingMain));
+    ASSERT_TRUE(startPlugin(&quietMain));
+    const RegisteredClass* c = registeredClass("QuietQOB");
+    ASSERT_NE(c, nullptr) << ::testing::PrintToString(registrationErrors());
+    EXPECT_TRUE(c->legacyLayout);
+    ASSERT_EQ(c->methods.size(), 1u);
+    EXPECT_EQ(c->methods[0].declaration, "seven as integer");
+}
