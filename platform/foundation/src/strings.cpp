@@ -482,6 +482,8 @@ void CFStringGetCharacters(CFStringRef str, CFRange range, UniChar* buffer)
     if (range.location < 0 || range.length < 0 ||
         size_t(range.location) + size_t(range.length) > s->units.size())
         raise(NSRangeException, "*** CFStringGetCharacters(): range out of bounds");
+    if (!buffer && range.length)
+        raiseInvalidArgument("*** CFStringGetCharacters() called with a NULL buffer");
     std::memcpy(buffer, s->units.data() + range.location, size_t(range.length) * 2);
 }
 

@@ -59,6 +59,9 @@ TEST_F(Exceptions, CoreFoundationRefusesNull)
     EXPECT_EQ(reason, "*** CFRelease() called with NULL");
     EXPECT_EQ(raisedBy([] { CFStringGetLength(nullptr); }).second,
               "*** CFStringGetLength() called with NULL");
+    EXPECT_EQ(
+        raisedBy([] { CFStringGetCharacters(CFSTR("abc"), CFRangeMake(0, 3), nullptr); }).second,
+        "*** CFStringGetCharacters() called with a NULL buffer");
 }
 
 TEST_F(Exceptions, PoolsReleaseWhatWasAutoreleasedInThemNewestFirst)
