@@ -3,6 +3,7 @@
 // read back, PNG in and out).
 #include "internal.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -136,23 +137,34 @@ void drawRep(BitmapRep* rep, NSSize isz, NSRect to, NSRect from, NSCompositingOp
         return;
     double pw = cairo_image_surface_get_width(rep->surface),
            ph = cairo_image_surface_get_height(rep->surface);
-    // User space to pixel space: x goes right in both; the pixel rows run from the image's top.
+    // User space to pixel space: x goes right in both, and y up, as the rows are kept bottom up.
     double kx = pw / isz.width * from.size.width / to.size.width;
     double ky = ph / isz.height * from.size.height / to.size.height;
     cairo_matrix_t m;
     cairo_matrix_init(&m, kx, 0, 0, ky, from.origin.x * pw / isz.width - to.origin.x * kx,
                       from.origin.y * ph / isz.height - to.origin.y * ky);
+    // Only the part of the source rectangle that lies on the image is drawn: the destination
+    // shrinks with it, at the same scale.
+    double sx0 = std::max<double>(from.origin.x, 0), sy0 = std::max<double>(from.origin.y, 0);
+    double sx1 = std::min<double>(NSMaxX(from), isz.width);
+    double sy1 = std::min<double>(NSMaxY(from), isz.height);
+    if (sx1 <= sx0 || sy1 <= sy0) return;
+    double ux = to.size.width / from.size.width, uy = to.size.height / from.size.height;
+    NSRect area = NSMakeRect(CGFloat(to.origin.x + (sx0 - from.origin.x) * ux),
+                             CGFloat(to.origin.y + (sy0 - from.origin.y) * uy),
+                             CGFloat((sx1 - sx0) * ux), CGFloat((sy1 - sy0) * uy));
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(rep->surface);
     cairo_pattern_set_matrix(pattern, &m);
     cairo_pattern_set_filter(pattern, cairoFilter(p->state.interpolation));
-    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);  // no fading into nothing at the edges
+    // Edge pixels extend outwards, so that filtering does not fade the image's own edges.
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
     cairo_t* cr = p->cr;
     cairo_save(cr);
     p->forget();
     cairo_set_source(cr, pattern);
     cairo_pattern_destroy(pattern);
     try {
-        composite(p, to, op, fraction, call);
+        composite(p, area, op, fraction, call);
     } catch (...) {
         p->restoreCairo();
         throw;

@@ -165,6 +165,24 @@ TEST_F(CompositingTest, SourceRectanglePicksPixelsAndDestinationScalesThem)
     EXPECT_EQ(at(6, 2), kClear);
 }
 
+TEST_F(CompositingTest, ASourceRectangleRunningOffTheImageDrawsOnlyTheImagesPart)
+{
+    id image = imageOf({kRed});
+    objc::send<void>(context, "setImageInterpolation:"_sel,
+                     NSImageInterpolation(NSImageInterpolationNone));
+    // Twice the image's width, to the right of it and then to the left, scaled by two.
+    drawImage(image, NSMakeRect(0, 0, 4, 1), NSMakeRect(0, 0, 2, 1), NSCompositeSourceOver, 1);
+    drawImage(image, NSMakeRect(4, 2, 4, 1), NSMakeRect(-1, 0, 2, 1), NSCompositeSourceOver, 1);
+    EXPECT_EQ(map(kRed),
+              "........\n"
+              "........\n"
+              "........\n"
+              "......##\n"
+              "........\n"
+              "##......\n");
+    EXPECT_EQ(at(2, 0), kClear);
+}
+
 TEST_F(CompositingTest, AnInterpolationOutsideTheFiveDrawsAsTheDefault)
 {
     id image = imageOf({kBlack, kWhite});
