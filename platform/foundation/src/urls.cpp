@@ -171,7 +171,7 @@ CFURLRef CFURLCreateCopyAppendingPathComponent(CFAllocatorRef, CFURLRef url,
                                                CFStringRef pathComponent, Boolean isDirectory)
 {
     const URLObject* u = checked(url, "CFURLCreateCopyAppendingPathComponent");
-    if (!pathComponent) return nullptr;
+    if (!asString(static_cast<id>(const_cast<NSString*>(pathComponent)))) return nullptr;
     std::string component = toStdString(pathComponent);
     while (!component.empty() && component.back() == '/')
         component.pop_back();

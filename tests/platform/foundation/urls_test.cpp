@@ -69,6 +69,11 @@ TEST_F(URLs, AppendingAComponentMakesANewURL)
         << "the folder is unchanged";
     CFURLRef sub = CFURLCreateCopyAppendingPathComponent(nullptr, folder, CFSTR("sub"), true);
     EXPECT_EQ(toStdString(send<NSString*>((id)sub, "absoluteString"_sel)), "file:///Users/me/sub/");
+    id number = send<id>("NSNumber"_cls, "numberWithInt:"_sel, 7);
+    EXPECT_EQ(CFURLCreateCopyAppendingPathComponent(nullptr, folder, nullptr, false), nullptr);
+    EXPECT_EQ(CFURLCreateCopyAppendingPathComponent(nullptr, folder, (CFStringRef)number, false),
+              nullptr)
+        << "a component that is not a string";
     for (CFTypeRef o : {(CFTypeRef)folder, (CFTypeRef)file, (CFTypeRef)last, (CFTypeRef)sub})
         CFRelease(o);
 }
