@@ -119,7 +119,14 @@ void strokePath(Port* port, const PathData* path, const char* call)
     cairo_save(cr);
     port->forget();
     cairo_set_source(cr, port->state.stroke.pattern);
-    cairo_set_line_width(cr, widthOf(path));
+    double width = widthOf(path);
+    if (width <= 0) {
+        // Width 0 is the thinnest line the device draws: one pixel.
+        double ux = 1, uy = 1;
+        cairo_device_to_user_distance(cr, &ux, &uy);
+        width = std::max(std::fabs(ux), std::fabs(uy));
+    }
+    cairo_set_line_width(cr, width);
     static const cairo_line_cap_t caps[] = {CAIRO_LINE_CAP_BUTT, CAIRO_LINE_CAP_ROUND,
                                             CAIRO_LINE_CAP_SQUARE};
     static const cairo_line_join_t joins[] = {CAIRO_LINE_JOIN_MITER, CAIRO_LINE_JOIN_ROUND,

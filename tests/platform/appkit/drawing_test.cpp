@@ -199,6 +199,26 @@ TEST_F(DrawingTest, PathsStrokeFillAndClip)
     EXPECT_EQ(at(1, 0), kBlue);  // outside the triangle: untouched
 }
 
+TEST_F(DrawingTest, ALineWidthOfZeroStrokesTheThinnestLine)
+{
+    id t = objc::send<id>("NSAffineTransform"_cls, "transform"_sel);
+    objc::send<void>(t, "scaleXBy:yBy:"_sel, 4.f, 4.f);
+    objc::send<void>(t, "concat"_sel);
+    id path = objc::send<id>("NSBezierPath"_cls, "bezierPath"_sel);
+    objc::send<void>(path, "moveToPoint:"_sel, NSMakePoint(0.375f, 0));
+    objc::send<void>(path, "lineToPoint:"_sel, NSMakePoint(0.375f, 1));
+    objc::send<void>(path, "setLineWidth:"_sel, 0.f);
+    objc::send<void>(path, "stroke"_sel);
+    // One pixel wide at any scale: column 1, centred on x 1.5 in pixels.
+    EXPECT_EQ(map(kBlack),
+              "........\n"
+              "........\n"
+              ".#......\n"
+              ".#......\n"
+              ".#......\n"
+              ".#......\n");
+}
+
 TEST_F(DrawingTest, LineToPointWithoutACurrentPointRaises)
 {
     id path = objc::send<id>("NSBezierPath"_cls, "bezierPath"_sel);
