@@ -43,19 +43,32 @@ Port::~Port()
     cairo_surface_destroy(surface);
 }
 
-void Port::save()
+void Port::save(bool byFocus)
 {
     cairo_save(cr);
-    saved.push_back(state);
+    saved.push_back({state, byFocus});
 }
 
 void Port::restore(const char* call)
 {
-    if (saved.empty())
+    if (saved.empty() || saved.back().byFocus)
         raise(NSGenericException, std::string(call) + ": restore without a matching save");
     cairo_restore(cr);
-    state = saved.back();
+    state = saved.back().state;
     saved.pop_back();
+    forget();
+    check(call);
+}
+
+void Port::restoreFocus(const char* call)
+{
+    while (!saved.empty()) {
+        cairo_restore(cr);
+        bool byFocus = saved.back().byFocus;
+        state = saved.back().state;
+        saved.pop_back();
+        if (byFocus) break;
+    }
     forget();
     check(call);
 }
@@ -201,7 +214,7 @@ void popFocus(id owner, const char* call)
     }
     if (port) {
         for (; e.restores > 0 && !port->saved.empty(); --e.restores)
-            port->restore(call);
+            port->restoreFocus(call);
         cairo_surface_flush(port->surface);
     }
     objc_release(e.context);

@@ -73,7 +73,12 @@ struct Port : CGContext
     cairo_matrix_t base;  // AppKit's default coordinates in device space
     int width = 0, height = 0;
     GState state;
-    std::vector<GState> saved;
+    struct Saved
+    {
+        GState state;
+        bool byFocus;  // saved by a view's lockFocus, restored only by its unlockFocus
+    };
+    std::vector<Saved> saved;
     cairo_pattern_t* source = nullptr;  // the pattern last set as cr's source, or null
     int op = CAIRO_OPERATOR_OVER;       // cr's operator, or -1 when not known
 
@@ -104,8 +109,11 @@ struct Port : CGContext
         cairo_restore(cr);
         forget();
     }
-    void save();
-    void restore(const char* call);  // raises when nothing is saved
+    void save(bool byFocus = false);
+    // Raises when nothing is saved since the last focus was locked.
+    void restore(const char* call);
+    // Unwinds to the state the innermost focus saved, with any states saved after it.
+    void restoreFocus(const char* call);
     // Raises an NSException naming `call` when cairo reports an error; the context is then
     // rebuilt on the same surface so later drawing works again.
     void check(const char* call)

@@ -189,7 +189,7 @@ void lockFocus(View* self, SEL)
     }
     GraphicsContext* ctx = w->context;
     Port* p = ctx->port;
-    p->save();
+    p->save(true);
     cairo_matrix_t m;
     viewToWindow(self, &m);
     cairo_matrix_multiply(&m, &m, &p->base);

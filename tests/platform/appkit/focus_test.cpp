@@ -123,6 +123,26 @@ TEST_F(FocusTest, AnImagesFocusDrawsIntoItsOwnBuffer)
     objc_release(image);
 }
 
+TEST_F(FocusTest, ARestoreCannotUndoTheFocusAndUnlockingUndoesWhatWasSavedInside)
+{
+    id view = addView("NSView"_cls, NSMakeRect(10, 5, 4, 4));
+    objc::send<void>(view, "lockFocus"_sel);
+    id focused = currentContext();
+    auto [name, reason] = raised([&] { objc::send<void>(focused, "restoreGraphicsState"_sel); });
+    EXPECT_EQ(name, "NSGenericException");
+    EXPECT_EQ(reason, "-[NSGraphicsContext restoreGraphicsState]: restore without a matching save");
+    setColor(1, 0, 0);
+    NSRectFill(NSMakeRect(0, 0, 40, 40));  // still the view's coordinates and clip
+    EXPECT_EQ(str(appkit_testing::inkBounds(window, kWhite)), str(NSMakeRect(10, 5, 4, 4)));
+
+    objc::send<void>(focused, "saveGraphicsState"_sel);  // left unbalanced inside the focus
+    objc::send<void>(view, "unlockFocus"_sel);
+    objc::send<void>("NSGraphicsContext"_cls, "setCurrentContext:"_sel, focused);
+    setColor(0, 0, 1);
+    NSRectFill(NSMakeRect(0, 0, 1, 1));
+    EXPECT_EQ(appkit_testing::pixelAt(window, 0, 0), kBlue);
+}
+
 TEST_F(FocusTest, UnlockingAFocusThatIsNotLockedRaises)
 {
     id a = addView("NSView"_cls, NSMakeRect(0, 0, 5, 5));
