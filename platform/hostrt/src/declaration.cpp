@@ -1,11 +1,10 @@
 // The declaration parser: "name(param as type = default, ...) as result", the host-language
 // syntax of method, shared method and property declarations.
-#include <hostrt/model.h>
+#include "internal.h"
 
 #include <cctype>
 
 namespace hostrt {
-namespace {
 
 std::string_view trim(std::string_view s)
 {
@@ -15,6 +14,8 @@ std::string_view trim(std::string_view s)
         s.remove_suffix(1);
     return s;
 }
+
+namespace {
 
 bool isNameStart(char c)
 {

@@ -10,6 +10,11 @@
 
 namespace hostrt {
 
+// A name lower-cased: host-language names ignore case, so maps of names use this as their key.
+std::string lowerName(std::string_view name);
+// The text without the white space around it.
+std::string_view trim(std::string_view s);
+
 String* newString(const char* bytes, size_t length, uint32_t encoding);
 void setReadyString(String* s, CFStringRef cf);  // takes over the reference of cf
 

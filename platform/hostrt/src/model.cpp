@@ -1,5 +1,5 @@
 // The class registry, object creation and references.
-#include <hostrt/model.h>
+#include "internal.h"
 
 #include <algorithm>
 #include <cctype>
@@ -17,14 +17,6 @@ struct Registry
     std::deque<ClassInfo> classes;                       // stable addresses
     std::unordered_map<std::string, ClassInfo*> byName;  // lower-cased name -> class
 };
-
-std::string lowerName(std::string_view name)
-{
-    std::string out(name);
-    for (char& c : out)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
 
 Registry& registry()
 {
@@ -53,6 +45,14 @@ void checkLive(const Object* obj, const char* what)
 }
 
 }  // namespace
+
+std::string lowerName(std::string_view name)
+{
+    std::string out(name);
+    for (char& c : out)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
 
 bool sameName(std::string_view a, std::string_view b)
 {

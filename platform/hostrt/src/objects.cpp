@@ -9,14 +9,6 @@
 namespace hostrt {
 namespace {
 
-std::string lower(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
 std::map<std::string, long>& propertyReads()
 {
     static std::map<std::string, long> m;
@@ -73,7 +65,7 @@ long raisedTotal = 0;
 PropValue::Kind kindOfType(std::string_view type)
 {
     using K = PropValue::Kind;
-    std::string t = lower(type);
+    std::string t = lowerName(type);
     if (t == "integer" || t == "int32" || t == "uint32" || t == "color" || t == "ptr")
         return K::Int32;
     if (t == "int64" || t == "uint64") return K::Int64;
@@ -260,7 +252,7 @@ bool getProperty(Object* obj, std::string_view name, PropValue& out)
 {
     out = PropValue{};
     if (!obj || !isLive(obj)) return false;
-    ++propertyReads()[lower(name)];
+    ++propertyReads()[lowerName(name)];
     const PropertyInfo* p = findProperty(obj->cls, name);
     if (!p && sameName(name, "Type")) {
         // Every value handed over as a variant answers its type code.
@@ -318,7 +310,7 @@ std::optional<std::string> getStringBytes(Object* obj, std::string_view name)
 
 long propertyReadCount(std::string_view name)
 {
-    auto it = propertyReads().find(lower(name));
+    auto it = propertyReads().find(lowerName(name));
     return it == propertyReads().end() ? 0 : it->second;
 }
 
@@ -327,24 +319,24 @@ long propertyReadCount(std::string_view name)
 
 long methodLookupCount(std::string_view methodName)
 {
-    auto it = methodLookups().find(lower(methodName));
+    auto it = methodLookups().find(lowerName(methodName));
     return it == methodLookups().end() ? 0 : it->second;
 }
 
 long methodCallCount(std::string_view methodName)
 {
-    auto it = methodCalls().find(lower(methodName));
+    auto it = methodCalls().find(lowerName(methodName));
     return it == methodCalls().end() ? 0 : it->second;
 }
 
 void countMethodCall(std::string_view methodName)
 {
-    ++methodCalls()[lower(methodName)];
+    ++methodCalls()[lowerName(methodName)];
 }
 
 void hideMethod(std::string_view className, std::string_view methodName, bool hidden)
 {
-    auto key = std::make_pair(lower(className), lower(methodName));
+    auto key = std::make_pair(lowerName(className), lowerName(methodName));
     if (hidden)
         hiddenMethods().insert(key);
     else
@@ -363,16 +355,16 @@ GlobalMethod::GlobalMethod(const char* declaration, void* function)
 
 void removeGlobalMethod(std::string_view name)
 {
-    removedGlobals().insert(lower(name));
+    removedGlobals().insert(lowerName(name));
 }
 void restoreGlobalMethod(std::string_view name)
 {
-    removedGlobals().erase(lower(name));
+    removedGlobals().erase(lowerName(name));
 }
 
 long globalMethodLookupCount(std::string_view name)
 {
-    auto it = globalLookups().find(lower(name));
+    auto it = globalLookups().find(lowerName(name));
     return it == globalLookups().end() ? 0 : it->second;
 }
 
@@ -626,10 +618,10 @@ void* loadGlobalMethod(const char* module, const char* declaration)
 {
     if (!declaration) return nullptr;
     ParsedDeclaration p = parseDeclaration(declaration);
-    ++globalLookups()[lower(p ? p->name : std::string(declaration))];
+    ++globalLookups()[lowerName(p ? p->name : std::string(declaration))];
     if (!p || module) return nullptr;
     for (const Global& g : globals())
-        if (sameSignature(g.decl, *p) && !removedGlobals().count(lower(g.decl.name)))
+        if (sameSignature(g.decl, *p) && !removedGlobals().count(lowerName(g.decl.name)))
             return g.function;
     return nullptr;
 }
@@ -638,12 +630,13 @@ void* loadObjectMethod(Object* obj, const char* declaration)
 {
     if (!obj || !declaration || !isLive(obj)) return nullptr;
     ParsedDeclaration p = parseDeclaration(declaration);
-    ++methodLookups()[lower(p ? p->name : std::string(declaration))];
+    ++methodLookups()[lowerName(p ? p->name : std::string(declaration))];
     if (!p) return nullptr;
     for (const ClassInfo* c = obj->cls; c; c = c->superclass)
         for (const MethodInfo& m : c->methods)
             if (sameSignature(m.decl, *p)) {
-                if (hiddenMethods().count({lower(c->name), lower(m.decl.name)})) return nullptr;
+                if (hiddenMethods().count({lowerName(c->name), lowerName(m.decl.name)}))
+                    return nullptr;
                 return m.function;
             }
     return nullptr;

@@ -2,6 +2,8 @@
 // A definition is read in the layout of the control version the plugin announced (the legacy
 // layout below 10), every declaration is parsed, and the class goes into the registry only when
 // all of them parse; the instance-data offset is then written back into the plugin's record.
+#include "internal.h"
+
 #include <hostrt/calls.h>
 
 #include <cctype>
@@ -29,15 +31,6 @@ void report(std::string message)
 {
     std::fprintf(stderr, "hostrt: %s\n", message.c_str());
     errors().push_back(std::move(message));
-}
-
-std::string_view trim(std::string_view s)
-{
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
-        s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
-        s.remove_suffix(1);
-    return s;
 }
 
 std::string text(const char* s)
