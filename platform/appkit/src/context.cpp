@@ -359,20 +359,31 @@ void drawShape(Port* p, NSCompositingOperation op, const char* call,
     shape(p->cr, false);
 }
 
-void composite(Port* p, NSRect area, NSCompositingOperation op, double alpha, const char* call)
+void composite(Port* p, cairo_pattern_t* source, NSRect area, NSCompositingOperation op,
+               double alpha, const char* call)
 {
     cairoOperator(op, call);
     cairo_t* cr = p->cr;
     alpha = std::clamp(alpha, 0.0, 1.0);
+    cairo_save(cr);
+    p->forget();
+    cairo_set_source(cr, source);
     cairo_new_path(cr);
     cairo_rectangle(cr, area.origin.x, area.origin.y, area.size.width, area.size.height);
     cairo_clip(cr);
-    drawShape(p, op, call, [alpha](cairo_t* c, bool coverage) {
-        if (coverage || alpha >= 1)
-            cairo_paint(c);
-        else
-            cairo_paint_with_alpha(c, alpha);
-    });
+    try {
+        drawShape(p, op, call, [alpha](cairo_t* c, bool coverage) {
+            if (coverage || alpha >= 1)
+                cairo_paint(c);
+            else
+                cairo_paint_with_alpha(c, alpha);
+        });
+    } catch (...) {
+        p->restoreCairo();
+        throw;
+    }
+    p->restoreCairo();
+    p->check(call);
 }
 
 // ---------------------------------------------------------------------------------------------

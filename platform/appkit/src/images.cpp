@@ -158,19 +158,13 @@ void drawRep(BitmapRep* rep, NSSize isz, NSRect to, NSRect from, NSCompositingOp
     cairo_pattern_set_filter(pattern, cairoFilter(p->state.interpolation));
     // Edge pixels extend outwards, so that filtering does not fade the image's own edges.
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
-    cairo_t* cr = p->cr;
-    cairo_save(cr);
-    p->forget();
-    cairo_set_source(cr, pattern);
-    cairo_pattern_destroy(pattern);
     try {
-        composite(p, area, op, fraction, call);
+        composite(p, pattern, area, op, fraction, call);
     } catch (...) {
-        p->restoreCairo();
+        cairo_pattern_destroy(pattern);
         throw;
     }
-    p->restoreCairo();
-    p->check(call);
+    cairo_pattern_destroy(pattern);
 }
 
 namespace {

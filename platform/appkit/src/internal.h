@@ -172,9 +172,10 @@ cairo_operator_t cairoOperator(NSCompositingOperation op, const char* call);
 // operator changed: call it between cairo_save and Port::restoreCairo.
 void drawShape(Port* p, NSCompositingOperation op, const char* call,
                const std::function<void(cairo_t*, bool coverage)>& shape);
-// Paints cr's current source (set by the caller, after any save) with alpha, limited to the
-// clip and the user-space rectangle `area`, by the operation.
-void composite(Port* p, NSRect area, NSCompositingOperation op, double alpha, const char* call);
+// Paints source with alpha, limited to the clip and the user-space rectangle `area`, by the
+// operation, leaving cr's state as it was; raises for an unknown operation or a cairo error.
+void composite(Port* p, cairo_pattern_t* source, NSRect area, NSCompositingOperation op,
+               double alpha, const char* call);
 cairo_filter_t cairoFilter(NSImageInterpolation interpolation);
 void applyAntialias(Port* p);
 

@@ -113,52 +113,38 @@ CGFloat widthOf(const PathData* p)
     return p->lineWidth >= 0 ? p->lineWidth : defaultLineWidth();
 }
 
-void strokePath(Port* port, const PathData* path, const char* call)
+// Strokes or fills path with its settings and the context's colour and compositing operation.
+void paintPath(Port* port, const PathData* path, bool stroke, const char* call)
 {
     cairo_t* cr = port->cr;
     cairo_save(cr);
     port->forget();
-    cairo_set_source(cr, port->state.stroke.pattern);
-    double width = widthOf(path);
-    if (width <= 0) {
-        // Width 0 is the thinnest line the device draws: one pixel.
-        double ux = 1, uy = 1;
-        cairo_device_to_user_distance(cr, &ux, &uy);
-        width = std::max(std::fabs(ux), std::fabs(uy));
+    if (stroke) {
+        cairo_set_source(cr, port->state.stroke.pattern);
+        double width = widthOf(path);
+        if (width <= 0) {
+            // Width 0 is the thinnest line the device draws: one pixel.
+            double ux = 1, uy = 1;
+            cairo_device_to_user_distance(cr, &ux, &uy);
+            width = std::max(std::fabs(ux), std::fabs(uy));
+        }
+        cairo_set_line_width(cr, width);
+        static const cairo_line_cap_t caps[] = {CAIRO_LINE_CAP_BUTT, CAIRO_LINE_CAP_ROUND,
+                                                CAIRO_LINE_CAP_SQUARE};
+        static const cairo_line_join_t joins[] = {CAIRO_LINE_JOIN_MITER, CAIRO_LINE_JOIN_ROUND,
+                                                  CAIRO_LINE_JOIN_BEVEL};
+        cairo_set_line_cap(cr, caps[std::min<NSUInteger>(path->cap, 2)]);
+        cairo_set_line_join(cr, joins[std::min<NSUInteger>(path->join, 2)]);
+    } else {
+        cairo_set_source(cr, port->state.fill.pattern);
+        cairo_set_fill_rule(cr, path->winding == NSEvenOddWindingRule ? CAIRO_FILL_RULE_EVEN_ODD
+                                                                      : CAIRO_FILL_RULE_WINDING);
     }
-    cairo_set_line_width(cr, width);
-    static const cairo_line_cap_t caps[] = {CAIRO_LINE_CAP_BUTT, CAIRO_LINE_CAP_ROUND,
-                                            CAIRO_LINE_CAP_SQUARE};
-    static const cairo_line_join_t joins[] = {CAIRO_LINE_JOIN_MITER, CAIRO_LINE_JOIN_ROUND,
-                                              CAIRO_LINE_JOIN_BEVEL};
-    cairo_set_line_cap(cr, caps[std::min<NSUInteger>(path->cap, 2)]);
-    cairo_set_line_join(cr, joins[std::min<NSUInteger>(path->join, 2)]);
     build(cr, path);
     try {
-        drawShape(port, port->state.compositing, call,
-                  [](cairo_t* c, bool) { cairo_stroke_preserve(c); });
-    } catch (...) {
-        cairo_new_path(cr);
-        port->restoreCairo();
-        throw;
-    }
-    cairo_new_path(cr);
-    port->restoreCairo();
-    port->check(call);
-}
-
-void fillPath(Port* port, const PathData* path, const char* call)
-{
-    cairo_t* cr = port->cr;
-    cairo_save(cr);
-    port->forget();
-    cairo_set_source(cr, port->state.fill.pattern);
-    cairo_set_fill_rule(cr, path->winding == NSEvenOddWindingRule ? CAIRO_FILL_RULE_EVEN_ODD
-                                                                  : CAIRO_FILL_RULE_WINDING);
-    build(cr, path);
-    try {
-        drawShape(port, port->state.compositing, call,
-                  [](cairo_t* c, bool) { cairo_fill_preserve(c); });
+        drawShape(port, port->state.compositing, call, [stroke](cairo_t* c, bool) {
+            stroke ? cairo_stroke_preserve(c) : cairo_fill_preserve(c);
+        });
     } catch (...) {
         cairo_new_path(cr);
         port->restoreCairo();
@@ -205,7 +191,7 @@ void fillRectM(Cls*, SEL, NSRect r)
     if (!port) return;
     PathData p;
     appendRect(&p, r);
-    fillPath(port, &p, "+[NSBezierPath fillRect:]");
+    paintPath(port, &p, false, "+[NSBezierPath fillRect:]");
 }
 void strokeRectM(Cls*, SEL, NSRect r)
 {
@@ -213,7 +199,7 @@ void strokeRectM(Cls*, SEL, NSRect r)
     if (!port) return;
     PathData p;
     appendRect(&p, r);
-    strokePath(port, &p, "+[NSBezierPath strokeRect:]");
+    paintPath(port, &p, true, "+[NSBezierPath strokeRect:]");
 }
 void clipRectM(Cls*, SEL, NSRect r)
 {
@@ -230,7 +216,7 @@ void strokeLineM(Cls*, SEL, NSPoint a, NSPoint b)
     PathData p;
     p.elements.push_back({PathData::Move, {a}});
     p.elements.push_back({PathData::Line, {b}});
-    strokePath(port, &p, "+[NSBezierPath strokeLineFromPoint:toPoint:]");
+    paintPath(port, &p, true, "+[NSBezierPath strokeLineFromPoint:toPoint:]");
 }
 void setDefaultLineWidthM(Cls*, SEL, CGFloat w)
 {
@@ -355,11 +341,11 @@ NSRect bounds(Path* self, SEL)
 }
 void stroke(Path* self, SEL)
 {
-    if (Port* p = currentPort()) strokePath(p, self, "-[NSBezierPath stroke]");
+    if (Port* p = currentPort()) paintPath(p, self, true, "-[NSBezierPath stroke]");
 }
 void fill(Path* self, SEL)
 {
-    if (Port* p = currentPort()) fillPath(p, self, "-[NSBezierPath fill]");
+    if (Port* p = currentPort()) paintPath(p, self, false, "-[NSBezierPath fill]");
 }
 void addClip(Path* self, SEL)
 {
@@ -446,20 +432,8 @@ void NSRectFill(NSRect rect)
 void NSRectFillUsingOperation(NSRect rect, NSCompositingOperation op)
 {
     cairoOperator(op, "NSRectFillUsingOperation");
-    Port* p = currentPort();
-    if (!p) return;
-    cairo_t* cr = p->cr;
-    cairo_save(cr);
-    p->forget();
-    cairo_set_source(cr, p->state.fill.pattern);
-    try {
-        composite(p, rect, op, 1, "NSRectFillUsingOperation");
-    } catch (...) {
-        p->restoreCairo();
-        throw;
-    }
-    p->restoreCairo();
-    p->check("NSRectFillUsingOperation");
+    if (Port* p = currentPort())
+        composite(p, p->state.fill.pattern, rect, op, 1, "NSRectFillUsingOperation");
 }
 
 void NSFrameRectWithWidth(NSRect rect, CGFloat width)
