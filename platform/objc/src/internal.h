@@ -63,11 +63,7 @@ R internalSend(id self, SEL op, A... args)
         traceSend(self, op, std::move(described));
     }
     if (!self) return zeroResult<R>();
-    const objc_method* m = lookup(self, op);
-    if (!m) unrecognizedSelector(self, op);
-    const char* sig = signature<R, A...>();
-    if (m->types != sig) signatureMismatch(self, op, sig, m);
-    return reinterpret_cast<R (*)(id, SEL, A...)>(m->imp)(self, op, args...);
+    return invoke<R, A...>(self, op, lookup(self, op), args...);
 }
 
 }  // namespace objc::detail

@@ -304,16 +304,22 @@ template <class... A>
     beforeSend(self, op, std::move(described));
 }
 
+// Runs the method found for op once it is known to exist and to take the send's signature.
+template <class R, class... A>
+[[gnu::always_inline]] inline R invoke(id self, SEL op, const objc_method* m, A... args)
+{
+    if (!m) unrecognizedSelector(self, op);
+    const char* sig = signature<R, A...>();
+    if (m->types != sig) signatureMismatch(self, op, sig, m);
+    return reinterpret_cast<R (*)(id, SEL, A...)>(m->imp)(self, op, args...);
+}
+
 template <class R = id, class... A>
 inline R send(id self, SEL op, A... args)
 {
     if (__builtin_expect(objc_hooksActive != 0, 0)) hookedSend<A...>(self, op, args...);
     if (!self) return zeroResult<R>();
-    const objc_method* m = lookup(self, op);
-    if (!m) unrecognizedSelector(self, op);
-    const char* sig = signature<R, A...>();
-    if (m->types != sig) signatureMismatch(self, op, sig, m);
-    return reinterpret_cast<R (*)(id, SEL, A...)>(m->imp)(self, op, args...);
+    return invoke<R, A...>(self, op, lookup(self, op), args...);
 }
 
 // Sends to the implementation found from `superclass` upwards ([super ...] in a method).
@@ -323,11 +329,7 @@ template <class R = id, class... A>
 R sendSuper(Class superclass, id self, SEL op, A... args)
 {
     if (!self) return zeroResult<R>();
-    const objc_method* m = lookupFrom(superclass, op);
-    if (!m) unrecognizedSelector(self, op);
-    const char* sig = signature<R, A...>();
-    if (m->types != sig) signatureMismatch(self, op, sig, m);
-    return reinterpret_cast<R (*)(id, SEL, A...)>(m->imp)(self, op, args...);
+    return invoke<R, A...>(self, op, lookupFrom(superclass, op), args...);
 }
 
 // ---------------------------------------------------------------------------------------------
