@@ -25,7 +25,8 @@ namespace {
 using Cls = objc_class;
 
 // An ARGB32 copy of a loaded surface (PNG files of opaque images load as RGB24), or the surface
-// itself when it already is one. Takes the reference passed in.
+// itself when it already is one; null when cairo cannot make the copy. Takes the reference
+// passed in.
 cairo_surface_t* asARGB32(cairo_surface_t* s)
 {
     if (cairo_image_surface_get_format(s) == CAIRO_FORMAT_ARGB32) return s;
@@ -35,8 +36,13 @@ cairo_surface_t* asARGB32(cairo_surface_t* s)
     cairo_set_source_surface(cr, s, 0, 0);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_paint(cr);
+    cairo_status_t st = cairo_status(cr);
     cairo_destroy(cr);
     cairo_surface_destroy(s);
+    if (st != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(out);
+        return nullptr;
+    }
     return out;
 }
 
@@ -50,6 +56,7 @@ cairo_surface_t* loadPNGSurface(NSString* path)
         return nullptr;
     }
     s = asARGB32(s);
+    if (!s) return nullptr;
     flipRows(s);
     return s;
 }
@@ -119,7 +126,12 @@ BitmapRep* newBitmapRep(int width, int height, bool hasAlpha)
         cairo_t* cr = cairo_create(s);
         cairo_set_source_rgb(cr, 0, 0, 0);
         cairo_paint(cr);
+        cairo_status_t st = cairo_status(cr);
         cairo_destroy(cr);
+        if (st != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(s);
+            return nullptr;
+        }
     }
     return repWithSurface(s, hasAlpha);
 }

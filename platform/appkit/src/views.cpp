@@ -60,6 +60,7 @@ id initWindow(Window* self, SEL, NSRect content, NSUInteger, NSBackingStoreType,
     cairo_paint(self->port->cr);
     cairo_set_operator(self->port->cr, CAIRO_OPERATOR_OVER);
     self->port->forget();
+    self->port->check("-[NSWindow initWithContentRect:styleMask:backing:defer:]");
     id view = objc::send<id>(objc::send<id>("NSView"_cls, "alloc"_sel), "initWithFrame:"_sel,
                              NSMakeRect(0, 0, content.size.width, content.size.height));
     self->contentView = static_cast<View*>(view);
