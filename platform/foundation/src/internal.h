@@ -142,6 +142,16 @@ std::string describeNested(id object, int level);
 // printf-style formatting with NSLog's directives.
 std::string formatString(const std::string& format, va_list args);
 
+// FNV-1a over the elements of a sequence, so objects of equal contents hash alike.
+template <class Sequence>
+NSUInteger contentHash(const Sequence& items)
+{
+    uint32_t h = 2166136261u;
+    for (auto e : items)
+        h = (h ^ uint32_t(e)) * 16777619u;
+    return h;
+}
+
 id retainedSelf(id self, SEL, void* zone);  // copyWithZone: of immutable objects
 std::string traceText(id object);           // the runtime's trace text for an object
 

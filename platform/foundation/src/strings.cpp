@@ -233,10 +233,7 @@ BOOL isEqual(StringObject* self, SEL op, id other)
 
 NSUInteger hash(StringObject* self, SEL)
 {
-    uint32_t h = 2166136261u;
-    for (char16_t u : self->units)
-        h = (h ^ u) * 16777619u;
-    return h;
+    return contentHash(self->units);
 }
 
 id description(StringObject* self, SEL)

@@ -176,10 +176,7 @@ BOOL valueIsEqual(ValueObject* self, SEL, id other)
 
 NSUInteger valueHash(ValueObject* self, SEL)
 {
-    uint32_t h = 2166136261u;
-    for (uint8_t b : self->bytes)
-        h = (h ^ b) * 16777619u;
-    return h;
+    return contentHash(self->bytes);
 }
 
 std::string hexBytes(const std::vector<uint8_t>& bytes)
@@ -247,10 +244,7 @@ BOOL dataIsEqual(DataObject* self, SEL, id other)
 
 NSUInteger dataHash(DataObject* self, SEL)
 {
-    uint32_t h = 2166136261u;
-    for (uint8_t b : self->bytes)
-        h = (h ^ b) * 16777619u;
-    return h;
+    return contentHash(self->bytes);
 }
 
 id dataDescription(DataObject* self, SEL)
