@@ -245,6 +245,7 @@ OSErr FSGetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo, FSCatalo
 OSErr FSpMakeFSRef(const FSSpec* source, FSRef* newRef)
 {
     if (!source || !newRef) return paramErr;
+    if (source->name[0] >= sizeof source->name) return bdNamErr;  // longer than the record
     std::string path;
     if (OSErr e = specPath(source->vRefNum, source->parID, source->name, path)) return e;
     if (!exists(path)) return fnfErr;

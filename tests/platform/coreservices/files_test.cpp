@@ -189,6 +189,10 @@ TEST_F(Files, SpecsRoundTripToRefs)
     bad = itemSpec;
     bad.vRefNum = 7;
     EXPECT_EQ(FSpMakeFSRef(&bad, &back), nsvErr);
+    bad = itemSpec;
+    std::memset(bad.name + 1, 'a', sizeof bad.name - 1);
+    bad.name[0] = sizeof bad.name;  // one byte longer than the record holds
+    EXPECT_EQ(FSpMakeFSRef(&bad, &back), bdNamErr);
 }
 
 TEST_F(Files, TheRootFolderHasTheHFSFolderIDs)
