@@ -260,7 +260,11 @@ void drawText(NSString* string, NSDictionary* attrs, Frame frame, NSRect r,
         cairo_clip(cr);
     }
     cairo_translate(cr, x, top);
-    if (!flipped) cairo_scale(cr, 1, -1);  // lay lines out downwards from the top
+    // Lines are laid out downwards from the top with glyphs upright: y must run down the
+    // surface, whatever the context claims. Flipped views do that already.
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    if (ctm.xx * ctm.yy - ctm.xy * ctm.yx > 0) cairo_scale(cr, 1, -1);
     if (style.hasBg) {
         cairo_set_source_rgba(cr, style.bg[0], style.bg[1], style.bg[2], style.bg[3]);
         PangoLayoutIter* it = pango_layout_get_iter(l.layout);

@@ -123,6 +123,28 @@ TEST_F(TextTest, TextIsUprightInAFlippedContext)
     objc_release(flipped);
 }
 
+TEST_F(TextTest, TextIsUprightOnAPortWhoseContextIsOnlySaidToBeFlipped)
+{
+    // The flag moves the origin to the text's top left; the port's y still runs up.
+    NSSize size = sizeOf("Upright", nullptr);
+    CGContextRef ports[2] = {appkit_testing::makeCGContext(80, 30),
+                             appkit_testing::makeCGContext(80, 30)};
+    for (int flipped = 0; flipped < 2; ++flipped) {
+        appkit_testing::fillPixels(static_cast<id>(ports[flipped]), kWhite);
+        id ctx =
+            objc::send<id>("NSGraphicsContext"_cls, "graphicsContextWithGraphicsPort:flipped:"_sel,
+                           static_cast<void*>(ports[flipped]), BOOL(flipped));
+        objc::send<void>("NSGraphicsContext"_cls, "setCurrentContext:"_sel, ctx);
+        objc::send<void>(NSStr("Upright"), "drawAtPoint:withAttributes:"_sel,
+                         NSMakePoint(4, flipped ? 4 + size.height : 4), static_cast<id>(nullptr));
+    }
+    EXPECT_GT(appkit_testing::inkBounds(static_cast<id>(ports[0]), kWhite).size.width, 20);
+    EXPECT_EQ(appkit_testing::differingPixels(static_cast<id>(ports[0]), static_cast<id>(ports[1])),
+              0);
+    for (CGContextRef port : ports)
+        CGContextRelease(port);
+}
+
 TEST_F(TextTest, LineFragmentOriginWrapsWithinTheWidthAndTruncationKeepsTheHeight)
 {
     NSString* text = NSStr("one two three four five six seven");
