@@ -197,9 +197,13 @@ bool writePluginProperty(Object* obj, const PropertyInfo& p, const PropValue& in
             case K::Boolean:
                 *reinterpret_cast<uint8_t*>(field) = v.i != 0;
                 break;
+            // The field's reference is the class's: the host takes the new one on its behalf
+            // and gives back the old one for it.
             case K::String: {
                 auto** slot = reinterpret_cast<String**>(field);
                 lockString(v.s);
+                pluginTook(v.s, true, "a field the host wrote");
+                pluginGave(*slot, true, "a field the host wrote");
                 unlockString(*slot);
                 *slot = v.s;
                 break;
@@ -207,6 +211,8 @@ bool writePluginProperty(Object* obj, const PropertyInfo& p, const PropValue& in
             case K::Object: {
                 auto** slot = reinterpret_cast<Object**>(field);
                 lock(v.o);
+                pluginTook(v.o, false, "a field the host wrote");
+                pluginGave(*slot, false, "a field the host wrote");
                 unlock(*slot);
                 *slot = v.o;
                 break;

@@ -303,6 +303,25 @@ TEST_F(CallsTest, FieldPropertiesAreReadAndWrittenAtTheirOffsets)
     EXPECT_THAT(writeProperty(obj, "flag", makeString("no")).error, HasSubstr("cannot assign"));
 }
 
+// The reference an object field holds is the class's: the one the class took is given back when
+// the host replaces the value, and the one the host took for the new value is the class's to
+// give back.
+TEST_F(CallsTest, AnObjectFieldTheHostWritesKeepsTheClassesReferencesBalanced)
+{
+    auto lock = reinterpret_cast<void (*)(Object*)>(resolver()("REALLockObject"));
+    auto unlock = reinterpret_cast<void (*)(Object*)>(resolver()("REALUnlockObject"));
+    fixture::Data* d = fixture::data(obj.get());
+    Ref first = makeObject("OtherQOB"), second = makeObject("OtherQOB");
+    lock(first.object());  // stored with a lock, as a constructor stores its owner
+    d->owner = first.get();
+    ASSERT_TRUE(writeProperty(obj, "owner", second).ok());
+    EXPECT_EQ(references(first), 1);
+    unlock(static_cast<Object*>(d->owner));  // given back, as a destructor does
+    d->owner = nullptr;
+    EXPECT_EQ(references(second), 1);
+    EXPECT_EQ(imbalanceReport(), "");
+}
+
 TEST_F(CallsTest, PropertiesWithFunctionsGoThroughThemWithTheirParameter)
 {
     fixture::data(obj.get())->count = 4;
