@@ -394,18 +394,39 @@ void installCollections()
 
 using namespace foundation;
 
+namespace {
+
+// The collection a Core Foundation reference names; NULL or another kind of object raises.
+const ArrayObject* checkedArray(CFArrayRef array, const char* function)
+{
+    const ArrayObject* a = asArray(static_cast<id>(const_cast<NSArray*>(array)));
+    if (!a)
+        raiseInvalidArgument(std::string("*** ") + function + "() called with " +
+                             (array ? "an object that is not an array" : "NULL"));
+    return a;
+}
+
+const DictionaryObject* checkedDictionary(CFDictionaryRef dict, const char* function)
+{
+    const DictionaryObject* d = asDictionary(static_cast<id>(const_cast<NSDictionary*>(dict)));
+    if (!d)
+        raiseInvalidArgument(std::string("*** ") + function + "() called with " +
+                             (dict ? "an object that is not a dictionary" : "NULL"));
+    return d;
+}
+
+}  // namespace
+
 extern "C" {
 
 CFIndex CFArrayGetCount(CFArrayRef array)
 {
-    if (!array) raiseInvalidArgument("*** CFArrayGetCount() called with NULL");
-    return CFIndex(static_cast<const ArrayObject*>(array)->items.size());
+    return CFIndex(checkedArray(array, "CFArrayGetCount")->items.size());
 }
 
 const void* CFArrayGetValueAtIndex(CFArrayRef array, CFIndex idx)
 {
-    if (!array) raiseInvalidArgument("*** CFArrayGetValueAtIndex() called with NULL");
-    const auto* a = static_cast<const ArrayObject*>(array);
+    const ArrayObject* a = checkedArray(array, "CFArrayGetValueAtIndex");
     if (idx < 0 || size_t(idx) >= a->items.size())
         raise(NSRangeException, "*** CFArrayGetValueAtIndex(): index out of bounds");
     return a->items[size_t(idx)];
@@ -413,14 +434,12 @@ const void* CFArrayGetValueAtIndex(CFArrayRef array, CFIndex idx)
 
 CFIndex CFDictionaryGetCount(CFDictionaryRef dict)
 {
-    if (!dict) raiseInvalidArgument("*** CFDictionaryGetCount() called with NULL");
-    return CFIndex(static_cast<const DictionaryObject*>(dict)->entries.size());
+    return CFIndex(checkedDictionary(dict, "CFDictionaryGetCount")->entries.size());
 }
 
 const void* CFDictionaryGetValue(CFDictionaryRef dict, const void* key)
 {
-    if (!dict) raiseInvalidArgument("*** CFDictionaryGetValue() called with NULL");
-    const auto* d = static_cast<const DictionaryObject*>(dict);
+    const DictionaryObject* d = checkedDictionary(dict, "CFDictionaryGetValue");
     long i = key ? d->find(static_cast<id>(const_cast<void*>(key))) : -1;
     return i >= 0 ? d->entries[size_t(i)].second : nullptr;
 }

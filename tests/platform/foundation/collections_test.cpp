@@ -161,6 +161,18 @@ TEST_F(Collections, CoreFoundationReadsTheSameObjects)
     id a = send<id>("NSArray"_cls, "arrayWithObject:"_sel, number(3));
     EXPECT_EQ(CFArrayGetCount((CFArrayRef)a), 1);
     EXPECT_EQ(CFGetTypeID(a), CFArrayGetTypeID());
+
+    // The other kind of collection, or NULL, is refused rather than read as this kind.
+    EXPECT_EQ(raisedBy([&] { CFArrayGetCount((CFArrayRef)d); }).second,
+              "*** CFArrayGetCount() called with an object that is not an array");
+    EXPECT_EQ(raisedBy([&] { CFArrayGetValueAtIndex((CFArrayRef)d, 0); }).second,
+              "*** CFArrayGetValueAtIndex() called with an object that is not an array");
+    EXPECT_EQ(raisedBy([&] { CFDictionaryGetCount((CFDictionaryRef)a); }).second,
+              "*** CFDictionaryGetCount() called with an object that is not a dictionary");
+    EXPECT_EQ(raisedBy([&] { CFDictionaryGetValue((CFDictionaryRef)a, CFSTR("five")); }).second,
+              "*** CFDictionaryGetValue() called with an object that is not a dictionary");
+    EXPECT_EQ(raisedBy([] { CFArrayGetCount(nullptr); }).second,
+              "*** CFArrayGetCount() called with NULL");
 }
 
 }  // namespace
