@@ -418,18 +418,27 @@ void setCurrentContextM(Cls*, SEL, NSGraphicsContext* ctx)
 {
     setCurrentContext(static_cast<GC*>(ctx));
 }
+// Raises NSInvalidArgumentException naming `call` unless obj is of class cls.
+void requireKind(id obj, Class cls, const char* call, const char* what)
+{
+    if (!objc::send<BOOL>(obj, "isKindOfClass:"_sel, cls))
+        raise(NSInvalidArgumentException, std::string(call) + ": not " + what);
+}
 NSGraphicsContext* withWindow(Cls*, SEL, NSWindow* window)
 {
     if (!window) return nullptr;
+    requireKind(window, "NSWindow"_cls, "+[NSGraphicsContext graphicsContextWithWindow:]",
+                "an NSWindow");
     GC* c = static_cast<Window*>(window)->context;
     return static_cast<GC*>(objc_autorelease(objc_retain(c)));
 }
 NSGraphicsContext* withBitmapImageRep(Cls*, SEL, NSBitmapImageRep* rep)
 {
+    const char* call = "+[NSGraphicsContext graphicsContextWithBitmapImageRep:]";
     if (!rep) return nullptr;
+    requireKind(rep, "NSBitmapImageRep"_cls, call, "an NSBitmapImageRep");
     auto* r = static_cast<BitmapRep*>(rep);
-    Port* port = newPort(cairo_surface_reference(r->surface), r->size,
-                         "+[NSGraphicsContext graphicsContextWithBitmapImageRep:]");
+    Port* port = newPort(cairo_surface_reference(r->surface), r->size, call);
     GC* c = newContext(port, false, false, nullptr);
     objc_release(port);
     return c;
@@ -438,9 +447,8 @@ NSGraphicsContext* withGraphicsPort(Cls*, SEL, void* port, BOOL flipped)
 {
     if (!port) return nullptr;
     id p = static_cast<id>(port);
-    if (!objc::send<BOOL>(p, "isKindOfClass:"_sel, "CGContext"_cls))
-        raise(NSInvalidArgumentException,
-              "+[NSGraphicsContext graphicsContextWithGraphicsPort:flipped:]: not a CGContextRef");
+    requireKind(p, "CGContext"_cls, "+[NSGraphicsContext graphicsContextWithGraphicsPort:flipped:]",
+                "a CGContextRef");
     return newContext(static_cast<Port*>(p), flipped != NO, false, nullptr);
 }
 BOOL drawingToScreenM(Cls*, SEL)

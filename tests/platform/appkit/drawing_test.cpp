@@ -323,6 +323,29 @@ TEST_F(DrawingTest, ContextPropertiesAndThePort)
     objc_release(window);
 }
 
+TEST_F(DrawingTest, AContextMakerGivenAnotherKindOfObjectRaisesNamingTheCall)
+{
+    id image = objc::send<id>(objc::send<id>("NSImage"_cls, "alloc"_sel), "initWithSize:"_sel,
+                              NSMakeSize(2, 2));
+    const struct
+    {
+        const char* selector;
+        const char* reason;
+    } cases[] = {
+        {"graphicsContextWithBitmapImageRep:",
+         "+[NSGraphicsContext graphicsContextWithBitmapImageRep:]: not an NSBitmapImageRep"},
+        {"graphicsContextWithWindow:",
+         "+[NSGraphicsContext graphicsContextWithWindow:]: not an NSWindow"},
+    };
+    for (const auto& c : cases) {
+        auto [name, reason] = raised(
+            [&] { objc::send<id>("NSGraphicsContext"_cls, sel_registerName(c.selector), image); });
+        EXPECT_EQ(name, "NSInvalidArgumentException") << c.selector;
+        EXPECT_EQ(reason, c.reason);
+    }
+    objc_release(image);
+}
+
 TEST_F(DrawingTest, CurrentContextBelongsToTheCallingThread)
 {
     id seen = context;
