@@ -423,7 +423,10 @@ CFDateRef CFDateCreate(CFAllocatorRef, CFAbsoluteTime at)
 
 CFAbsoluteTime CFDateGetAbsoluteTime(CFDateRef date)
 {
-    if (!date) raiseInvalidArgument("*** CFDateGetAbsoluteTime() called with NULL");
+    id o = static_cast<id>(const_cast<NSDate*>(date));
+    if (!o || !isKind(o, dateClass()))
+        raiseInvalidArgument(std::string("*** CFDateGetAbsoluteTime() called with ") +
+                             (o ? "an object that is not a date" : "NULL"));
     return static_cast<const DateObject*>(date)->sinceReference;
 }
 

@@ -313,6 +313,20 @@ void installValues()
 
 using namespace foundation;
 
+namespace {
+
+// The data a Core Foundation reference names; NULL or another kind of object raises.
+const DataObject* checkedData(CFDataRef data, const char* function)
+{
+    id o = static_cast<id>(const_cast<NSData*>(data));
+    if (!o || !isKind(o, dataClass()))
+        raiseInvalidArgument(std::string("*** ") + function + "() called with " +
+                             (o ? "an object that is not data" : "NULL"));
+    return static_cast<const DataObject*>(data);
+}
+
+}  // namespace
+
 extern "C" {
 
 CFDataRef CFDataCreate(CFAllocatorRef, const UInt8* bytes, CFIndex length)
@@ -325,14 +339,12 @@ CFDataRef CFDataCreate(CFAllocatorRef, const UInt8* bytes, CFIndex length)
 
 CFIndex CFDataGetLength(CFDataRef data)
 {
-    if (!data) raiseInvalidArgument("*** CFDataGetLength() called with NULL");
-    return CFIndex(static_cast<const DataObject*>(data)->bytes.size());
+    return CFIndex(checkedData(data, "CFDataGetLength")->bytes.size());
 }
 
 const UInt8* CFDataGetBytePtr(CFDataRef data)
 {
-    if (!data) raiseInvalidArgument("*** CFDataGetBytePtr() called with NULL");
-    const auto* d = static_cast<const DataObject*>(data);
+    const DataObject* d = checkedData(data, "CFDataGetBytePtr");
     return d->bytes.empty() ? nullptr : d->bytes.data();
 }
 

@@ -98,6 +98,8 @@ TEST_F(Dates, AnArgumentOfAnotherClassRaisesInsteadOfBeingReadAsADateOrZone)
         {[&] { send<NSInteger>(zone(0), "secondsFromGMTForDate:"_sel, text); },
          "-[NSTimeZone secondsFromGMTForDate:]: NSString is not an NSDate"},
     };
+    EXPECT_EQ(raisedBy([&] { CFDateGetAbsoluteTime((CFDateRef)text); }).second,
+              "*** CFDateGetAbsoluteTime() called with an object that is not a date");
     for (const auto& [call, reason] : cases)
         EXPECT_EQ(raisedBy(call),
                   std::make_pair(std::string("NSInvalidArgumentException"), std::string(reason)));

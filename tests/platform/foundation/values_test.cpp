@@ -92,6 +92,11 @@ TEST_F(Values, DataCopiesTheBytes)
     EXPECT_EQ(describeObject(d), "<01020304 05>");
     EXPECT_EQ(CFDataGetLength((CFDataRef)d), 5);
     EXPECT_EQ(CFGetTypeID(d), CFDataGetTypeID());
+    id text = NSStr("not data");
+    EXPECT_EQ(raisedBy([&] { CFDataGetLength((CFDataRef)text); }).second,
+              "*** CFDataGetLength() called with an object that is not data");
+    EXPECT_EQ(raisedBy([&] { CFDataGetBytePtr((CFDataRef)text); }).second,
+              "*** CFDataGetBytePtr() called with an object that is not data");
 }
 
 TEST_F(Values, NullIsOneImmortalObject)
