@@ -399,20 +399,14 @@ namespace {
 // The collection a Core Foundation reference names; NULL or another kind of object raises.
 const ArrayObject* checkedArray(CFArrayRef array, const char* function)
 {
-    const ArrayObject* a = asArray(static_cast<id>(const_cast<NSArray*>(array)));
-    if (!a)
-        raiseInvalidArgument(std::string("*** ") + function + "() called with " +
-                             (array ? "an object that is not an array" : "NULL"));
-    return a;
+    return static_cast<const ArrayObject*>(
+        checkedObject(array, arrayClass(), function, "an array"));
 }
 
 const DictionaryObject* checkedDictionary(CFDictionaryRef dict, const char* function)
 {
-    const DictionaryObject* d = asDictionary(static_cast<id>(const_cast<NSDictionary*>(dict)));
-    if (!d)
-        raiseInvalidArgument(std::string("*** ") + function + "() called with " +
-                             (dict ? "an object that is not a dictionary" : "NULL"));
-    return d;
+    return static_cast<const DictionaryObject*>(
+        checkedObject(dict, dictionaryClass(), function, "a dictionary"));
 }
 
 }  // namespace

@@ -423,10 +423,7 @@ CFDateRef CFDateCreate(CFAllocatorRef, CFAbsoluteTime at)
 
 CFAbsoluteTime CFDateGetAbsoluteTime(CFDateRef date)
 {
-    id o = static_cast<id>(const_cast<NSDate*>(date));
-    if (!o || !isKind(o, dateClass()))
-        raiseInvalidArgument(std::string("*** CFDateGetAbsoluteTime() called with ") +
-                             (o ? "an object that is not a date" : "NULL"));
+    checkedObject(date, dateClass(), "CFDateGetAbsoluteTime", "a date");
     return static_cast<const DateObject*>(date)->sinceReference;
 }
 

@@ -124,6 +124,11 @@ id immortal(id object);  // marks a process-lifetime object; liveObjectCount ski
 [[noreturn]] void raise(NSString* name, const std::string& reason);
 [[noreturn]] void raiseInvalidArgument(const std::string& reason);
 
+// The object a Core Foundation reference names, when it is an instance of cls or a subclass;
+// NULL or another kind of object raises NSInvalidArgumentException naming the function and the
+// kind expected ("a string").
+id checkedObject(const void* cf, Class cls, const char* function, const char* kind);
+
 StringObject* asString(id object);  // the string, or null when object is not one
 NSString* makeString(std::u16string units, Class cls = nullptr);  // owned, +1
 NSString* autoreleased(NSString* s);

@@ -296,11 +296,7 @@ namespace {
 
 NumberObject* checkedNumber(CFTypeRef cf, const char* function)
 {
-    id o = static_cast<id>(const_cast<void*>(cf));
-    if (!o || !isKind(o, classNamed("NSNumber")))
-        raiseInvalidArgument(std::string("*** ") + function + "() called with " +
-                             (o ? "an object that is not a number" : "NULL"));
-    return static_cast<NumberObject*>(o);
+    return static_cast<NumberObject*>(checkedObject(cf, numberClass(), function, "a number"));
 }
 
 template <class T>

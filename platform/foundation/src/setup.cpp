@@ -48,6 +48,15 @@ void raiseInvalidArgument(const std::string& reason)
     raise(NSInvalidArgumentException, reason);
 }
 
+id checkedObject(const void* cf, Class cls, const char* function, const char* kind)
+{
+    id o = static_cast<id>(const_cast<void*>(cf));
+    if (!o || !isKind(o, cls))
+        raiseInvalidArgument(std::string("*** ") + function + "() called with " +
+                             (o ? std::string("an object that is not ") + kind : "NULL"));
+    return o;
+}
+
 namespace {
 
 // The runtime raises NSInvalidArgumentException for unrecognized selectors through this.

@@ -31,11 +31,7 @@ bool isMutable(id s)
 
 StringObject* checked(CFTypeRef cf, const char* function)
 {
-    StringObject* s = asString(static_cast<id>(const_cast<void*>(cf)));
-    if (!s)
-        raiseInvalidArgument(std::string("*** ") + function + "() called with " +
-                             (cf ? "an object that is not a string" : "NULL"));
-    return s;
+    return static_cast<StringObject*>(checkedObject(cf, stringClass(), function, "a string"));
 }
 
 StringObject* checkedMutable(CFTypeRef cf, const char* function)

@@ -66,11 +66,7 @@ URLObject* makeURL(std::string path, bool directory)
 
 const URLObject* checked(CFURLRef url, const char* function)
 {
-    id o = static_cast<id>(const_cast<NSURL*>(url));
-    if (!o || !isKind(o, urlClass()))
-        raiseInvalidArgument(std::string("*** ") + function + "() called with " +
-                             (o ? "an object that is not a URL" : "NULL"));
-    return static_cast<const URLObject*>(url);
+    return static_cast<const URLObject*>(checkedObject(url, urlClass(), function, "a URL"));
 }
 
 NSString* urlString(const URLObject* u)

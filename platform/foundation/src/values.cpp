@@ -318,11 +318,7 @@ namespace {
 // The data a Core Foundation reference names; NULL or another kind of object raises.
 const DataObject* checkedData(CFDataRef data, const char* function)
 {
-    id o = static_cast<id>(const_cast<NSData*>(data));
-    if (!o || !isKind(o, dataClass()))
-        raiseInvalidArgument(std::string("*** ") + function + "() called with " +
-                             (o ? "an object that is not data" : "NULL"));
-    return static_cast<const DataObject*>(data);
+    return static_cast<const DataObject*>(checkedObject(data, dataClass(), function, "data"));
 }
 
 }  // namespace
