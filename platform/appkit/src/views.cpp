@@ -191,11 +191,21 @@ void lockFocus(View* self, SEL)
     GraphicsContext* ctx = w->context;
     Port* p = ctx->port;
     p->save(true);
+    // The clip is the part of the view that its superviews show, whatever focus was locked
+    // before; the transform is the view's own coordinates.
+    cairo_reset_clip(p->cr);
     cairo_matrix_t m;
+    for (View* v = self->superview; v; v = v->superview) {
+        viewToWindow(v, &m);
+        cairo_matrix_multiply(&m, &m, &p->base);
+        cairo_set_matrix(p->cr, &m);
+        cairo_new_path(p->cr);
+        cairo_rectangle(p->cr, 0, 0, v->frame.size.width, v->frame.size.height);
+        cairo_clip(p->cr);
+    }
     viewToWindow(self, &m);
     cairo_matrix_multiply(&m, &m, &p->base);
     cairo_set_matrix(p->cr, &m);
-    cairo_reset_clip(p->cr);  // the view's own bounds, whatever focus was locked before
     cairo_new_path(p->cr);
     cairo_rectangle(p->cr, 0, 0, self->frame.size.width, self->frame.size.height);
     cairo_clip(p->cr);

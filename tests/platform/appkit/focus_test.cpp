@@ -64,6 +64,19 @@ TEST_F(FocusTest, AViewsFocusDrawsIntoItsWindowAtTheViewsFrame)
     EXPECT_EQ(appkit_testing::pixelAt(window, 0, 0), kBlue);
 }
 
+TEST_F(FocusTest, ASubviewDrawsOnlyWhereItsSuperviewShowsIt)
+{
+    id outer = addView("NSView"_cls, NSMakeRect(10, 5, 10, 10));
+    id inner = newView("NSView"_cls, NSMakeRect(5, 5, 20, 20));  // runs past outer's corner
+    objc::send<void>(outer, "addSubview:"_sel, inner);
+    objc_release(inner);
+    objc::send<void>(inner, "lockFocus"_sel);
+    setColor(1, 0, 0);
+    NSRectFill(NSMakeRect(0, 0, 20, 20));
+    objc::send<void>(inner, "unlockFocus"_sel);
+    EXPECT_EQ(str(appkit_testing::inkBounds(window, kWhite)), str(NSMakeRect(15, 10, 5, 5)));
+}
+
 TEST_F(FocusTest, AFlippedViewDrawsFromItsTopLeft)
 {
     id view = addView(appkit_testing::flippedViewClass(), NSMakeRect(10, 5, 20, 10));
