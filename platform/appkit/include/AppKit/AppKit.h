@@ -76,8 +76,9 @@
 //
 // Coordinates: origin at the bottom left, y upwards; a focused flipped view puts the origin at
 // its top left. graphicsContextWithGraphicsPort:flipped: keeps the port's transform and only
-// reports the flag (isFlipped, and which way text runs). Text is always drawn upright; images are
-// drawn in the current coordinates, so a flipped context shows them upside down, as AppKit does.
+// reports the flag (isFlipped, and whether a text's origin is its top or bottom left). Text is
+// always drawn upright, whatever the transform; images are drawn in the current coordinates, so
+// a flipped context shows them upside down, as AppKit does.
 //
 // Errors are raised as NSException objects whose reason names the call: a restore without a
 // save, an operation outside the fourteen (NSInvalidArgumentException), and any cairo error.
