@@ -345,6 +345,39 @@ void plusDarker(Port* p, const std::function<void(cairo_t*, bool)>& shape)
     cairo_pattern_destroy(source);
 }
 
+// cairo's IN, OUT, DEST_IN and DEST_ATOP change the destination outside the shape too; AppKit's
+// operations act only where the shape is. The operation's result is made on a copy of the
+// destination and copied back through the shape's coverage.
+void boundedToShape(Port* p, cairo_operator_t o, const std::function<void(cairo_t*, bool)>& shape)
+{
+    cairo_t* cr = p->cr;
+    cairo_pattern_t* source = cairo_pattern_reference(cairo_get_source(cr));
+    cairo_push_group_with_content(cr, CAIRO_CONTENT_COLOR_ALPHA);
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_source_surface(cr, cairo_get_target(cr), 0, 0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    cairo_set_source(cr, source);
+    cairo_set_operator(cr, o);
+    shape(cr, false);
+    cairo_pattern_t* result = cairo_pop_group(cr);
+    cairo_push_group_with_content(cr, CAIRO_CONTENT_ALPHA);
+    cairo_set_source_rgba(cr, 1, 1, 1, 1);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    shape(cr, true);
+    cairo_pattern_t* coverage = cairo_pop_group(cr);
+    cairo_set_source(cr, result);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_mask(cr, coverage);
+    cairo_pattern_destroy(coverage);
+    cairo_pattern_destroy(result);
+    cairo_set_source(cr, source);
+    cairo_pattern_destroy(source);
+    p->forget();
+}
+
 }  // namespace
 
 void drawShape(Port* p, NSCompositingOperation op, const char* call,
@@ -353,6 +386,11 @@ void drawShape(Port* p, NSCompositingOperation op, const char* call,
     cairo_operator_t o = cairoOperator(op, call);
     if (op == NSCompositePlusDarker) {
         plusDarker(p, shape);
+        return;
+    }
+    if (o == CAIRO_OPERATOR_IN || o == CAIRO_OPERATOR_OUT || o == CAIRO_OPERATOR_DEST_IN ||
+        o == CAIRO_OPERATOR_DEST_ATOP) {
+        boundedToShape(p, o, shape);
         return;
     }
     p->useOperator(o);

@@ -121,6 +121,32 @@ TEST_F(CompositingTest, OperationsActOnlyInsideTheirRectangle)
     EXPECT_EQ(at(4, 1), kBlack);  // red plus-darker blue: every channel at zero, alpha kept
 }
 
+TEST_F(CompositingTest, APathFilledOrStrokedByAnOperationChangesOnlyItsOwnPixels)
+{
+    appkit_testing::fillPixels(bitmap, kBlue);
+    setColor(1, 0, 0);
+    objc::send<void>(context, "setShouldAntialias:"_sel, BOOL(NO));
+    objc::send<void>(context, "setCompositingOperation:"_sel,
+                     NSCompositingOperation(NSCompositeSourceIn));
+    objc::send<void>("NSBezierPath"_cls, "fillRect:"_sel, NSMakeRect(1, 1, 2, 1));
+    objc::send<void>("NSBezierPath"_cls, "strokeLineFromPoint:toPoint:"_sel, NSMakePoint(5.5f, 0),
+                     NSMakePoint(5.5f, 2));
+    EXPECT_EQ(map(kRed),
+              "........\n"
+              "........\n"
+              "........\n"
+              "........\n"
+              ".##..#..\n"
+              ".....#..\n");
+    EXPECT_EQ(map(kBlue),
+              "########\n"
+              "########\n"
+              "########\n"
+              "########\n"
+              "#..##.##\n"
+              "#####.##\n");
+}
+
 TEST_F(CompositingTest, AnOperationOutsideTheFourteenRaises)
 {
     auto [name, reason] = raised([] { NSRectFillUsingOperation(NSMakeRect(0, 0, 1, 1), 14); });
