@@ -42,6 +42,15 @@ StringObject* checkedMutable(CFTypeRef cf, const char* function)
     return s;
 }
 
+// Why a string argument is refused: nil, or an object that is not a string; empty when it is one.
+std::string refusal(id self, SEL op, id other)
+{
+    if (!other) return methodLabel(self, op) + ": nil argument";
+    if (!asString(other))
+        return methodLabel(self, op) + ": " + object_getClassName(other) + " is not a string";
+    return std::string();
+}
+
 void changed(StringObject* s)
 {
     s->utf8Valid = false;
@@ -106,7 +115,7 @@ id stringWithUTF8String(Class self, SEL op, const char* text)
 
 id stringWithString(Class self, SEL op, NSString* other)
 {
-    if (!other) raiseInvalidArgument(methodLabel(self, op) + ": nil argument");
+    if (std::string why = refusal(self, op, other); !why.empty()) raiseInvalidArgument(why);
     return withUnits(self, unitsOf(other));
 }
 
@@ -146,10 +155,9 @@ id initWithUnits(StringObject* self, std::optional<std::u16string> units)
 
 id initWithString(StringObject* self, SEL op, NSString* other)
 {
-    if (!other) {
-        std::string label = methodLabel(self, op);
+    if (std::string why = refusal(self, op, other); !why.empty()) {
         objc_release(self);
-        raiseInvalidArgument(label + ": nil argument");
+        raiseInvalidArgument(why);
     }
     return initWithUnits(self, unitsOf(other));
 }
@@ -257,14 +265,14 @@ NSInteger compare(StringObject* self, SEL op, NSString* other)
 
 void appendString(StringObject* self, SEL op, NSString* other)
 {
-    if (!other) raiseInvalidArgument(methodLabel(self, op) + ": nil argument");
+    if (std::string why = refusal(self, op, other); !why.empty()) raiseInvalidArgument(why);
     self->units += unitsOf(other);
     changed(self);
 }
 
 void setString(StringObject* self, SEL op, NSString* other)
 {
-    if (!other) raiseInvalidArgument(methodLabel(self, op) + ": nil argument");
+    if (std::string why = refusal(self, op, other); !why.empty()) raiseInvalidArgument(why);
     self->units = unitsOf(other);
     changed(self);
 }

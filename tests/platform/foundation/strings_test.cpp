@@ -2,6 +2,7 @@
 // normalisation, mutable copies, NSString messages and constant strings.
 #include <CoreFoundation/CoreFoundation.h>
 
+#include <functional>
 #include <vector>
 
 #include "fixture.h"
@@ -250,6 +251,22 @@ TEST_F(Strings, UTF8StringsAndInvalidInput)
                         static_cast<const void*>("\x8E"), NSUInteger(1),
                         NSStringEncoding(NSASCIIStringEncoding));
     EXPECT_EQ(ascii, nullptr) << "the failed initialiser released the new string";
+
+    // A string argument that is nil or another kind of object raises, it is not read as empty.
+    id number = send<id>("NSNumber"_cls, "numberWithInt:"_sel, 5);
+    id mutableString = send<id>("NSMutableString"_cls, "stringWithCapacity:"_sel, NSUInteger(4));
+    const std::pair<std::function<void()>, const char*> refused[] = {
+        {[&] { send<id>("NSString"_cls, "stringWithString:"_sel, number); },
+         "+[NSString stringWithString:]: NSNumber is not a string"},
+        {[&] { send<id>(send<id>("NSString"_cls, "alloc"_sel), "initWithString:"_sel, number); },
+         "-[NSString initWithString:]: NSNumber is not a string"},
+        {[&] { send<void>(mutableString, "appendString:"_sel, number); },
+         "-[NSMutableString appendString:]: NSNumber is not a string"},
+        {[&] { send<void>(mutableString, "setString:"_sel, static_cast<id>(nullptr)); },
+         "-[NSMutableString setString:]: nil argument"},
+    };
+    for (const auto& [call, reason] : refused)
+        EXPECT_EQ(raisedBy(call).second, reason);
 }
 
 TEST_F(Strings, ConstantStringsAreInternedAndImmortal)
