@@ -203,44 +203,35 @@ int32_t varTypeOf(Object* obj)
     return kTypeObject;
 }
 
+// A variant of a number kind: integers and booleans keep i, floats keep d.
+static Ref makeNumberVariant(int32_t code, int64_t i, double d)
+{
+    auto* st = new VariantState;
+    st->code = code;
+    st->i = i;
+    st->d = d;
+    return makeVariant(st);
+}
+
 Ref makeVariantInt32(int32_t v, int32_t code)
 {
-    auto* st = new VariantState;
-    st->code = code;
-    st->i = v;
-    return makeVariant(st);
+    return makeNumberVariant(code, v, 0);
 }
-
 Ref makeVariantInt64(int64_t v)
 {
-    auto* st = new VariantState;
-    st->code = kTypeInt64;
-    st->i = v;
-    return makeVariant(st);
+    return makeNumberVariant(kTypeInt64, v, 0);
 }
-
 Ref makeVariantSingle(float v)
 {
-    auto* st = new VariantState;
-    st->code = kTypeSingle;
-    st->d = v;
-    return makeVariant(st);
+    return makeNumberVariant(kTypeSingle, 0, v);
 }
-
 Ref makeVariantDouble(double v, int32_t code)
 {
-    auto* st = new VariantState;
-    st->code = code;
-    st->d = v;
-    return makeVariant(st);
+    return makeNumberVariant(code, 0, v);
 }
-
 Ref makeVariantBoolean(bool v)
 {
-    auto* st = new VariantState;
-    st->code = kTypeBoolean;
-    st->i = v;
-    return makeVariant(st);
+    return makeNumberVariant(kTypeBoolean, v, 0);
 }
 
 Ref makeVariantString(String* s, int32_t code)
