@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "host/host.h"
+#include "host/records.h"
 
 // What a conversion must give back to the host when it leaves, by any way.
 struct rbData

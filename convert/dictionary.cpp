@@ -4,6 +4,7 @@
 #include <Foundation/Foundation.h>
 
 #include "convert/convert.h"
+#include "host/wrappers.h"
 
 using namespace objc::literals;
 

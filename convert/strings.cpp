@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "convert/convert.h"
+#include "host/registration.h"
+#include "host/wrappers.h"
 
 using namespace objc::literals;
 

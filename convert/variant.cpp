@@ -7,6 +7,8 @@
 #include <type_traits>
 
 #include "convert/convert.h"
+#include "host/registration.h"
+#include "host/wrappers.h"
 
 using namespace objc::literals;
 

@@ -12,7 +12,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "host/host.h"
+#include "host/exceptions.h"
+#include "host/records.h"
+#include "host/registration.h"
 
 // The instance data of an NSGraphicsQOB object; the property table points at its fields.
 struct NSGraphicsData

@@ -4,6 +4,7 @@
 //
 // Every method tests the target first; the Cocoa messages run inside the guarded call.
 #include "graphics/graphics.h"
+#include "host/siblings.h"
 
 using namespace objc::literals;
 using objc::send;

@@ -5,6 +5,8 @@
 // target host object locked into Owner, the focused view or image retained into FocusObject.
 // invalidate and the destructor undo them in the same order.
 #include "graphics/graphics.h"
+#include "host/siblings.h"
+#include "host/wrappers.h"
 
 using namespace objc::literals;
 using objc::send;

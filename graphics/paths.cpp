@@ -4,6 +4,7 @@
 // The path and rectangle-object methods run CocoaInit first; every method makes its one AppKit
 // call inside the guarded call, so a Cocoa exception reaches the host as a host exception.
 #include "graphics/graphics.h"
+#include "host/siblings.h"
 
 using namespace objc::literals;
 using objc::send;

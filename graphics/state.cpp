@@ -4,6 +4,8 @@
 // nothing: an invalidated object's nil Handle makes each a message to nil. The transform methods
 // act on the current graphics context and test Valid; they are not guarded.
 #include "graphics/graphics.h"
+#include "host/siblings.h"
+#include "host/wrappers.h"
 
 using namespace objc::literals;
 using objc::send;

@@ -5,6 +5,8 @@
 // the guarded call; a measurement that raised returns nil.
 #include "convert/convert.h"
 #include "graphics/graphics.h"
+#include "host/siblings.h"
+#include "host/wrappers.h"
 
 using namespace objc::literals;
 using objc::send;

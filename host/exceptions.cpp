@@ -3,9 +3,11 @@
 // support on the NSException class prepare itself.
 #include <Foundation/Foundation.h>
 
+#include <cstring>
 #include <string>
 
-#include "host/host.h"
+#include "host/exceptions.h"
+#include "host/wrappers.h"
 
 using namespace objc::literals;
 using objc::send;

@@ -1,9 +1,11 @@
 // Registration of a class definition: as it stands for hosts that read the current layout, or
 // rewritten in place into the shorter legacy layout for hosts of control version 9.
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
-#include "host/host.h"
+#include "host/registration.h"
+#include "host/wrappers.h"
 
 double rbversion = 0.0;
 int32_t CurrentREALControlVersion = 0;

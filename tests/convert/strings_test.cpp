@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "convert_test.h"
+#include "host/wrappers.h"
 
 using namespace objc::literals;
 using hostrt::Ref;

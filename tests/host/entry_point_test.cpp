@@ -9,7 +9,8 @@
 #include <string>
 
 #include "fixture.h"
-#include "host/host.h"
+#include "host/entries.h"
+#include "host/registration.h"
 
 fixture::FixtureClass fixtureTables;
 REALclassDefinition NSGraphicsClass = fixtureTables.definition("EntryFixtureQOB", 17);

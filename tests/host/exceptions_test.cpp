@@ -13,7 +13,11 @@
 #include <vector>
 
 #include "balance.h"
-#include "host/host.h"
+#include "host/entries.h"
+#include "host/exceptions.h"
+#include "host/registration.h"
+#include "host/siblings.h"
+#include "host/wrappers.h"
 
 namespace {
 

@@ -3,7 +3,9 @@
 // filled so that a test sees whether they are copied, zeroed or kept.
 #pragma once
 
-#include "host/host.h"
+#include <cstring>
+
+#include "host/records.h"
 
 namespace fixture {
 

@@ -14,7 +14,7 @@
 #include <sstream>
 #include <string>
 
-#include "host/host.h"
+#include "host/registration.h"
 
 namespace {
 

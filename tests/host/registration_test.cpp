@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "fixture.h"
-#include "host/host.h"
+#include "host/entries.h"
+#include "host/registration.h"
+#include "host/wrappers.h"
 
 namespace {
 
