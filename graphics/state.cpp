@@ -42,7 +42,7 @@ void concatNew(REALobject instance, SEL change, double x, double y)
     if (!isValid(instance)) return;
     NSAffineTransform* transform =
         send<NSAffineTransform*>("NSAffineTransform"_cls, "transform"_sel);
-    send<void>(transform, change, static_cast<CGFloat>(x), static_cast<CGFloat>(y));
+    send<void>(transform, change, toCGFloat(x), toCGFloat(y));
     send<void>(transform, "concat"_sel);
 }
 

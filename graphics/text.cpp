@@ -53,6 +53,7 @@ NSAttributedString* attributedText(REALobject instance, REALobject text)
 // ---------------------------------------------------------------------------------------------
 // Attributed strings.
 
+// boundingRectWithSize, attributed-string form.
 REALobject boundingRectWithSize2(REALobject instance, REALobject text, REALobject size,
                                  int32_t options)
 {
@@ -76,6 +77,7 @@ void drawWithRect(REALobject instance, REALobject text, REALobject rect, int32_t
     });
 }
 
+// drawInRect, attributed-string form.
 void drawInRect3(REALobject instance, REALobject text, REALobject rect)
 {
     NSAttributedString* string = attributedText(instance, text);
@@ -84,6 +86,7 @@ void drawInRect3(REALobject instance, REALobject text, REALobject rect)
     guarded([&] { send<void>(string, "drawInRect:"_sel, r); });
 }
 
+// drawAtPoint, attributed-string form.
 void drawAtPoint3(REALobject instance, REALobject text, REALobject point)
 {
     NSAttributedString* string = attributedText(instance, text);
@@ -95,6 +98,7 @@ void drawAtPoint3(REALobject instance, REALobject text, REALobject point)
 // ---------------------------------------------------------------------------------------------
 // Plain strings: neither the target nor the text is tested; a nil string draws nothing.
 
+// drawInRect, plain-string form.
 void drawInRect2(REALobject instance, REALstring text, REALobject rect, REALdictionary attributes)
 {
     id string = NewNSString(text);
@@ -103,6 +107,7 @@ void drawInRect2(REALobject instance, REALstring text, REALobject rect, REALdict
     guarded([&] { send<void>(string, "drawInRect:withAttributes:"_sel, r, dictionary); });
 }
 
+// drawAtPoint, plain-string form.
 void drawAtPoint2(REALobject instance, REALstring text, REALobject point, REALdictionary attributes)
 {
     id string = NewNSString(text);
@@ -119,6 +124,7 @@ REALobject sizeWithAttributes(REALobject instance, REALstring text, REALdictiona
         "NSSizeQOB", [&] { return send<NSSize>(string, "sizeWithAttributes:"_sel, dictionary); });
 }
 
+// boundingRectWithSize, plain-string form.
 REALobject boundingRectWithSize(REALobject instance, REALstring text, REALobject size,
                                 int32_t options, REALdictionary attributes)
 {

@@ -40,7 +40,7 @@ Legacy* shortenTable(const Current* table, int32_t count)
 }
 
 // True when a table that should have been converted was not: memory ran out.
-bool lost(const void* table, int32_t count, const void* converted)
+bool conversionFailed(const void* table, int32_t count, const void* converted)
 {
     return table && count > 0 && !converted;
 }
@@ -93,11 +93,12 @@ std::unique_ptr<REALclassDefinitionLegacy, FreeLegacy> legacyRecord(const REALcl
     r->sharedProperties = FixProperties(d.sharedProperties, d.sharedPropertyCount);
     r->sharedPropertyCount = d.sharedPropertyCount;
 
-    if (lost(d.properties, d.propertyCount, r->properties) ||
-        lost(d.methods, d.methodCount, r->methods) || lost(d.events, d.eventCount, r->events) ||
-        lost(d.constants, d.constantCount, r->constants) ||
-        lost(d.sharedMethods, d.sharedMethodCount, r->sharedMethods) ||
-        lost(d.sharedProperties, d.sharedPropertyCount, r->sharedProperties))
+    if (conversionFailed(d.properties, d.propertyCount, r->properties) ||
+        conversionFailed(d.methods, d.methodCount, r->methods) ||
+        conversionFailed(d.events, d.eventCount, r->events) ||
+        conversionFailed(d.constants, d.constantCount, r->constants) ||
+        conversionFailed(d.sharedMethods, d.sharedMethodCount, r->sharedMethods) ||
+        conversionFailed(d.sharedProperties, d.sharedPropertyCount, r->sharedProperties))
         return nullptr;
     return record;
 }
