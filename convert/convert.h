@@ -28,6 +28,26 @@ struct rbData
     ~rbData();
 };
 
+// How deep host containers (dictionaries and arrays) nest in one conversion.
+constexpr int kMaxConversionDepth = 256;
+
+// A host container on the path of the conversion now running, while the object lives. entered()
+// is false when the container is already on the path (it holds itself, directly or further down)
+// or the path is kMaxConversionDepth long; the container then converts as nil, which the
+// container around it stores as NSNull.
+class ConversionPath
+{
+  public:
+    explicit ConversionPath(REALobject container);
+    ~ConversionPath();
+    ConversionPath(const ConversionPath&) = delete;
+    ConversionPath& operator=(const ConversionPath&) = delete;
+    bool entered() const { return entered_; }
+
+  private:
+    bool entered_ = false;
+};
+
 // Lock a host object or string and let the holder give the lock back; when the host has no lock
 // entry the value is neither locked nor held.
 void lockInto(rbData& holder, REALobject object);
@@ -40,7 +60,7 @@ id NewNSString(REALstring string);
 id NewNSDate(REALdate date);
 
 // A host Dictionary as an autoreleased NSDictionary (NSMutableDictionary when it has items), or
-// nil.
+// nil (also when it is met again inside itself, see ConversionPath).
 id NewNSDictionary(REALdictionary dictionary);
 
 // The host's variant type code of a value.
