@@ -285,5 +285,38 @@ TEST_F(TextTest, CocoaExceptionsBecomeHostExceptionsAndMeasurementsNil)
     EXPECT_EQ(appkit_testing::inkBounds(bitmap(), kClear).size.width, 0);
 }
 
+// The conversions of the text and attributes send Cocoa messages too.
+TEST_F(TextTest, CocoaExceptionsWhileConvertingThePlainFormsBecomeHostExceptions)
+{
+    struct Case
+    {
+        const char* declaration;
+        std::vector<Value> args;
+        bool measures;
+    } cases[] = {
+        {"drawInRect(text as string, rect as NSRectQOB, DicAttributes as dictionary = nil)",
+         {string("Hi"), rect(0, 0, 60, 24)},
+         false},
+        {"drawAtPoint(text as string, point as NSPointQOB, DicAttributes as dictionary = nil)",
+         {string("Hi"), point(1, 1)},
+         false},
+        {"sizeWithAttributes", {string("Hi")}, true},
+        {"boundingRectWithSize(text as string, size as NSSizeQOB, options as integer = 0, "
+         "DicAttributes as dictionary = nil) as NSRectQOB",
+         {string("Hi"), size(30, 30), 0},
+         true},
+    };
+    for (Case& c : cases) {
+        c.args.push_back(fontAndColor(12, 1, 0, 0));
+        injectNSException("setObject:forKey:", "no attributes");
+        CallResult r = hostrt::call(*g, c.declaration, c.args);
+        EXPECT_TRUE(translated(r, "no attributes")) << c.declaration;
+        if (c.measures) {
+            EXPECT_TRUE(r.value.isNil()) << c.declaration;
+        }
+    }
+    EXPECT_EQ(appkit_testing::inkBounds(bitmap(), kClear).size.width, 0);
+}
+
 }  // namespace
 }  // namespace graphics_test
