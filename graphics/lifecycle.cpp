@@ -36,11 +36,17 @@ void makeCurrent(NSGraphicsContext* context)
     send<void>("NSGraphicsContext"_cls, "setCurrentContext:"_sel, context);
 }
 
-// Locks the focus of a view or image and answers the context that became current.
+// Locks the focus of a view or image and answers the context that became current. When asking
+// for the context raises, the focus is unlocked before the exception passes on.
 NSGraphicsContext* lockFocus(id target)
 {
     send<void>(target, "lockFocus"_sel);
-    return currentContext();
+    try {
+        return currentContext();
+    } catch (...) {
+        send<void>(target, "unlockFocus"_sel);
+        throw;
+    }
 }
 
 NSWindow* windowOf(REALwindow window)
@@ -110,7 +116,14 @@ REALobject newFocusedGraphicsObject(REALobject target, const char* nilMessage)
     }
     REALobject object = newGraphicsObject();
     if (!object) return nullptr;
-    takeContext(object, lockFocus(focus), target, focus);
+    NSGraphicsContext* context;
+    try {
+        context = lockFocus(focus);
+    } catch (...) {
+        REALUnlockObject(object);  // the new object goes, and the exception passes on
+        throw;
+    }
+    takeContext(object, context, target, focus);
     return object;
 }
 

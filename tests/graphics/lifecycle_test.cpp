@@ -456,6 +456,47 @@ TEST_F(LifecycleTest, ConstructorsAndFactoriesLetCocoaExceptionsPass)
     EXPECT_EQ(hostrt::references(target), 1);
 }
 
+// A Cocoa exception from lockFocus, or from currentContext after it, passes out of the view and
+// image constructors and factories; they give back the new object and the focus they took.
+TEST_F(LifecycleTest, FocusThatRaisesLeavesNothingTakenBehind)
+{
+    struct Case
+    {
+        const char* factory;  // null: the constructor
+        const char* targetClass;
+    } cases[] = {
+        {nullptr, "NSViewQOB"},
+        {nullptr, "NSImageQOB"},
+        {"graphicsContextWithNSView", "NSViewQOB"},
+        {"graphicsContextWithNSImage", "NSImageQOB"},
+    };
+    for (const char* failing : {"lockFocus", "currentContext"})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.factory ? c.factory : "Constructor") + " " + c.targetClass +
+                         ", " + failing + " raises");
+            id focus = std::string(c.targetClass) == "NSViewQOB" ? static_cast<id>(view(true))
+                                                                 : static_cast<id>(image(4, 4));
+            const Ref& target = wrap(c.targetClass, focus);
+            injectNSException(failing, "no focus");
+            objc::trace::start();
+            CallResult r = c.factory ? factory(c.factory, {target})
+                                     : hostrt::newObject("NSGraphicsQOB", {target});
+            hold(r.owned);
+            EXPECT_TRUE(r.cocoaException);
+            EXPECT_FALSE(r.raised());
+            size_t unlocks = 0;
+            for (const objc::TraceRecord& t : objc::trace::records())
+                unlocks += t.receiver == focus && t.selector == "unlockFocus";
+            EXPECT_EQ(unlocks, std::string(failing) == "lockFocus" ? 0u : 1u);
+            EXPECT_EQ(hostrt::references(target), 1);
+            if (r.owned) {
+                EXPECT_TRUE(isNew(fieldsOf(r.owned)));
+            }
+            EXPECT_TRUE(imbalanceReport().empty()) << imbalanceReport();
+            objc::trace::stop();
+        }
+}
+
 TEST_F(LifecycleTest, FactoriesAnswerNilWithoutNewInstanceAndLockNoFocus)
 {
     NSWindow* w = window();
