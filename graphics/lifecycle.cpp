@@ -4,6 +4,9 @@
 // An object takes a target in fixed steps: Valid set, the context retained into Handle, the
 // target host object locked into Owner, the focused view or image retained into FocusObject.
 // invalidate and the destructor undo them in the same order.
+#include <exception>
+#include <utility>
+
 #include "graphics/graphics.h"
 #include "host/siblings.h"
 #include "host/wrappers.h"
@@ -68,24 +71,29 @@ void takeContext(REALobject instance, NSGraphicsContext* context, REALobject own
     if (focus) data.FocusObject = objc_retain(focus);
 }
 
+// The steps of invalidate and the destructor. Every step runs even when unlockFocus raises; its
+// exception then passes on once the owner is unlocked. The fields are cleared first, so the
+// object counts as released whatever happens after.
 void releaseTarget(REALobject instance)
 {
     if (!instance) return;
     NSGraphicsData& data = graphicsData(instance);
     data.Valid = false;
-    if (data.Handle) {
-        objc_release(data.Handle);
-        data.Handle = nil;
+    NSGraphicsContext* context = std::exchange(data.Handle, nil);
+    id focus = std::exchange(data.FocusObject, nil);
+    REALobject owner = std::exchange(data.Owner, nullptr);
+    if (context) objc_release(context);
+    std::exception_ptr raised;
+    if (focus) {
+        try {
+            send<void>(focus, "unlockFocus"_sel);
+        } catch (...) {
+            raised = std::current_exception();
+        }
+        objc_release(focus);
     }
-    if (data.FocusObject) {
-        send<void>(data.FocusObject, "unlockFocus"_sel);
-        objc_release(data.FocusObject);
-        data.FocusObject = nil;
-    }
-    if (data.Owner) {
-        REALUnlockObject(data.Owner);
-        data.Owner = nullptr;
-    }
+    if (owner) REALUnlockObject(owner);
+    if (raised) std::rethrow_exception(raised);
 }
 
 const char* const kNilObject = "NilObjectException";
@@ -137,9 +145,14 @@ void NSGraphicsConstructor(REALobject instance)
     CocoaInit();
 }
 
+// Nothing may leave the destructor: an NSException is translated, any other exception object
+// raised by Cocoa is dropped.
 void NSGraphicsDestructor(REALobject instance)
 {
-    releaseTarget(instance);
+    try {
+        guarded([&] { releaseTarget(instance); });
+    } catch (const objc::Exception&) {
+    }
 }
 
 void InvalidNSGraphics(REALobject instance)

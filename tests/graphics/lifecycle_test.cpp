@@ -336,6 +336,31 @@ TEST_F(LifecycleTest, DestructorReleasesTargetAndNothingAfterInvalidate)
     EXPECT_EQ(hostrt::references(target), 1);
 }
 
+// unlockFocus that raises stops no step: the view is released and the owner unlocked. The
+// exception passes out of invalidate; out of the destructor nothing may pass, so it is
+// translated there.
+TEST_F(LifecycleTest, ReleaseStepsAllRunWhenUnlockFocusRaises)
+{
+    const Ref& target = wrap("NSViewQOB", view(true));
+    const Ref& g = construct({target});
+    injectNSException("unlockFocus", "focus lost");
+    CallResult invalidated = hostrt::call(g, "invalidate");
+    EXPECT_TRUE(invalidated.cocoaException);
+    EXPECT_FALSE(invalidated.raised());
+    EXPECT_TRUE(isNew(fieldsOf(g)));
+    EXPECT_EQ(hostrt::references(target), 1);
+
+    Ref dying = hostrt::newObject("NSGraphicsQOB", {target}).owned;
+    ASSERT_EQ(hostrt::references(target), 2);
+    injectNSException("unlockFocus", "focus lost again");
+    dying = Ref();
+    EXPECT_EQ(hostrt::references(target), 1);
+    std::optional<hostrt::RaisedException> raised = hostrt::raisedException();
+    ASSERT_TRUE(raised);
+    EXPECT_EQ(raised->message, "focus lost again");
+    hostrt::clearRaisedException();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Shared factories.
 
