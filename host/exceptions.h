@@ -6,7 +6,8 @@
 #include <objc/runtime.h>
 
 // Raises a host exception of the named class (a "RuntimeException" when that class cannot be
-// made) with the message and error number. Returns; the host raises it when the call returns.
+// made) with the message, UTF-8 text marked ASCII when it is 7-bit, and the error number.
+// Returns; the host raises it when the call returns.
 void RaiseException(const char* className, const char* message, unsigned long errorNumber = 0);
 
 // Logs a caught NSException and raises the host exception that the sibling support makes of it.

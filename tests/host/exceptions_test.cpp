@@ -123,17 +123,41 @@ TEST_F(HostExceptions, CallerGoesOnAfterRaiseAndTheHostRaisesOnceTheCallReturns)
     EXPECT_EQ(r.exceptionMessage(), "checked");
 }
 
-TEST_F(HostExceptions, MessageIsAnAsciiHostString)
+// The raised exception's "Message" string: its bytes and the encoding it is marked with.
+std::pair<std::string, uint32_t> raisedMessage()
+{
+    auto raised = hostrt::raisedException();
+    if (!raised) return {"(nothing raised)", 0};
+    hostrt::PropValue message;
+    if (!hostrt::getProperty(raised->object.object(), "Message", message) || !message.s)
+        return {"(no message)", 0};
+    Ref held = Ref::adopt(message.s);  // the read's reference
+    return {hostrt::stringBytes(message.s), message.s->encoding};
+}
+
+TEST_F(HostExceptions, MessageIsMarkedAsciiOrUtf8ByWhatItHolds)
 {
     RaiseException("RuntimeException", "plain text", 0);
-    auto raised = hostrt::raisedException();
-    ASSERT_TRUE(raised.has_value());
-    hostrt::PropValue message;
-    ASSERT_TRUE(hostrt::getProperty(raised->object.object(), "Message", message));
-    Ref held = Ref::adopt(message.s);  // the read's reference
-    ASSERT_NE(message.s, nullptr);
-    EXPECT_EQ(message.s->encoding, uint32_t(kCFStringEncodingASCII));
-    EXPECT_EQ(hostrt::stringBytes(message.s), "plain text");
+    EXPECT_EQ(raisedMessage(),
+              std::make_pair(std::string("plain text"), uint32_t(kCFStringEncodingASCII)));
+    hostrt::clearRaisedException();
+    RaiseException("RuntimeException",
+                   "Gr\xC3\xB6\xC3\x9F"
+                   "e",
+                   0);
+    EXPECT_EQ(raisedMessage(), std::make_pair(std::string("Gr\xC3\xB6\xC3\x9F"
+                                                          "e"),
+                                              uint32_t(kCFStringEncodingUTF8)));
+}
+
+// Without the sibling support the fallback message carries the reason as Cocoa gives it.
+TEST_F(HostExceptions, FallbackMessageWithANonAsciiReasonIsMarkedUtf8)
+{
+    id exception = send<id>("NSException"_cls, "exceptionWithName:reason:userInfo:"_sel,
+                            NSStr("NSRangeException"), NSStr("Index \xE2\x84\x96 3"), nil);
+    EXPECT_FALSE(guardedGetter(exception));
+    EXPECT_EQ(raisedMessage(), std::make_pair(std::string("NSRangeException: Index \xE2\x84\x96 3"),
+                                              uint32_t(kCFStringEncodingUTF8)));
 }
 
 TEST_F(HostExceptions, WithoutSetStringEncodingTheMessageIsStillSet)
