@@ -141,9 +141,12 @@ id NewNSString(REALstring string)
                 result = CFStringCreateWithCharacters(kCFAllocatorDefault,
                                                       static_cast<const UniChar*>(data.bytes),
                                                       static_cast<CFIndex>(data.byteLength / 2));
+            // Every other encoding by length, not up to a zero: UTF-16 and UTF-32 bytes hold
+            // zeros, and so may a string.
             else
-                result = CFStringCreateWithCString(kCFAllocatorDefault,
-                                                   static_cast<const char*>(data.bytes), encoding);
+                result = CFStringCreateWithBytes(
+                    kCFAllocatorDefault, static_cast<const UInt8*>(data.bytes),
+                    static_cast<CFIndex>(data.byteLength), encoding, false);
         }
     }
     return result ? objc_autorelease((id)result) : nil;

@@ -1,6 +1,8 @@
 // Host strings and dates to NSString and NSCalendarDate, on hosts of every version.
 #include <objc/runtime.h>
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "convert_test.h"
@@ -61,7 +63,7 @@ struct Decoding
     const char* name;
     std::string bytes;
     uint32_t encoding;
-    const char* expected;  // UTF-8; null for nil
+    std::optional<std::string> expected;  // UTF-8; none for nil
 };
 
 const Decoding kDecodings[] = {
@@ -71,9 +73,13 @@ const Decoding kDecodings[] = {
     {"Latin1", "caf\xE9", kCFStringEncodingISOLatin1, "caf\xC3\xA9"},
     {"UTF16", std::string("h\0i\0", 4), 0x0100, "hi"},
     {"UTF16OddLengthLosesLastByte", std::string("h\0i\0!", 5), 0x0100, "hi"},
+    // Encodings whose bytes hold zeros, and a zero inside UTF-8, keep every character.
+    {"UTF16BE", std::string("\0h\0i", 4), kCFStringEncodingUTF16BE, "hi"},
+    {"UTF16LE", std::string("h\0i\0", 4), kCFStringEncodingUTF16LE, "hi"},
+    {"UTF8WithZero", std::string("a\0b", 3), kCFStringEncodingUTF8, std::string("a\0b", 3)},
     {"Empty", "", kCFStringEncodingUTF8, ""},
-    {"InvalidBytesGiveNil", "\xFF\xFE", kCFStringEncodingUTF8, nullptr},
-    {"InvalidASCIIGivesNil", "\x80", kCFStringEncodingASCII, nullptr},
+    {"InvalidBytesGiveNil", "\xFF\xFE", kCFStringEncodingUTF8, std::nullopt},
+    {"InvalidASCIIGivesNil", "\x80", kCFStringEncodingASCII, std::nullopt},
 };
 
 struct Path
@@ -118,7 +124,7 @@ TEST_P(NewNSStringDecodingTest, DecodesTheBytesByTheirEncoding)
         EXPECT_EQ(result, nil);
     } else {
         ASSERT_NE(result, nil);
-        EXPECT_EQ(text(result), decoding.expected);
+        EXPECT_EQ(text(result), *decoding.expected);
     }
     EXPECT_EQ(hostrt::references(s), 1) << "the caller's own reference is left alone";
 }
