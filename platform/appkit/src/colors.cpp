@@ -330,8 +330,7 @@ void requireInvertible(const cairo_matrix_t& m, const char* call)
 {
     cairo_matrix_t copy = m;
     if (cairo_matrix_invert(&copy) != CAIRO_STATUS_SUCCESS)
-        raise(NSGenericException, std::string(call) + ": cairo error: " +
-                                      cairo_status_to_string(CAIRO_STATUS_INVALID_MATRIX));
+        raiseCairoError(call, CAIRO_STATUS_INVALID_MATRIX);
 }
 
 void concat(Transform* self, SEL)

@@ -136,6 +136,20 @@ BitmapRep* newBitmapRep(int width, int height, bool hasAlpha)
     return repWithSurface(s, hasAlpha);
 }
 
+cairo_filter_t cairoFilter(NSImageInterpolation interpolation)
+{
+    switch (interpolation) {
+        case NSImageInterpolationNone:
+            return CAIRO_FILTER_NEAREST;
+        case NSImageInterpolationLow:
+            return CAIRO_FILTER_FAST;
+        case NSImageInterpolationHigh:
+            return CAIRO_FILTER_BEST;
+        default:
+            return CAIRO_FILTER_GOOD;  // Default, Medium, and values outside the five
+    }
+}
+
 void drawRep(BitmapRep* rep, NSSize isz, NSRect to, NSRect from, NSCompositingOperation op,
              CGFloat fraction, const char* call)
 {
@@ -292,10 +306,7 @@ NSData* representation(BitmapRep* self, SEL, NSBitmapImageFileType type, NSDicti
     cairo_status_t st = cairo_surface_write_to_png_stream(upright, appendBytes, &bytes);
     cairo_surface_destroy(upright);
     if (st != CAIRO_STATUS_SUCCESS)
-        raise(
-            NSGenericException,
-            std::string("-[NSBitmapImageRep representationUsingType:properties:]: cairo error: ") +
-                cairo_status_to_string(st));
+        raiseCairoError("-[NSBitmapImageRep representationUsingType:properties:]", st);
     return objc::send<NSData*>("NSData"_cls, "dataWithBytes:length:"_sel,
                                static_cast<const void*>(bytes.data()), NSUInteger(bytes.size()));
 }

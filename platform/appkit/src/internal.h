@@ -127,6 +127,8 @@ struct Port : CGContext
 // (the first row) and map `units` (width, height) onto the surface's pixels. Raises when the
 // surface is bad.
 Port* newPort(cairo_surface_t* surface, NSSize units, const char* call);
+// Sets cairo's antialiasing from the state's shouldAntialias.
+void applyAntialias(Port* p);
 
 struct GraphicsContext : NSGraphicsContext
 {
@@ -158,6 +160,10 @@ inline Port* currentPort()
 // unlockFocus pops the entry of `owner`, restoring the state saved when it was pushed.
 void pushFocus(id owner, GraphicsContext* ctx, bool savedState);
 void popFocus(id owner, const char* call);
+// +[NSGraphicsContext saveGraphicsState] and restoreGraphicsState: the current context and its
+// port's state, pushed and popped; a pop with nothing pushed raises naming `call`.
+void saveCurrentContext();
+void restoreCurrentContext(const char* call);
 void resetThreadState();
 
 // ---------------------------------------------------------------------------------------------
@@ -176,8 +182,6 @@ void drawShape(Port* p, NSCompositingOperation op, const char* call,
 // operation, leaving cr's state as it was; raises for an unknown operation or a cairo error.
 void composite(Port* p, cairo_pattern_t* source, NSRect area, NSCompositingOperation op,
                double alpha, const char* call);
-cairo_filter_t cairoFilter(NSImageInterpolation interpolation);
-void applyAntialias(Port* p);
 
 // ---------------------------------------------------------------------------------------------
 // Windows, views, images.
@@ -227,12 +231,15 @@ struct Image : NSImage
 // Paints a representation of an image of size isz (the rep's own size when empty): source
 // rectangle `from` (image coordinates; a zero rectangle means the whole image) into `to`, by op
 // with fraction. A null rep draws nothing; the operation is checked first in every case.
+// The cairo filter an interpolation setting picks; values outside the five draw as Default.
+cairo_filter_t cairoFilter(NSImageInterpolation interpolation);
 void drawRep(BitmapRep* rep, NSSize isz, NSRect to, NSRect from, NSCompositingOperation op,
              CGFloat fraction, const char* call);
 
 // ---------------------------------------------------------------------------------------------
 // Class registration, one function per file, run when the library loads.
 
+void registerPortClass();
 void registerContextClasses();
 void registerColorClasses();
 void registerTransformClass();
@@ -246,5 +253,7 @@ NSString* constantString(const char* text);
 
 // [[NSException exceptionWithName:name reason:reason userInfo:nil] raise].
 [[noreturn]] void raise(NSString* name, const std::string& reason);
+// Raises NSGenericException "<call>: cairo error: <cairo's reason>".
+[[noreturn]] void raiseCairoError(const char* call, cairo_status_t status);
 
 }  // namespace appkit
