@@ -33,30 +33,54 @@ cairo_operator_t cairoOperator(NSCompositingOperation op, const char* call)
 
 namespace {
 
+// A pattern holding what paint(cr) draws into a group the size of the clip's extents. Unclipped,
+// the clip is lifted inside the group: its edge pixels then carry none of the clip's coverage,
+// so that the shape and the clip that limit a result count once, where it meets the
+// destination.
+cairo_pattern_t* group(cairo_t* cr, bool clipped, const std::function<void(cairo_t*)>& paint)
+{
+    cairo_push_group_with_content(cr, CAIRO_CONTENT_COLOR_ALPHA);
+    cairo_save(cr);
+    if (!clipped) cairo_reset_clip(cr);
+    paint(cr);
+    cairo_restore(cr);
+    return cairo_pop_group(cr);
+}
+
+// The image surface behind a group's pattern, flushed, or null.
+cairo_surface_t* groupSurface(cairo_pattern_t* pattern)
+{
+    cairo_surface_t* s = nullptr;
+    if (cairo_pattern_get_surface(pattern, &s) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE)
+        return nullptr;
+    cairo_surface_flush(s);
+    return s;
+}
+
 uint8_t channel(uint32_t px, int shift)
 {
     return uint8_t(px >> shift);
 }
 
-// R = MAX(0, 1 - ((1 - D) + (1 - S))) per premultiplied channel, blended with the destination by
-// the coverage of the shape.
-void plusDarker(Port* p, const std::function<void(cairo_t*, bool)>& shape)
+// Computes an operation on the pixels: each pixel the shape covers becomes the destination
+// blended by the coverage with result(S, D), S being cr's source at that pixel.
+void blendPixels(Port* p, const Shape& shape, uint32_t (*result)(uint32_t s, uint32_t d))
 {
     cairo_t* cr = p->cr;
-    cairo_pattern_t* source = cairo_pattern_reference(cairo_get_source(cr));
-    cairo_push_group_with_content(cr, CAIRO_CONTENT_COLOR_ALPHA);
-    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-    shape(cr, false);
-    cairo_surface_t* src = cairo_get_group_target(cr);
-    cairo_push_group_with_content(cr, CAIRO_CONTENT_COLOR_ALPHA);
-    cairo_set_source_rgba(cr, 1, 1, 1, 1);
-    shape(cr, true);
-    cairo_surface_t* cov = cairo_get_group_target(cr);
+    cairo_pattern_t* srcGroup = group(cr, false, [](cairo_t* c) {
+        cairo_set_operator(c, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(c);
+    });
+    cairo_pattern_t* covGroup = group(cr, true, [&](cairo_t* c) {
+        cairo_set_source_rgba(c, 1, 1, 1, 1);
+        cairo_set_operator(c, CAIRO_OPERATOR_OVER);
+        shape(c);
+    });
+    cairo_surface_t* src = groupSurface(srcGroup);
+    cairo_surface_t* cov = groupSurface(covGroup);
     cairo_surface_t* dst = cairo_get_target(cr);
-    if (cairo_surface_get_type(src) == CAIRO_SURFACE_TYPE_IMAGE &&
-        cairo_surface_get_type(cov) == CAIRO_SURFACE_TYPE_IMAGE) {
-        cairo_surface_flush(src);
-        cairo_surface_flush(cov);
+    if (src && cov) {
         cairo_surface_flush(dst);
         double sox, soy, cox, coy;
         cairo_surface_get_device_offset(src, &sox, &soy);
@@ -80,11 +104,10 @@ void plusDarker(Port* p, const std::function<void(cairo_t*, bool)>& shape)
                                  ? reinterpret_cast<uint32_t*>(sdata + sj * sstride)[si]
                                  : 0;
                 uint32_t& d = reinterpret_cast<uint32_t*>(ddata + dy * dstride)[dx];
-                uint32_t out = 0;
+                uint32_t r = result(s, d), out = 0;
                 for (int shift = 0; shift < 32; shift += 8) {
-                    int dv = channel(d, shift), sv = channel(s, shift);
-                    int r = std::max(0, dv + sv - 255);
-                    int v = dv + int(std::lround((r - dv) * c / 255.0));
+                    int dv = channel(d, shift), rv = channel(r, shift);
+                    int v = dv + int(std::lround((rv - dv) * c / 255.0));
                     out |= uint32_t(v) << shift;
                 }
                 d = out;
@@ -92,35 +115,44 @@ void plusDarker(Port* p, const std::function<void(cairo_t*, bool)>& shape)
         }
         cairo_surface_mark_dirty(dst);
     }
-    cairo_pattern_destroy(cairo_pop_group(cr));
-    cairo_pattern_destroy(cairo_pop_group(cr));
-    cairo_set_source(cr, source);
-    cairo_pattern_destroy(source);
+    cairo_pattern_destroy(covGroup);
+    cairo_pattern_destroy(srcGroup);
+    p->forget();
 }
 
-// cairo's IN, OUT, DEST_IN and DEST_ATOP change the destination outside the shape too; AppKit's
-// operations act only where the shape is. The operation's result is made on a copy of the
-// destination and copied back through the shape's coverage.
-void boundedToShape(Port* p, cairo_operator_t o, const std::function<void(cairo_t*, bool)>& shape)
+// R = MAX(0, 1 - ((1 - D) + (1 - S))) per premultiplied channel.
+uint32_t plusDarker(uint32_t s, uint32_t d)
+{
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        out |= uint32_t(std::max(0, channel(d, shift) + channel(s, shift) - 255)) << shift;
+    return out;
+}
+
+// cairo's IN, OUT, DEST_IN and DEST_ATOP change the destination outside the shape too, and
+// count a partly covered pixel's coverage into the result as well. AppKit's operations act only
+// where the shape is, by its coverage once: the operation's result is made on a copy of the
+// destination, unshaped, and laid onto it through the shape's coverage.
+void boundedToShape(Port* p, cairo_operator_t o, const Shape& shape)
 {
     cairo_t* cr = p->cr;
     cairo_pattern_t* source = cairo_pattern_reference(cairo_get_source(cr));
-    cairo_push_group_with_content(cr, CAIRO_CONTENT_COLOR_ALPHA);
-    cairo_save(cr);
-    cairo_identity_matrix(cr);
-    cairo_set_source_surface(cr, cairo_get_target(cr), 0, 0);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(cr);
-    cairo_restore(cr);
-    cairo_set_source(cr, source);
-    cairo_set_operator(cr, o);
-    shape(cr, false);
-    cairo_pattern_t* result = cairo_pop_group(cr);
-    cairo_push_group_with_content(cr, CAIRO_CONTENT_ALPHA);
-    cairo_set_source_rgba(cr, 1, 1, 1, 1);
-    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-    shape(cr, true);
-    cairo_pattern_t* coverage = cairo_pop_group(cr);
+    cairo_pattern_t* result = group(cr, false, [&](cairo_t* c) {
+        cairo_save(c);
+        cairo_identity_matrix(c);
+        cairo_set_source_surface(c, cairo_get_target(c), 0, 0);
+        cairo_set_operator(c, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(c);
+        cairo_restore(c);
+        cairo_set_source(c, source);
+        cairo_set_operator(c, o);
+        cairo_paint(c);
+    });
+    cairo_pattern_t* coverage = group(cr, false, [&](cairo_t* c) {
+        cairo_set_source_rgba(c, 1, 1, 1, 1);
+        cairo_set_operator(c, CAIRO_OPERATOR_OVER);
+        shape(c);
+    });
     cairo_set_source(cr, result);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_mask(cr, coverage);
@@ -133,21 +165,36 @@ void boundedToShape(Port* p, cairo_operator_t o, const std::function<void(cairo_
 
 }  // namespace
 
-void drawShape(Port* p, NSCompositingOperation op, const char* call,
-               const std::function<void(cairo_t*, bool)>& shape)
+void drawShape(Port* p, NSCompositingOperation op, double alpha, const char* call,
+               const Shape& shape)
 {
     cairo_operator_t o = cairoOperator(op, call);
-    if (op == NSCompositePlusDarker) {
-        plusDarker(p, shape);
-        return;
+    cairo_t* cr = p->cr;
+    // The alpha is the source's opacity: the operation combines the source scaled by it.
+    // Clear gives 0 whatever the alpha.
+    cairo_pattern_t* scaled = nullptr;
+    cairo_pattern_t* source = nullptr;
+    if (alpha < 1 && op != NSCompositeClear) {
+        source = cairo_pattern_reference(cairo_get_source(cr));
+        scaled = group(cr, false, [alpha](cairo_t* c) { cairo_paint_with_alpha(c, alpha); });
+        cairo_set_source(cr, scaled);
+        p->forget();
     }
-    if (o == CAIRO_OPERATOR_IN || o == CAIRO_OPERATOR_OUT || o == CAIRO_OPERATOR_DEST_IN ||
-        o == CAIRO_OPERATOR_DEST_ATOP) {
+    if (op == NSCompositePlusDarker)
+        blendPixels(p, shape, plusDarker);
+    else if (o == CAIRO_OPERATOR_IN || o == CAIRO_OPERATOR_OUT || o == CAIRO_OPERATOR_DEST_IN ||
+             o == CAIRO_OPERATOR_DEST_ATOP)
         boundedToShape(p, o, shape);
-        return;
+    else {
+        p->useOperator(o);
+        shape(cr);
     }
-    p->useOperator(o);
-    shape(p->cr, false);
+    if (scaled) {
+        cairo_set_source(cr, source);
+        cairo_pattern_destroy(source);
+        cairo_pattern_destroy(scaled);
+        p->forget();
+    }
 }
 
 void composite(Port* p, cairo_pattern_t* source, NSRect area, NSCompositingOperation op,
@@ -155,7 +202,6 @@ void composite(Port* p, cairo_pattern_t* source, NSRect area, NSCompositingOpera
 {
     cairoOperator(op, call);
     cairo_t* cr = p->cr;
-    alpha = std::clamp(alpha, 0.0, 1.0);
     cairo_save(cr);
     p->forget();
     cairo_set_source(cr, source);
@@ -163,12 +209,7 @@ void composite(Port* p, cairo_pattern_t* source, NSRect area, NSCompositingOpera
     cairo_rectangle(cr, area.origin.x, area.origin.y, area.size.width, area.size.height);
     cairo_clip(cr);
     try {
-        drawShape(p, op, call, [alpha](cairo_t* c, bool coverage) {
-            if (coverage || alpha >= 1)
-                cairo_paint(c);
-            else
-                cairo_paint_with_alpha(c, alpha);
-        });
+        drawShape(p, op, std::clamp(alpha, 0.0, 1.0), call, cairo_paint);
     } catch (...) {
         p->restoreCairo();
         throw;

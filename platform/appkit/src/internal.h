@@ -173,11 +173,14 @@ void resetThreadState();
 // for a value outside the fourteen. PlusDarker answers CAIRO_OPERATOR_SATURATE as a marker: it is
 // computed on the pixels by composite().
 cairo_operator_t cairoOperator(NSCompositingOperation op, const char* call);
-// Draws a shape of cr's current source by the operation: shape(cr, false) paints the source,
-// shape(cr, true) paints the same shape's coverage (what PlusDarker blends by). Leaves cr's
-// operator changed: call it between cairo_save and Port::restoreCairo.
-void drawShape(Port* p, NSCompositingOperation op, const char* call,
-               const std::function<void(cairo_t*, bool coverage)>& shape);
+// Draws a shape with cr's current source: fill, stroke or paint, keeping the path.
+using Shape = std::function<void(cairo_t*)>;
+// Draws a shape of cr's current source, with the source's opacity scaled by alpha, by the
+// operation: a pixel the shape covers in part is the destination blended with the operation's
+// result by the coverage. Leaves cr's operator changed: call it between cairo_save and
+// Port::restoreCairo.
+void drawShape(Port* p, NSCompositingOperation op, double alpha, const char* call,
+               const Shape& shape);
 // Paints source with alpha, limited to the clip and the user-space rectangle `area`, by the
 // operation, leaving cr's state as it was; raises for an unknown operation or a cairo error.
 void composite(Port* p, cairo_pattern_t* source, NSRect area, NSCompositingOperation op,

@@ -142,9 +142,8 @@ void paintPath(Port* port, const PathData* path, bool stroke, const char* call)
     }
     build(cr, path);
     try {
-        drawShape(port, port->state.compositing, call, [stroke](cairo_t* c, bool) {
-            stroke ? cairo_stroke_preserve(c) : cairo_fill_preserve(c);
-        });
+        drawShape(port, port->state.compositing, 1, call,
+                  stroke ? cairo_stroke_preserve : cairo_fill_preserve);
     } catch (...) {
         cairo_new_path(cr);
         port->restoreCairo();
