@@ -58,6 +58,42 @@ cairo_surface_t* groupSurface(cairo_pattern_t* pattern)
     return s;
 }
 
+// Limits the clip to the device pixels the current path can touch, so that the groups pushed
+// afterwards are no larger than the shape. The limit lies on whole pixels and changes no
+// coverage; a paint, which has no path, keeps the clip it has.
+void limitToPath(cairo_t* cr)
+{
+    cairo_path_t* path = cairo_copy_path(cr);
+    if (path->status != CAIRO_STATUS_SUCCESS || path->num_data == 0) {
+        cairo_path_destroy(path);
+        return;
+    }
+    double x0, y0, x1, y1, sx0, sy0, sx1, sy1;
+    cairo_path_extents(cr, &x0, &y0, &x1, &y1);
+    cairo_stroke_extents(cr, &sx0, &sy0, &sx1, &sy1);
+    x0 = std::min(x0, sx0), y0 = std::min(y0, sy0), x1 = std::max(x1, sx1), y1 = std::max(y1, sy1);
+    double dx0 = HUGE_VAL, dy0 = HUGE_VAL, dx1 = -HUGE_VAL, dy1 = -HUGE_VAL;
+    for (double x : {x0, x1}) {
+        for (double y : {y0, y1}) {
+            double dx = x, dy = y;
+            cairo_user_to_device(cr, &dx, &dy);
+            dx0 = std::min(dx0, dx), dy0 = std::min(dy0, dy);
+            dx1 = std::max(dx1, dx), dy1 = std::max(dy1, dy);
+        }
+    }
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    cairo_identity_matrix(cr);
+    cairo_new_path(cr);
+    // Whole pixels, with one to spare on every side.
+    dx0 = std::floor(dx0) - 1, dy0 = std::floor(dy0) - 1;
+    cairo_rectangle(cr, dx0, dy0, std::ceil(dx1) + 1 - dx0, std::ceil(dy1) + 1 - dy0);
+    cairo_clip(cr);
+    cairo_set_matrix(cr, &m);
+    cairo_append_path(cr, path);
+    cairo_path_destroy(path);
+}
+
 uint8_t channel(uint32_t px, int shift)
 {
     return uint8_t(px >> shift);
@@ -68,6 +104,7 @@ uint8_t channel(uint32_t px, int shift)
 void blendPixels(Port* p, const Shape& shape, uint32_t (*result)(uint32_t s, uint32_t d))
 {
     cairo_t* cr = p->cr;
+    limitToPath(cr);
     cairo_pattern_t* srcGroup = group(cr, false, [](cairo_t* c) {
         cairo_set_operator(c, CAIRO_OPERATOR_SOURCE);
         cairo_paint(c);
@@ -129,6 +166,17 @@ uint32_t plusDarker(uint32_t s, uint32_t d)
     return out;
 }
 
+// Light gray and white swapped, every other pixel kept.
+uint32_t swapLightGrayAndWhite(uint32_t, uint32_t d)
+{
+    static const uint32_t white = 0xffffffff;
+    static const uint32_t gray = [] {
+        uint32_t v = uint32_t(std::lround(kLightGray * 255));
+        return 0xff000000 | v << 16 | v << 8 | v;
+    }();
+    return d == white ? gray : d == gray ? white : d;
+}
+
 // cairo's IN, OUT, DEST_IN and DEST_ATOP change the destination outside the shape too, and
 // count a partly covered pixel's coverage into the result as well. AppKit's operations act only
 // where the shape is, by its coverage once: the operation's result is made on a copy of the
@@ -136,6 +184,7 @@ uint32_t plusDarker(uint32_t s, uint32_t d)
 void boundedToShape(Port* p, cairo_operator_t o, const Shape& shape)
 {
     cairo_t* cr = p->cr;
+    limitToPath(cr);
     cairo_pattern_t* source = cairo_pattern_reference(cairo_get_source(cr));
     cairo_pattern_t* result = group(cr, false, [&](cairo_t* c) {
         cairo_save(c);
@@ -195,6 +244,19 @@ void drawShape(Port* p, NSCompositingOperation op, double alpha, const char* cal
         cairo_pattern_destroy(scaled);
         p->forget();
     }
+}
+
+void highlightPixels(Port* p, NSRect rect, const char* call)
+{
+    cairo_t* cr = p->cr;
+    cairo_save(cr);
+    p->forget();
+    cairo_new_path(cr);
+    cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
+    blendPixels(p, cairo_fill_preserve, swapLightGrayAndWhite);
+    cairo_new_path(cr);
+    p->restoreCairo();
+    p->check(call);
 }
 
 void composite(Port* p, cairo_pattern_t* source, NSRect area, NSCompositingOperation op,

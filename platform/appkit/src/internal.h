@@ -17,6 +17,9 @@ using namespace objc::literals;
 // ---------------------------------------------------------------------------------------------
 // Colours.
 
+// The grey of +[NSColor lightGrayColor], which NSHighlightRect paints.
+constexpr double kLightGray = 0.667;
+
 struct Color : NSColor
 {
     enum Space
@@ -181,6 +184,9 @@ using Shape = std::function<void(cairo_t*)>;
 // Port::restoreCairo.
 void drawShape(Port* p, NSCompositingOperation op, double alpha, const char* call,
                const Shape& shape);
+// NSHighlightRect on the screen: within rect (user space, limited to the clip), light gray
+// pixels turn white and white ones light gray; a partly covered pixel blends by its coverage.
+void highlightPixels(Port* p, NSRect rect, const char* call);
 // Paints source with alpha, limited to the clip and the user-space rectangle `area`, by the
 // operation, leaving cr's state as it was; raises for an unknown operation or a cairo error.
 void composite(Port* p, cairo_pattern_t* source, NSRect area, NSCompositingOperation op,

@@ -421,6 +421,13 @@ const Paint& white()
     return *paint;
 }
 
+const Paint& lightGray()
+{
+    static const double c[4] = {kLightGray, kLightGray, kLightGray, 1};
+    static const Paint* paint = new Paint(c);
+    return *paint;
+}
+
 }  // namespace
 
 void NSRectFill(NSRect rect)
@@ -461,16 +468,15 @@ void NSEraseRect(NSRect rect)
     if (Port* p = currentPort()) copyFill(p, white(), rect, "NSEraseRect");
 }
 
+// Swaps light gray and white when drawing to the screen, and fills with light gray otherwise.
 void NSHighlightRect(NSRect rect)
 {
-    Port* p = currentPort();
-    if (!p) return;
-    cairo_t* cr = p->cr;
-    p->useSource(white());
-    p->useOperator(CAIRO_OPERATOR_DIFFERENCE);
-    cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
-    cairo_fill(cr);
-    p->check("NSHighlightRect");
+    GraphicsContext* c = currentContext();
+    if (!c) return;
+    if (c->toScreen)
+        highlightPixels(c->port, rect, "NSHighlightRect");
+    else
+        copyFill(c->port, lightGray(), rect, "NSHighlightRect");
 }
 
 void NSDrawWindowBackground(NSRect rect)

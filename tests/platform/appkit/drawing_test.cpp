@@ -44,15 +44,13 @@ TEST_F(DrawingTest, FrameRectPaintsOneUnitInsideAndLeavesTheInsideUntouched)
     EXPECT_EQ(at(3, 2), kClear);
 }
 
-TEST_F(DrawingTest, EraseHighlightAndWindowBackground)
+TEST_F(DrawingTest, EraseRectPaintsWhiteAndWindowBackgroundTheWindowsColour)
 {
     setColor(1, 0, 0);
     NSRectFill(NSMakeRect(0, 0, 8, 6));
     NSEraseRect(NSMakeRect(0, 0, 1, 1));
-    NSHighlightRect(NSMakeRect(1, 0, 1, 1));
     EXPECT_EQ(at(0, 0), kWhite);
-    EXPECT_EQ(at(1, 0), (Pixel{0, 255, 255, 255}));  // red inverted
-    EXPECT_EQ(at(2, 0), kRed);
+    EXPECT_EQ(at(1, 0), kRed);
 
     NSWindow* window = appkit_testing::makeWindow(4, 4);
     objc::send<void>(window, "setBackgroundColor:"_sel, deviceColor(0, 0, 1));
@@ -61,6 +59,42 @@ TEST_F(DrawingTest, EraseHighlightAndWindowBackground)
     NSDrawWindowBackground(NSMakeRect(0, 0, 2, 1));
     EXPECT_EQ(appkit_testing::pixelAt(window, 1, 0), kBlue);
     EXPECT_NE(appkit_testing::pixelAt(window, 2, 0), kBlue);
+    appkit_testing::resetThreadState();
+    objc_release(window);
+}
+
+TEST_F(DrawingTest, HighlightSwapsLightGrayAndWhiteOnTheScreenAndFillsLightGrayElsewhere)
+{
+    // lightGrayColor is white 2/3: 170 of 255.
+    const Pixel lightGray{170, 170, 170, 255};
+    NSWindow* window = appkit_testing::makeWindow(8, 1);
+    const struct
+    {
+        id target, context;
+        const char* what;
+    } targets[] = {
+        {window, objc::send<id>(window, "graphicsContext"_sel), "on the screen"},
+        {bitmap, context, "off the screen"},
+    };
+    const Pixel before[] = {kWhite, lightGray, kRed, kClear, Pixel{128, 128, 128, 128}};
+    const Pixel onScreen[] = {lightGray, kWhite, kRed, kClear, Pixel{128, 128, 128, 128}};
+    for (const auto& t : targets) {
+        objc::send<void>("NSGraphicsContext"_cls, "setCurrentContext:"_sel, t.context);
+        for (int x = 0; x < 8; ++x)
+            appkit_testing::setPixel(t.target, x, 0, x < 5 ? before[x] : kWhite);
+        NSHighlightRect(NSMakeRect(0, 0, 5, 1));
+        const bool screen = t.target == window;
+        for (int x = 0; x < 5; ++x)
+            EXPECT_EQ(appkit_testing::pixelAt(t.target, x, 0), screen ? onScreen[x] : lightGray)
+                << t.what << ", " << before[x];
+        EXPECT_EQ(appkit_testing::pixelAt(t.target, 5, 0), kWhite) << t.what;
+    }
+    // Twice on the screen gives back what was there.
+    objc::send<void>("NSGraphicsContext"_cls, "setCurrentContext:"_sel,
+                     objc::send<id>(window, "graphicsContext"_sel));
+    NSHighlightRect(NSMakeRect(0, 0, 5, 1));
+    for (int x = 0; x < 5; ++x)
+        EXPECT_EQ(appkit_testing::pixelAt(window, x, 0), before[x]);
     appkit_testing::resetThreadState();
     objc_release(window);
 }
