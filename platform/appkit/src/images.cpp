@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace appkit {
@@ -347,6 +348,13 @@ void setImageSize(Image* self, SEL, NSSize s)
 {
     self->size = s;
 }
+NSString* imageDescription(Image* self, SEL)
+{
+    char address[32];
+    std::snprintf(address, sizeof address, "%p", static_cast<void*>(self));
+    return NSStr("<NSImage " + std::string(address) +
+                 " Size=" + toStdString(NSStringFromSize(imageSize(self, nullptr))) + ">");
+}
 void addRepresentation(Image* self, SEL, NSImageRep* rep)
 {
     if (!rep) return;
@@ -369,10 +377,11 @@ BitmapRep* firstRep(Image* self)
 void imageLockFocus(Image* self, SEL)
 {
     NSSize size = imageSize(self, nullptr);
-    if (size.width <= 0 || size.height <= 0) {
-        pushFocus(self, nullptr, false);  // a zero-size image has no context
-        return;
-    }
+    if (size.width <= 0 || size.height <= 0)
+        raise(NSImageCacheException,
+              "-[NSImage lockFocus]: Cannot lock focus on image " +
+                  toStdString(objc::send<NSString*>(self, "description"_sel)) +
+                  " because it is size zero");
     if (self->reps.empty()) {
         BitmapRep* r = newBitmapRep(int(std::ceil(size.width)), int(std::ceil(size.height)), true);
         if (!r)
@@ -435,6 +444,7 @@ void registerImageClasses()
     objc::addMethod<&initWithContentsOfFile>(i, "initByReferencingFile:");
     objc::addMethod<&imageSize>(i, "size");
     objc::addMethod<&setImageSize>(i, "setSize:");
+    objc::addMethod<&imageDescription>(i, "description");
     objc::addMethod<&addRepresentation>(i, "addRepresentation:");
     objc::addMethod<&representations>(i, "representations");
     objc::addMethod<&imageLockFocus>(i, "lockFocus");
@@ -444,3 +454,5 @@ void registerImageClasses()
 }
 
 }  // namespace appkit
+
+NSString* const NSImageCacheException = appkit::constantString("NSImageCacheException");

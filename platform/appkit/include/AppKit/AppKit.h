@@ -25,8 +25,9 @@
 //                      backgroundColor setBackgroundColor: graphicsContext
 //   NSView             initWithFrame: frame setFrame: bounds isFlipped window superview
 //                      addSubview: removeFromSuperview lockFocus unlockFocus
-//   NSImage            initWithSize: initWithContentsOfFile: (PNG) size setSize:
-//                      addRepresentation: representations lockFocus unlockFocus
+//   NSImage            initWithSize: initWithContentsOfFile: (PNG) size setSize: description
+//                      addRepresentation: representations lockFocus (raises
+//                      NSImageCacheException for a size of zero) unlockFocus
 //                      drawAtPoint:fromRect:operation:fraction:
 //                      drawInRect:fromRect:operation:fraction: (NSPoint or NSRect, NSRect,
 //                      NSCompositingOperation, CGFloat)
@@ -247,6 +248,9 @@ extern "C" {
 OBJC_EXPORT extern NSString* const NSFontAttributeName;             // "NSFont"
 OBJC_EXPORT extern NSString* const NSForegroundColorAttributeName;  // "NSColor"
 OBJC_EXPORT extern NSString* const NSBackgroundColorAttributeName;  // "NSBackgroundColor"
+
+// Raised by -[NSImage lockFocus] on an image of size zero.
+OBJC_EXPORT extern NSString* const NSImageCacheException;
 
 // Colour space names.
 OBJC_EXPORT extern NSString* const NSDeviceRGBColorSpace;
