@@ -23,6 +23,7 @@ void Port::fail(const char* call)
     cr = cairo_create(surface);
     cairo_set_matrix(cr, &base);
     saved.clear();
+    state.singular = false;  // the transform is the default one again
     forget();
     applyAntialias(this);
     raiseCairoError(call, status);

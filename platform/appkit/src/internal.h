@@ -61,6 +61,7 @@ struct GState
     NSCompositingOperation compositing = NSCompositeSourceOver;
     CGFloat defaultLineWidth = 1;
     int focusFlipped = -1;  // a focused view's flippedness (0 or 1), -1 for none
+    bool singular = false;  // a transform that cannot be inverted is in force: nothing lands
 };
 
 struct Window;
@@ -112,6 +113,10 @@ struct Port : CGContext
         cairo_restore(cr);
         forget();
     }
+    // A transform that cannot be inverted was applied: AppKit raises nothing, and what is drawn
+    // lands nowhere until the state is restored. cairo cannot hold such a matrix, so the
+    // transform stays and the clip becomes empty.
+    void collapse();
     void save(bool byFocus = false);
     // Raises when nothing is saved since the last focus was locked.
     void restore(const char* call);

@@ -157,7 +157,10 @@ void paintPath(Port* port, const PathData* path, bool stroke, const char* call)
 void clipPath(Port* port, const PathData* path, bool replace, const char* call)
 {
     cairo_t* cr = port->cr;
-    if (replace) cairo_reset_clip(cr);
+    if (replace) {
+        cairo_reset_clip(cr);
+        if (port->state.singular) port->collapse();  // still lands nowhere
+    }
     cairo_set_fill_rule(cr, path->winding == NSEvenOddWindingRule ? CAIRO_FILL_RULE_EVEN_ODD
                                                                   : CAIRO_FILL_RULE_WINDING);
     build(cr, path);

@@ -64,6 +64,14 @@ void Port::restoreFocus(const char* call)
     check(call);
 }
 
+void Port::collapse()
+{
+    state.singular = true;
+    cairo_new_path(cr);
+    cairo_rectangle(cr, 0, 0, 0, 0);
+    cairo_clip(cr);
+}
+
 void applyAntialias(Port* p)
 {
     cairo_set_antialias(p->cr, p->state.antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);

@@ -174,16 +174,66 @@ TEST_F(DrawingTest, TransformConcatComposesAndSetReplaces)
     EXPECT_EQ(p.y, 2);
 }
 
-TEST_F(DrawingTest, ASingularTransformRaisesAndDrawingGoesOn)
+TEST_F(DrawingTest, AfterATransformThatCannotBeInvertedNothingLandsUntilRestore)
 {
-    id t = objc::send<id>("NSAffineTransform"_cls, "transform"_sel);
-    objc::send<void>(t, "scaleXBy:yBy:"_sel, 0.f, 1.f);
-    auto [name, reason] = raised([&] { objc::send<void>(t, "concat"_sel); });
-    EXPECT_EQ(name, "NSGenericException");
-    EXPECT_EQ(reason, "-[NSAffineTransform concat]: cairo error: invalid matrix (not invertible)");
-    setColor(1, 0, 0);
-    NSRectFill(NSMakeRect(0, 0, 1, 1));
-    EXPECT_EQ(at(0, 0), kRed);
+    // AppKit raises nothing for a singular matrix; what is drawn in it has no area.
+    id image = objc::send<id>(objc::send<id>("NSImage"_cls, "alloc"_sel), "initWithSize:"_sel,
+                              NSMakeSize(2, 2));
+    objc::send<void>(image, "lockFocus"_sel);
+    setColor(0, 1, 0);
+    NSRectFill(NSMakeRect(0, 0, 2, 2));
+    objc::send<void>(image, "unlockFocus"_sel);
+    const struct
+    {
+        const char* what;
+        void (*draw)(id image);
+    } drawings[] = {
+        {"NSRectFill", [](id) { NSRectFill(NSMakeRect(0, 0, 8, 6)); }},
+        {"a path",
+         [](id) { objc::send<void>("NSBezierPath"_cls, "fillRect:"_sel, NSMakeRect(0, 0, 8, 6)); }},
+        {"PlusDarker", [](id) { NSRectFillUsingOperation(NSMakeRect(0, 0, 8, 6), 11); }},
+        {"SourceIn", [](id) { NSRectFillUsingOperation(NSMakeRect(0, 0, 8, 6), 3); }},
+        {"an image",
+         [](id i) {
+             objc::send<void>(i, "drawInRect:fromRect:operation:fraction:"_sel,
+                              NSMakeRect(0, 0, 8, 6), NSZeroRect, NSCompositingOperation(1), 1.f);
+         }},
+        {"text",
+         [](id) {
+             objc::send<void>(NSStr("Text"), "drawAtPoint:withAttributes:"_sel, NSMakePoint(0, 0),
+                              static_cast<id>(nullptr));
+         }},
+        {"a path set as the clip, then a fill",
+         [](id) {
+             objc::send<void>(objc::send<id>("NSBezierPath"_cls, "bezierPathWithRect:"_sel,
+                                             NSMakeRect(0, 0, 8, 6)),
+                              "setClip"_sel);
+             NSRectFill(NSMakeRect(0, 0, 8, 6));
+         }},
+    };
+    const struct
+    {
+        float sx, sy;
+        const char* message;
+    } singular[] = {{0, 0, "concat"}, {0, 1, "concat"}, {1, 0, "set"}};
+    for (const auto& m : singular) {
+        for (const auto& d : drawings) {
+            appkit_testing::fillPixels(bitmap, kBlue);
+            setColor(1, 0, 0);
+            objc::send<void>(context, "saveGraphicsState"_sel);
+            id t = objc::send<id>("NSAffineTransform"_cls, "transform"_sel);
+            objc::send<void>(t, "scaleXBy:yBy:"_sel, m.sx, m.sy);
+            auto [name, reason] = raised([&] { objc::send<void>(t, sel_registerName(m.message)); });
+            EXPECT_EQ(name, "") << m.message << " " << m.sx << "," << m.sy << ": " << reason;
+            d.draw(image);
+            EXPECT_EQ(str(appkit_testing::inkBounds(bitmap, kBlue)), str(NSZeroRect))
+                << d.what << " after " << m.message << " of scale " << m.sx << ", " << m.sy;
+            objc::send<void>(context, "restoreGraphicsState"_sel);
+            NSRectFill(NSMakeRect(0, 0, 1, 1));
+            EXPECT_EQ(at(0, 0), kRed) << "restored, after " << d.what;
+        }
+    }
+    objc_release(image);
 }
 
 TEST_F(DrawingTest, ABackingStoreCairoCannotMakeRaisesNamingTheCall)

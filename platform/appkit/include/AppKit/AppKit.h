@@ -81,6 +81,9 @@
 // always drawn upright, whatever the transform; images are drawn in the current coordinates, so
 // a flipped context shows them upside down, as AppKit does.
 //
+// A transform that cannot be inverted (a scale of 0) raises nothing, as in AppKit: what is drawn
+// while it is in force lands nowhere, until the graphics state is restored.
+//
 // Errors are raised as NSException objects whose reason names the call: a restore without a
 // save, an operation outside the fourteen (NSInvalidArgumentException), and any cairo error.
 #pragma once
