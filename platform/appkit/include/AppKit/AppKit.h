@@ -77,9 +77,10 @@
 //
 // Coordinates: origin at the bottom left, y upwards; a focused flipped view puts the origin at
 // its top left. graphicsContextWithGraphicsPort:flipped: keeps the port's transform and only
-// reports the flag (isFlipped, and whether a text's origin is its top or bottom left). Text is
-// always drawn upright, whatever the transform; images are drawn in the current coordinates, so
-// a flipped context shows them upside down, as AppKit does.
+// reports the flag. Text is drawn through the current transform like everything else; a context
+// that says it is flipped (isFlipped) lays it out top-down from its top left, so that it reads
+// upright where y runs down. A transform the program applies mirrors text as it mirrors images;
+// a port wrapped as flipped whose y still runs up shows its text upside down, as AppKit does.
 //
 // A transform that cannot be inverted (a scale of 0) raises nothing, as in AppKit: what is drawn
 // while it is in force lands nowhere, until the graphics state is restored.
