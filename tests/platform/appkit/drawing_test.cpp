@@ -407,6 +407,26 @@ TEST_F(DrawingTest, ContextPropertiesAndThePort)
     objc_release(window);
 }
 
+TEST_F(DrawingTest, AWindowHasOneContextThatSharesItsStateWithEveryoneWhoAsks)
+{
+    NSWindow* window = appkit_testing::makeWindow(4, 4);
+    id a = objc::send<id>("NSGraphicsContext"_cls, "graphicsContextWithWindow:"_sel, window);
+    id b = objc::send<id>("NSGraphicsContext"_cls, "graphicsContextWithWindow:"_sel, window);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a, objc::send<id>(window, "graphicsContext"_sel));
+    // A state saved through one is restored through the other.
+    objc::send<void>("NSGraphicsContext"_cls, "setCurrentContext:"_sel, a);
+    setColor(1, 0, 0);
+    objc::send<void>(a, "saveGraphicsState"_sel);
+    setColor(0, 0, 1);
+    auto [name, reason] = raised([&] { objc::send<void>(b, "restoreGraphicsState"_sel); });
+    EXPECT_EQ(reason, "");
+    NSRectFill(NSMakeRect(0, 0, 1, 1));
+    EXPECT_EQ(appkit_testing::pixelAt(window, 0, 0), kRed);
+    appkit_testing::resetThreadState();
+    objc_release(window);
+}
+
 TEST_F(DrawingTest, AContextMakerGivenAnotherKindOfObjectRaisesNamingTheCall)
 {
     id image = objc::send<id>(objc::send<id>("NSImage"_cls, "alloc"_sel), "initWithSize:"_sel,
