@@ -227,7 +227,7 @@ struct Layout
 };
 
 // Draws text into the current context: at r.origin (Point), in r (Rect, Fragment) or on the
-// baseline through r.origin (Baseline). Upright whether or not the context is flipped.
+// baseline through r.origin (Baseline). Upright in the context's coordinates, flipped or not.
 void drawText(NSString* string, NSDictionary* attrs, Frame frame, NSRect r,
               NSStringDrawingOptions options, const char* call)
 {
@@ -260,11 +260,10 @@ void drawText(NSString* string, NSDictionary* attrs, Frame frame, NSRect r,
         cairo_clip(cr);
     }
     cairo_translate(cr, x, top);
-    // Lines are laid out downwards from the top with glyphs upright: y must run down the
-    // surface, whatever the context claims. Flipped views do that already.
-    cairo_matrix_t ctm;
-    cairo_get_matrix(cr, &ctm);
-    if (ctm.xx * ctm.yy - ctm.xy * ctm.yx > 0) cairo_scale(cr, 1, -1);
+    // Lines are laid out downwards from the top, through the current transform: AppKit's
+    // coordinates run up, so the layout's y is turned, unless the context says it is flipped.
+    // A transform the program applied turns the glyphs with everything else.
+    if (!flipped) cairo_scale(cr, 1, -1);
     if (style.hasBg) {
         cairo_set_source_rgba(cr, style.bg[0], style.bg[1], style.bg[2], style.bg[3]);
         PangoLayoutIter* it = pango_layout_get_iter(l.layout);

@@ -123,24 +123,45 @@ TEST_F(TextTest, TextIsUprightInAFlippedContext)
     objc_release(flipped);
 }
 
-TEST_F(TextTest, TextIsUprightOnAPortWhoseContextIsOnlySaidToBeFlipped)
+TEST_F(TextTest, TextIsDrawnThroughTheTransformAndOnlyAFlippedContextLaysItOutTopDown)
 {
-    // The flag moves the origin to the text's top left; the port's y still runs up.
-    NSSize size = sizeOf("Upright", nullptr);
-    CGContextRef ports[2] = {appkit_testing::makeCGContext(80, 30),
-                             appkit_testing::makeCGContext(80, 30)};
-    for (int flipped = 0; flipped < 2; ++flipped) {
-        appkit_testing::fillPixels(static_cast<id>(ports[flipped]), kWhite);
+    // Three ports of H rows, text drawn without antialiasing at (4, y0) in the first; then
+    // through a transform that mirrors y (translate by H, scale y by -1), which mirrors the text
+    // with everything else; then on a port wrapped as flipped whose y still runs up, where the
+    // text's origin is its top left and its lines run up the port: upside down, as AppKit draws.
+    const int H = 30;
+    const float y0 = 5;
+    NSSize size = sizeOf("Mirror", nullptr);
+    CGContextRef ports[3];
+    for (int i = 0; i < 3; ++i) {
+        ports[i] = appkit_testing::makeCGContext(80, H);
+        appkit_testing::fillPixels(static_cast<id>(ports[i]), kWhite);
         id ctx =
             objc::send<id>("NSGraphicsContext"_cls, "graphicsContextWithGraphicsPort:flipped:"_sel,
-                           static_cast<void*>(ports[flipped]), BOOL(flipped));
+                           static_cast<void*>(ports[i]), BOOL(i == 2));
         objc::send<void>("NSGraphicsContext"_cls, "setCurrentContext:"_sel, ctx);
-        objc::send<void>(NSStr("Upright"), "drawAtPoint:withAttributes:"_sel,
-                         NSMakePoint(4, flipped ? 4 + size.height : 4), static_cast<id>(nullptr));
+        objc::send<void>(ctx, "setShouldAntialias:"_sel, BOOL(NO));
+        if (i == 1) {
+            id t = objc::send<id>("NSAffineTransform"_cls, "transform"_sel);
+            objc::send<void>(t, "translateXBy:yBy:"_sel, 0.f, float(H));
+            objc::send<void>(t, "scaleXBy:yBy:"_sel, 1.f, -1.f);
+            objc::send<void>(t, "concat"_sel);
+        }
+        NSPoint at = NSMakePoint(4, i == 2 ? H - y0 - size.height : y0);
+        objc::send<void>(NSStr("Mirror"), "drawAtPoint:withAttributes:"_sel, at,
+                         static_cast<id>(nullptr));
     }
-    EXPECT_GT(appkit_testing::inkBounds(static_cast<id>(ports[0]), kWhite).size.width, 20);
-    EXPECT_EQ(appkit_testing::differingPixels(static_cast<id>(ports[0]), static_cast<id>(ports[1])),
-              0);
+    id upright = static_cast<id>(ports[0]), mirrored = static_cast<id>(ports[1]),
+       saidFlipped = static_cast<id>(ports[2]);
+    NSRect ink = appkit_testing::inkBounds(upright, kWhite);
+    EXPECT_GT(ink.size.width, 20);
+    long differing = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < 80; ++x)
+            differing += !(appkit_testing::pixelAt(mirrored, x, y) ==
+                           appkit_testing::pixelAt(upright, x, H - 1 - y));
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(appkit_testing::differingPixels(mirrored, saidFlipped), 0);
     for (CGContextRef port : ports)
         CGContextRelease(port);
 }
