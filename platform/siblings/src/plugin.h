@@ -23,9 +23,13 @@ auto callEntry(const char* name, A... args)
     return f(args...);
 }
 
-inline void lockObject(HostObject* o)
+// Takes a lock on the object; false (and nothing taken) when the host lacks "REALLockObject".
+inline bool lockObject(HostObject* o)
 {
-    callEntry<void(HostObject*)>("REALLockObject", o);
+    auto lock = reinterpret_cast<void (*)(HostObject*)>(hostEntry("REALLockObject"));
+    if (!lock) return false;
+    lock(o);
+    return true;
 }
 inline void unlockObject(HostObject* o)
 {

@@ -20,18 +20,22 @@ id valueOfStructure(Class, SEL, HostObject* object)
     return send<id>("NSValue"_cls, "valueWithBytes:objCType:"_sel, bytes, *Encoding);
 }
 
-// Holds one lock on its host object until it is deallocated.
+// Holds one lock on its host object until it is deallocated, when the host could give one.
 struct ObjectWrapper : objc_object
 {
     HostObject* host = nullptr;
-    ~ObjectWrapper() { unlockObject(host); }
+    bool locked = false;  // only a lock taken is given back
+    ~ObjectWrapper()
+    {
+        if (locked) unlockObject(host);
+    }
 };
 
 id wrap(Class cls, SEL, HostObject* object)
 {
     if (!object) return nil;
     auto* wrapper = objc::create<ObjectWrapper>(cls);
-    lockObject(object);
+    wrapper->locked = lockObject(object);
     wrapper->host = object;
     return send<id>(wrapper, "autorelease"_sel);
 }
