@@ -65,6 +65,8 @@ void takeContext(REALobject instance, NSGraphicsContext* context, REALobject own
     data.Valid = true;
     data.Handle = static_cast<NSGraphicsContext*>(objc_retain(context));
     if (owner) {
+        // Without the lock entry the owner is kept unlocked, and so never unlocked either.
+        data.OwnerLocked = hostHas(HostEntry::REALLockObject);
         REALLockObject(owner);
         data.Owner = owner;
     }
@@ -82,6 +84,7 @@ void releaseTarget(REALobject instance)
     NSGraphicsContext* context = std::exchange(data.Handle, nil);
     id focus = std::exchange(data.FocusObject, nil);
     REALobject owner = std::exchange(data.Owner, nullptr);
+    bool ownerLocked = std::exchange(data.OwnerLocked, false);
     if (context) objc_release(context);
     std::exception_ptr raised;
     if (focus) {
@@ -92,7 +95,7 @@ void releaseTarget(REALobject instance)
         }
         objc_release(focus);
     }
-    if (owner) REALUnlockObject(owner);
+    if (owner && ownerLocked) REALUnlockObject(owner);
     if (raised) std::rethrow_exception(raised);
 }
 
@@ -114,6 +117,19 @@ REALobject newGraphicsObjectWith(NSGraphicsContext* context, REALobject owner = 
     return object;
 }
 
+// Runs a step of a factory after it made its object; when the step raises, the new object is
+// given back before the exception passes on.
+template <class Step>
+auto givingBackOnRaise(REALobject object, Step step) -> decltype(step())
+{
+    try {
+        return step();
+    } catch (...) {
+        REALUnlockObject(object);
+        throw;
+    }
+}
+
 // The view and image factories make the object first, so a failed creation locks no focus.
 REALobject newFocusedGraphicsObject(REALobject target, const char* nilMessage)
 {
@@ -124,13 +140,7 @@ REALobject newFocusedGraphicsObject(REALobject target, const char* nilMessage)
     }
     REALobject object = newGraphicsObject();
     if (!object) return nullptr;
-    NSGraphicsContext* context;
-    try {
-        context = lockFocus(focus);
-    } catch (...) {
-        REALUnlockObject(object);  // the new object goes, and the exception passes on
-        throw;
-    }
+    NSGraphicsContext* context = givingBackOnRaise(object, [&] { return lockFocus(focus); });
     takeContext(object, context, target, focus);
     return object;
 }
@@ -300,7 +310,7 @@ REALobject graphicsContextWithNSBitmapImageRep(REALobject targetImage)
     if (!context) return nullptr;
     REALobject object = newGraphicsObject();
     if (!object) return nullptr;
-    makeCurrent(context);
+    givingBackOnRaise(object, [&] { makeCurrent(context); });
     takeContext(object, context, targetImage);
     return object;
 }

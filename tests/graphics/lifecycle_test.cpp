@@ -562,10 +562,8 @@ TEST_F(LifecycleTest, OwnerIsStoredWithoutLockWhenTheHostCannotLock)
     EXPECT_TRUE(fieldsOf(g).valid);
     EXPECT_EQ(fieldsOf(g).owner, target.object());
     EXPECT_EQ(hostrt::references(target), 1);
-    // Unlocking is skipped the same way; the owner is still forgotten.
-    hostrt::removeEntry("REALUnlockObject");
+    // What was never locked is not unlocked, though the host can unlock; the owner is forgotten.
     EXPECT_TRUE(quiet(hostrt::call(g, "invalidate")));
-    hostrt::restoreEntry("REALUnlockObject");
     EXPECT_TRUE(isNew(fieldsOf(g)));
     EXPECT_EQ(hostrt::references(target), 1);
 }
