@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "host/host.h"
+#include "host/registration.h"
+#include "host/wrappers.h"
 #include "input.h"
 
 namespace {

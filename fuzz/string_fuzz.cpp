@@ -11,6 +11,8 @@
 #include <iterator>
 
 #include "convert/convert.h"
+#include "host/entries.h"
+#include "host/registration.h"
 #include "input.h"
 
 namespace {

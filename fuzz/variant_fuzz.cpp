@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "convert/convert.h"
+#include "host/entries.h"
+#include "host/registration.h"
 #include "input.h"
 
 namespace {
@@ -58,7 +60,8 @@ const int32_t kTypeCodes[] = {
 const char* const kSiblingClasses[] = {"NSRectQOB",  "NSSizeQOB",  "NSPointQOB",
                                        "NSRangeQOB", "NSColorQOB", "NSImageQOB"};
 
-// Host entries the conversions resolve; removing one shows its soft failure.
+// Host entries the conversions resolve; removing one shows its soft failure. Without
+// "PluginDisposeStringData" a string data record is never given back, by design: not swept.
 const char* const kEntries[] = {
     "REALLockObject",          "REALUnlockObject",
     "REALLockString",          "REALUnlockString",
@@ -78,6 +81,25 @@ const hostrt::ElementKind kKinds[] = {
     hostrt::ElementKind::Double, hostrt::ElementKind::Boolean, hostrt::ElementKind::String,
     hostrt::ElementKind::Object,
 };
+
+bool givesBack(const std::string& entry)
+{
+    return entry == "REALUnlockObject" || entry == "REALUnlockString";
+}
+
+// What the plugin could not give back without the unlock entries, given back for it, so the
+// next run starts from an even balance.
+void giveBackForThePlugin()
+{
+    for (const hostrt::Imbalance& i : hostrt::balance())
+        for (long n = 0; n < i.count; ++n) {
+            if (i.isString)
+                hostrt::unlockString(static_cast<hostrt::String*>(const_cast<void*>(i.handle)));
+            else
+                hostrt::unlock(static_cast<hostrt::Object*>(const_cast<void*>(i.handle)));
+        }
+    hostrt::resetBalance();
+}
 
 class Builder
 {
@@ -193,6 +215,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     uint32_t removed = in.number<uint32_t>();
     bool removeAny = (removed & 0xF0000000u) == 0xF0000000u;  // most runs keep every entry
+    // Without an entry that gives back, what the plugin took stays taken: no balance to check.
+    bool canGiveBack = true;
     {
         objc::AutoreleasePool pool;
         Builder builder(in);
@@ -200,7 +224,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Ref value = asDictionary ? builder.dictionary(1) : builder.value(0);
         if (removeAny)
             for (size_t i = 0; i < std::size(kEntries); ++i)
-                if (removed & (1u << i)) hostrt::removeEntry(kEntries[i]);
+                if (removed & (1u << i)) {
+                    hostrt::removeEntry(kEntries[i]);
+                    canGiveBack = canGiveBack && !givesBack(kEntries[i]);
+                }
         hostrt::resetBalance();
         if (asDictionary)
             (void)NewNSDictionary(value.as<REALdictionary>());
@@ -213,6 +240,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (hostrt::raiseCount() != 0) {
         std::fprintf(stderr, "a conversion raised a host exception\n");
         std::abort();
+    }
+    if (!canGiveBack) {
+        giveBackForThePlugin();
+        return 0;
     }
     for (const hostrt::Imbalance& i : hostrt::balance()) {
         std::fprintf(stderr, "kept: %s %ld through %s\n", i.what.c_str(), i.count,
