@@ -251,6 +251,24 @@ void drawRep(BitmapRep* rep, NSSize isz, NSRect to, NSRect from, NSCompositingOp
              CGFloat fraction, const char* call);
 
 // ---------------------------------------------------------------------------------------------
+// Fonts and text.
+
+struct Face;  // a named face and the face that draws it
+
+// NSFont: a face at a size, with the pango description that draws it.
+struct Font : NSFont
+{
+    const Face* face = nullptr;
+    CGFloat size = 12;
+    PangoFontDescription* desc = nullptr;  // owned
+    ~Font();
+};
+// The font of attribute dictionaries that name none: DejaVu Sans 12.
+const PangoFontDescription* defaultFontDescription();
+// The pango context text is laid out with, one per antialiasing setting and thread.
+PangoContext* layoutContext(bool antialias);
+
+// ---------------------------------------------------------------------------------------------
 // Class registration, one function per file, run when the library loads.
 
 void registerPortClass();
@@ -260,6 +278,7 @@ void registerTransformClass();
 void registerPathClass();
 void registerViewClasses();
 void registerImageClasses();
+void registerFontClass();
 void registerTextClasses();
 
 // An NSString that lives as long as the process.

@@ -1,118 +1,15 @@
-// Text through pango: NSFont (the DejaVu faces), the attribute names, NSAttributedString, and the
-// string-drawing methods added to Foundation's NSString. Measuring and drawing lay the text out
-// alike, with unhinted metrics, so a drawn string's ink lies inside its measured size.
+// Text through pango: the attribute names, NSAttributedString, and the string-drawing methods
+// added to Foundation's NSString. Measuring and drawing lay the text out alike, with unhinted
+// metrics, so a drawn string's ink lies inside its measured size.
 #include "internal.h"
 
 #include <cstring>
 
 namespace appkit {
 
-namespace {
-
-using Cls = objc_class;
-
-// ---------------------------------------------------------------------------------------------
-// Fonts.
-
-struct Face
-{
-    const char* postScriptName;
-    const char* family;
-    bool bold;
-};
-// The faces of fonts-dejavu-core.
-const Face kFaces[] = {
-    {"DejaVuSans", "DejaVu Sans", false},
-    {"DejaVuSans-Bold", "DejaVu Sans", true},
-    {"DejaVuSansMono", "DejaVu Sans Mono", false},
-    {"DejaVuSansMono-Bold", "DejaVu Sans Mono", true},
-    {"DejaVuSerif", "DejaVu Serif", false},
-    {"DejaVuSerif-Bold", "DejaVu Serif", true},
-};
-const CGFloat kDefaultSize = 12;
-
-struct Font : NSFont
-{
-    const Face* face = nullptr;
-    CGFloat size = kDefaultSize;
-    PangoFontDescription* desc = nullptr;
-    ~Font() { pango_font_description_free(desc); }
-};
-
-PangoFontDescription* describe(const Face& face, CGFloat size)
-{
-    PangoFontDescription* d = pango_font_description_new();
-    pango_font_description_set_family(d, face.family);
-    pango_font_description_set_weight(d, face.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-    pango_font_description_set_style(d, PANGO_STYLE_NORMAL);
-    pango_font_description_set_absolute_size(d, double(size) * PANGO_SCALE);
-    return d;
-}
-
-NSFont* newFont(const Face& face, CGFloat size)
-{
-    auto* f = objc::create<Font>("NSFont"_cls);
-    f->face = &face;
-    f->size = size > 0 ? size : kDefaultSize;
-    f->desc = describe(face, f->size);
-    return static_cast<Font*>(objc_autorelease(f));
-}
-
-NSFont* fontWithName(Cls*, SEL, NSString* name, CGFloat size)
-{
-    if (!name) return nullptr;
-    std::string n = toStdString(name);
-    for (const Face& f : kFaces)
-        if (n == f.postScriptName || (!f.bold && n == f.family)) return newFont(f, size);
-    return nullptr;  // an unknown name answers nil, as AppKit does
-}
-NSFont* systemFont(Cls*, SEL, CGFloat size)
-{
-    return newFont(kFaces[0], size);
-}
-NSFont* boldSystemFont(Cls*, SEL, CGFloat size)
-{
-    return newFont(kFaces[1], size);
-}
-CGFloat systemFontSize(Cls*, SEL)
-{
-    return kDefaultSize;
-}
-NSString* fontName(Font* self, SEL)
-{
-    return NSStr(self->face->postScriptName);
-}
-NSString* familyName(Font* self, SEL)
-{
-    return NSStr(self->face->family);
-}
-CGFloat pointSize(Font* self, SEL)
-{
-    return self->size;
-}
-
-PangoContext* layoutContext(bool antialias);
-
-CGFloat metric(Font* self, bool ascent)
-{
-    PangoFontMetrics* m = pango_context_get_metrics(layoutContext(true), self->desc, nullptr);
-    int v = ascent ? pango_font_metrics_get_ascent(m) : -pango_font_metrics_get_descent(m);
-    pango_font_metrics_unref(m);
-    return CGFloat(double(v) / PANGO_SCALE);
-}
-CGFloat ascender(Font* self, SEL)
-{
-    return metric(self, true);
-}
-CGFloat descender(Font* self, SEL)
-{
-    return metric(self, false);  // negative, below the baseline
-}
-
 // ---------------------------------------------------------------------------------------------
 // Layout.
 
-// The pango context text is laid out with, one per antialiasing setting and thread.
 PangoContext* layoutContext(bool antialias)
 {
     thread_local PangoContext* contexts[2] = {nullptr, nullptr};
@@ -131,15 +28,11 @@ PangoContext* layoutContext(bool antialias)
     return c;
 }
 
-const PangoFontDescription* defaultFont()
-{
-    static const PangoFontDescription* d = describe(kFaces[0], kDefaultSize);
-    return d;
-}
+namespace {
 
 struct Style
 {
-    const PangoFontDescription* font = defaultFont();
+    const PangoFontDescription* font = defaultFontDescription();
     double fg[4] = {0, 0, 0, 1};
     bool hasBg = false;
     double bg[4] = {0, 0, 0, 0};
@@ -396,18 +289,6 @@ NSRect asBoundingRect(AttributedString* self, SEL, NSSize size, NSStringDrawingO
 
 void registerTextClasses()
 {
-    Class f = objc::defineClass<Font>("NSFont", "NSObject"_cls);
-    objc::addClassMethod<&fontWithName>(f, "fontWithName:size:");
-    objc::addClassMethod<&systemFont>(f, "systemFontOfSize:");
-    objc::addClassMethod<&systemFont>(f, "userFontOfSize:");
-    objc::addClassMethod<&boldSystemFont>(f, "boldSystemFontOfSize:");
-    objc::addClassMethod<&systemFontSize>(f, "systemFontSize");
-    objc::addMethod<&fontName>(f, "fontName");
-    objc::addMethod<&familyName>(f, "familyName");
-    objc::addMethod<&pointSize>(f, "pointSize");
-    objc::addMethod<&ascender>(f, "ascender");
-    objc::addMethod<&descender>(f, "descender");
-
     Class s = "NSString"_cls;
     objc::addMethod<&strDrawAtPoint>(s, "drawAtPoint:withAttributes:");
     objc::addMethod<&strDrawInRect>(s, "drawInRect:withAttributes:");

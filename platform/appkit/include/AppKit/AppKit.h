@@ -65,8 +65,12 @@
 //                      translateXBy:yBy: rotateByDegrees: rotateByRadians: appendTransform:
 //                      prependTransform: invert transformPoint: transformSize: transformStruct
 //                      setTransformStruct: concat set
-//   NSFont             +fontWithName:size: (the DejaVu faces; nil for an unknown name)
-//                      +systemFontOfSize: +boldSystemFontOfSize: +userFontOfSize:
+//   NSFont             +fontWithName:size: (by PostScript name, or a family's name for its
+//                      regular face: Helvetica, Arial, Times, Times New Roman, Courier,
+//                      Courier New, Menlo and Lucida Grande with their bold and italic faces,
+//                      drawn with Liberation and DejaVu faces of the same metrics, and the
+//                      DejaVu faces; nil for an unknown name) +systemFontOfSize:
+//                      +boldSystemFontOfSize: (Lucida Grande) +userFontOfSize:
 //                      +systemFontSize; fontName familyName pointSize ascender descender
 //   NSAttributedString initWithString: initWithString:attributes: string length
 //                      attributesAtIndex:effectiveRange: size drawAtPoint: drawInRect:
