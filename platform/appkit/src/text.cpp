@@ -10,10 +10,38 @@ namespace appkit {
 // ---------------------------------------------------------------------------------------------
 // Layout.
 
+namespace {
+
+// The pango contexts of the calling thread, one per antialiasing setting, each with the one
+// layout that all text of the thread is laid out in.
+struct PangoThreadState
+{
+    PangoContext* contexts[2] = {nullptr, nullptr};
+    PangoLayout* layouts[2] = {nullptr, nullptr};
+    ~PangoThreadState()
+    {
+        for (int i = 0; i < 2; ++i) {
+            if (layouts[i]) g_object_unref(layouts[i]);
+            if (contexts[i]) g_object_unref(contexts[i]);
+        }
+    }
+};
+thread_local PangoThreadState tPango;
+
+// The context's layout, reused from call to call: pango keeps a layout's lines while its text and
+// settings stay the same, so a label drawn or measured again is not laid out again.
+PangoLayout* reusedLayout(bool antialias)
+{
+    PangoLayout*& l = tPango.layouts[antialias];
+    if (!l) l = pango_layout_new(layoutContext(antialias));
+    return l;
+}
+
+}  // namespace
+
 PangoContext* layoutContext(bool antialias)
 {
-    thread_local PangoContext* contexts[2] = {nullptr, nullptr};
-    PangoContext*& c = contexts[antialias];
+    PangoContext*& c = tPango.contexts[antialias];
     if (!c) {
         c = pango_font_map_create_context(pango_cairo_font_map_get_default());
         cairo_font_options_t* o = cairo_font_options_create();
@@ -74,39 +102,55 @@ Frame frameFor(NSStringDrawingOptions options)
 
 struct Layout
 {
-    PangoLayout* layout;
+    PangoLayout* layout;             // the thread's reused layout, borrowed
     double width, height, baseline;  // logical extents, in user units
 
     Layout(const std::string& text, const Style& style, bool antialias, Frame frame, NSSize box,
            NSStringDrawingOptions options)
-        : layout(pango_layout_new(layoutContext(antialias)))
+        : layout(reusedLayout(antialias))
     {
-        pango_layout_set_text(layout, text.data(), int(text.size()));
-        pango_layout_set_font_description(layout, style.font);
+        int lineWidth = -1, boxHeight = -1;
+        PangoWrapMode wrap = PANGO_WRAP_WORD;
+        PangoEllipsizeMode ellipsize = PANGO_ELLIPSIZE_NONE;
+        bool oneParagraph = false;
         bool truncate = options & NSStringDrawingTruncatesLastVisibleLine;
         if (frame == Frame::Rect || frame == Frame::Fragment) {
             if (box.width > 0) {
-                pango_layout_set_width(layout, int(box.width * PANGO_SCALE));
-                pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+                lineWidth = int(box.width * PANGO_SCALE);
+                wrap = PANGO_WRAP_WORD_CHAR;
             }
             if (frame == Frame::Fragment && truncate && box.height > 0) {
-                pango_layout_set_height(layout, int(box.height * PANGO_SCALE));
-                pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+                boxHeight = int(box.height * PANGO_SCALE);
+                ellipsize = PANGO_ELLIPSIZE_END;
             }
         } else if (frame == Frame::Baseline) {
-            pango_layout_set_single_paragraph_mode(layout, TRUE);
+            oneParagraph = true;
             if (truncate && box.width > 0) {
-                pango_layout_set_width(layout, int(box.width * PANGO_SCALE));
-                pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+                lineWidth = int(box.width * PANGO_SCALE);
+                ellipsize = PANGO_ELLIPSIZE_END;
             }
         }
+        // Each setter keeps the lines when its value does not change; setting the text does not
+        // look, so it is set only when it differs.
+        const char* current = pango_layout_get_text(layout);
+        if (std::strlen(current) != text.size() || std::memcmp(current, text.data(), text.size()))
+            pango_layout_set_text(layout, text.data(), int(text.size()));
+        pango_layout_set_font_description(layout, style.font);
+        pango_layout_set_width(layout, lineWidth);
+        pango_layout_set_wrap(layout, wrap);
+        pango_layout_set_height(layout, boxHeight);
+        pango_layout_set_ellipsize(layout, ellipsize);
+        pango_layout_set_single_paragraph_mode(layout, oneParagraph);
         PangoRectangle logical;
         pango_layout_get_extents(layout, nullptr, &logical);
         width = double(logical.width) / PANGO_SCALE;
         height = double(logical.height) / PANGO_SCALE;
-        baseline = double(pango_layout_get_baseline(layout)) / PANGO_SCALE;
+        // The first line's baseline, from its cached extents (the layout's own answer measures
+        // every line again).
+        PangoRectangle first;
+        pango_layout_line_get_extents(pango_layout_get_line_readonly(layout, 0), nullptr, &first);
+        baseline = double(logical.y - first.y) / PANGO_SCALE;
     }
-    ~Layout() { g_object_unref(layout); }
     Layout(const Layout&) = delete;
     Layout& operator=(const Layout&) = delete;
 

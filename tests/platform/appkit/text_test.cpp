@@ -3,6 +3,7 @@
 #include "canvas.h"
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -195,6 +196,45 @@ TEST_F(TextTest, LineFragmentOriginWrapsWithinTheWidthAndTruncationKeepsTheHeigh
     NSRect ink = appkit_testing::inkBounds(bitmap, kWhite);
     EXPECT_TRUE(contains(box, ink)) << str(ink);
     EXPECT_GT(ink.size.height, line.size.height * 2);
+}
+
+TEST_F(TextTest, AMeasurementDoesNotDependOnWhatWasMeasuredBefore)
+{
+    // Text is laid out in one reused layout: no setting of one measurement may stay for the next.
+    const char* words = "one two three four five six";
+    const struct
+    {
+        const char* text;
+        const char* font;
+        NSStringDrawingOptions options;
+        NSSize box;
+    } cases[] = {
+        {words, "DejaVuSans", NSStringDrawingUsesLineFragmentOrigin, NSMakeSize(60, 0)},
+        {words, "DejaVuSans", 0, NSMakeSize(0, 0)},
+        {words, "DejaVuSans",
+         NSStringDrawingUsesLineFragmentOrigin | NSStringDrawingTruncatesLastVisibleLine,
+         NSMakeSize(60, 20)},
+        {words, "DejaVuSans", NSStringDrawingTruncatesLastVisibleLine, NSMakeSize(50, 0)},
+        {"two\nlines", "DejaVuSans", 0, NSMakeSize(0, 0)},
+        {"two\nlines", "DejaVuSans", NSStringDrawingUsesLineFragmentOrigin, NSMakeSize(0, 0)},
+        {words, "DejaVuSerif-Bold", NSStringDrawingUsesLineFragmentOrigin, NSMakeSize(60, 0)},
+        {"", "DejaVuSans", NSStringDrawingUsesLineFragmentOrigin, NSMakeSize(60, 0)},
+    };
+    const int n = sizeof cases / sizeof cases[0];
+    auto measure = [&](int i) {
+        return str(objc::send<NSRect>(NSStr(cases[i].text),
+                                      "boundingRectWithSize:options:attributes:"_sel, cases[i].box,
+                                      cases[i].options, attributes(font(cases[i].font, 12))));
+    };
+    std::vector<std::string> forward;
+    for (int i = 0; i < n; ++i)
+        forward.push_back(measure(i));
+    for (int i = n - 1; i >= 0; --i)
+        EXPECT_EQ(measure(i), forward[i]) << "case " << i << " measured after case " << i + 1;
+    for (int i = 0; i < n; ++i)
+        EXPECT_EQ(measure(i), measure(i)) << "case " << i << " measured twice";
+    EXPECT_NE(forward[0], forward[1]);  // wrapped and not
+    EXPECT_NE(forward[4], forward[5]);  // one paragraph and two
 }
 
 TEST_F(TextTest, DrawInRectClipsToTheRectangleAndPaintsTheBackground)
