@@ -47,6 +47,16 @@ cairo_pattern_t* group(cairo_t* cr, bool clipped, const std::function<void(cairo
     return cairo_pop_group(cr);
 }
 
+// A group whose alpha is the shape's coverage.
+cairo_pattern_t* coverageGroup(cairo_t* cr, bool clipped, const Shape& shape)
+{
+    return group(cr, clipped, [&](cairo_t* c) {
+        cairo_set_source_rgba(c, 1, 1, 1, 1);
+        cairo_set_operator(c, CAIRO_OPERATOR_OVER);
+        shape(c);
+    });
+}
+
 // The image surface behind a group's pattern, flushed, or null.
 cairo_surface_t* groupSurface(cairo_pattern_t* pattern)
 {
@@ -109,11 +119,7 @@ void blendPixels(Port* p, const Shape& shape, uint32_t (*result)(uint32_t s, uin
         cairo_set_operator(c, CAIRO_OPERATOR_SOURCE);
         cairo_paint(c);
     });
-    cairo_pattern_t* covGroup = group(cr, true, [&](cairo_t* c) {
-        cairo_set_source_rgba(c, 1, 1, 1, 1);
-        cairo_set_operator(c, CAIRO_OPERATOR_OVER);
-        shape(c);
-    });
+    cairo_pattern_t* covGroup = coverageGroup(cr, true, shape);
     cairo_surface_t* src = groupSurface(srcGroup);
     cairo_surface_t* cov = groupSurface(covGroup);
     cairo_surface_t* dst = cairo_get_target(cr);
@@ -197,11 +203,7 @@ void boundedToShape(Port* p, cairo_operator_t o, const Shape& shape)
         cairo_set_operator(c, o);
         cairo_paint(c);
     });
-    cairo_pattern_t* coverage = group(cr, false, [&](cairo_t* c) {
-        cairo_set_source_rgba(c, 1, 1, 1, 1);
-        cairo_set_operator(c, CAIRO_OPERATOR_OVER);
-        shape(c);
-    });
+    cairo_pattern_t* coverage = coverageGroup(cr, false, shape);
     cairo_set_source(cr, result);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_mask(cr, coverage);
