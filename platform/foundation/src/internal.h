@@ -40,8 +40,10 @@ enum class NumberKind
 struct NumberObject : NSNumber
 {
     NumberKind kind = NumberKind::Int;
-    int64_t integer = 0;  // the value of the integer kinds
-    double real = 0;      // the value of Float and Double (Float stored exactly as the float)
+    union {
+        int64_t integer = 0;  // the value of the integer kinds
+        double real;          // the value of Float and Double (Float stored exactly as the float)
+    };
 };
 
 struct ValueObject : NSValue
@@ -165,6 +167,9 @@ bool isKind(id object, Class cls);
 
 Class classNamed(const char* name);  // objc_getClass, but never a missing class
 NumberObject* booleanObject(bool value);
+// isEqualToNumber: and hash of numbers: by value, so 1, 1.0 and YES are equal and hash alike.
+bool numbersEqual(const NumberObject* a, const NumberObject* b);
+NSUInteger numberHash(const NumberObject* n);
 
 std::string methodLabel(id self, SEL op);  // "-[NSMutableArray addObject:]"
 
