@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "keytable.h"
+
 namespace foundation {
 
 using namespace objc::literals;
@@ -65,10 +67,14 @@ struct ArrayObject : NSMutableArray
 
 struct DictionaryObject : NSMutableDictionary
 {
-    std::vector<std::pair<id, id>> entries;  // key, value; in insertion order
-    std::vector<NSUInteger> hashes;          // each key's hash
+    KeyTable table;  // owns a reference on each key and each value
     ~DictionaryObject();
-    long find(id key) const;  // index of the entry whose key isEqual: key, or -1
+};
+
+struct SetObject : NSMutableSet
+{
+    KeyTable table;  // owns a reference on each member, kept as the key; values are nil
+    ~SetObject();
 };
 
 struct TimeZoneObject : NSTimeZone

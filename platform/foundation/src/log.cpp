@@ -101,12 +101,21 @@ std::string describeNested(id object, int level)
         return out + pad + ")";
     }
     if (isKind(object, classNamed("NSDictionary"))) {
-        auto* d = static_cast<DictionaryObject*>(object);
         std::string out = "{\n";
-        for (auto& [k, v] : d->entries)
-            out +=
-                inner + describeNested(k, level + 1) + " = " + describeNested(v, level + 1) + ";\n";
+        static_cast<DictionaryObject*>(object)->table.forEach([&](const KeyTable::Entry& e) {
+            out += inner + describeNested(e.key, level + 1) + " = " +
+                   describeNested(e.value, level + 1) + ";\n";
+        });
         return out + pad + "}";
+    }
+    if (isKind(object, classNamed("NSSet"))) {
+        std::string out = "{(";
+        const char* separator = "\n";
+        static_cast<SetObject*>(object)->table.forEach([&](const KeyTable::Entry& e) {
+            out += separator + inner + describeNested(e.key, level + 1);
+            separator = ",\n";
+        });
+        return out + "\n" + pad + ")}";
     }
     return describeObject(object);
 }

@@ -17,11 +17,11 @@ using objc::send;
 
 Class stringClass()
 {
-    return classNamed("NSString");
+    return "NSString"_cls;
 }
 Class mutableStringClass()
 {
-    return classNamed("NSMutableString");
+    return "NSMutableString"_cls;
 }
 
 bool isMutable(id s)
