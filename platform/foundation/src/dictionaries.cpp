@@ -1,5 +1,5 @@
 // NSDictionary and NSMutableDictionary, and the Core Foundation calls that read them. A
-// dictionary retains its keys and values; keys are found by hash and
+// dictionary copies its keys and retains its values, as Cocoa's do; keys are found by hash and
 // isEqual: in a key table, and allKeys, allValues and descriptions list them in the order they
 // were first added.
 #include "collections.h"
@@ -9,20 +9,34 @@ namespace {
 
 using objc::send;
 
-// Stores object under key, both retained. An equal key already present keeps its place and gets
-// the new value.
-void store(DictionaryObject* self, SEL, id object, id key)
+// Stores object under a copy of key. The copy is what Cocoa keeps, so a key whose class does
+// not answer copyWithZone: raises, and a mutable key cannot change under the dictionary; an
+// immutable string or number answers itself. An equal key already present keeps its place and
+// gets the new value.
+void store(DictionaryObject* self, SEL op, id object, id key)
 {
-    NSUInteger hash = keyHash(key);
-    long found = self->table.find(key, hash);
+    id copied = send<id>(key, "copy"_sel);
+    if (!copied)
+        raiseInvalidArgument("*** " + methodLabel(self, op) +
+                             ": the key's copy is nil (key: " + describeObject(key) + ")");
+    NSUInteger hash;
+    long found;
+    try {
+        hash = keyHash(copied);
+        found = self->table.find(copied, hash);
+    } catch (...) {
+        objc_release(copied);
+        throw;
+    }
     objc_retain(object);
     if (found < 0) {
-        self->table.add(objc_retain(key), object, hash);
+        self->table.add(copied, object, hash);
         return;
     }
     KeyTable::Entry& e = self->table.at(size_t(found));
     id old = e.value;
     e.value = object;
+    objc_release(copied);
     objc_release(old);
 }
 
@@ -150,7 +164,8 @@ NSUInteger dictionaryHash(DictionaryObject* self, SEL)
     return NSUInteger(self->table.count());
 }
 
-// Copies are immutable, mutable copies mutable; an immutable dictionary copies as itself.
+// Copies are immutable, mutable copies mutable; an immutable dictionary copies as itself. The
+// keys are already copies, so the new dictionary retains them.
 id dictionaryCopy(DictionaryObject* self, bool asMutable)
 {
     if (!asMutable && !isKind(self, "NSMutableDictionary"_cls)) return objc_retain(self);

@@ -67,7 +67,7 @@ struct ArrayObject : NSMutableArray
 
 struct DictionaryObject : NSMutableDictionary
 {
-    KeyTable table;  // owns a reference on each key and each value
+    KeyTable table;  // owns a reference on each key (a copy) and each value
     ~DictionaryObject();
 };
 

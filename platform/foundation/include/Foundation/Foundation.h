@@ -60,9 +60,9 @@
 //                       NSUInteger count  objectForKey:(id)  allKeys  allValues (in the order
 //                       keys were first added)  isEqual:  description
 //   NSMutableDictionary +dictionaryWithCapacity:(NSUInteger)  setObject:forKey:(id object, id
-//                       key) (key retained, compared by hash and isEqual:; a nil key or object
-//                       raises NSInvalidArgumentException)  removeObjectForKey:(id)
-//                       removeAllObjects
+//                       key) (key copied with copy, so its class must answer copyWithZone:;
+//                       keys compared by hash and isEqual:; a nil key or object raises
+//                       NSInvalidArgumentException)  removeObjectForKey:(id)  removeAllObjects
 //   NSSet               +set  +setWithObject:(id)  +setWithArray:(id)  NSUInteger count
 //                       member:(id)  BOOL containsObject:(id)  anyObject  allObjects (in the
 //                       order members were first added)  isEqual:  description
