@@ -129,11 +129,6 @@ id arrayMutableCopyWithZone(ArrayObject* self, SEL, void*)
     return arrayCopy(self, true);
 }
 
-id arrayDescription(ArrayObject* self, SEL)
-{
-    return NSStr(describeNested(self, 0));
-}
-
 }  // namespace
 
 ArrayObject::~ArrayObject()
@@ -144,11 +139,7 @@ ArrayObject::~ArrayObject()
 
 void installArrays()
 {
-    Class arr = objc_allocateClassPair("NSObject"_cls, "NSArray", 0);
-    objc::setInstanceType<ArrayObject>(arr);
-    objc_registerClassPair(arr);
-    Class marr = objc_allocateClassPair(arr, "NSMutableArray", 0);
-    objc_registerClassPair(marr);
+    auto [arr, marr] = defineCollectionClasses<ArrayObject>("NSArray", "NSMutableArray");
 
     objc::addClassMethod<&array>(arr, "array");
     objc::addClassMethod<&arrayWithObject>(arr, "arrayWithObject:");
@@ -162,7 +153,7 @@ void installArrays()
     objc::addMethod<&containsObject>(arr, "containsObject:");
     objc::addMethod<&arrayIsEqual>(arr, "isEqual:");
     objc::addMethod<&arrayHash>(arr, "hash");
-    objc::addMethod<&arrayDescription>(arr, "description");
+    objc::addMethod<&collectionDescription>(arr, "description");
     objc::addMethod<&addObject>(marr, "addObject:");
     objc::addMethod<&insertObject>(marr, "insertObject:atIndex:");
     objc::addMethod<&removeObjectAtIndex>(marr, "removeObjectAtIndex:");

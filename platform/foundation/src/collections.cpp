@@ -181,6 +181,11 @@ NSUInteger reservedCapacity(NSUInteger capacity)
     return capacity < kMaxReserved ? capacity : kMaxReserved;
 }
 
+id collectionDescription(id self, SEL)
+{
+    return NSStr(describeNested(self, 0));
+}
+
 void installCollections()
 {
     installArrays();

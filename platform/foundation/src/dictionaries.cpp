@@ -188,11 +188,6 @@ id dictionaryMutableCopyWithZone(DictionaryObject* self, SEL, void*)
     return dictionaryCopy(self, true);
 }
 
-id dictionaryDescription(DictionaryObject* self, SEL)
-{
-    return NSStr(describeNested(self, 0));
-}
-
 }  // namespace
 
 DictionaryObject::~DictionaryObject()
@@ -202,11 +197,8 @@ DictionaryObject::~DictionaryObject()
 
 void installDictionaries()
 {
-    Class dict = objc_allocateClassPair("NSObject"_cls, "NSDictionary", 0);
-    objc::setInstanceType<DictionaryObject>(dict);
-    objc_registerClassPair(dict);
-    Class mdict = objc_allocateClassPair(dict, "NSMutableDictionary", 0);
-    objc_registerClassPair(mdict);
+    auto [dict, mdict] =
+        defineCollectionClasses<DictionaryObject>("NSDictionary", "NSMutableDictionary");
 
     objc::addClassMethod<&dictionary>(dict, "dictionary");
     objc::addClassMethod<&dictionaryWithObjectForKey>(dict, "dictionaryWithObject:forKey:");
@@ -220,7 +212,7 @@ void installDictionaries()
     objc::addMethod<&allValues>(dict, "allValues");
     objc::addMethod<&dictionaryIsEqual>(dict, "isEqual:");
     objc::addMethod<&dictionaryHash>(dict, "hash");
-    objc::addMethod<&dictionaryDescription>(dict, "description");
+    objc::addMethod<&collectionDescription>(dict, "description");
     objc::addMethod<&setObjectForKey>(mdict, "setObject:forKey:");
     objc::addMethod<&removeObjectForKey>(mdict, "removeObjectForKey:");
     objc::addMethod<&removeAllEntries>(mdict, "removeAllObjects");

@@ -136,11 +136,6 @@ id setMutableCopyWithZone(SetObject* self, SEL, void*)
     return setCopy(self, true);
 }
 
-id setDescription(SetObject* self, SEL)
-{
-    return NSStr(describeNested(self, 0));
-}
-
 }  // namespace
 
 SetObject::~SetObject()
@@ -150,11 +145,7 @@ SetObject::~SetObject()
 
 void installSets()
 {
-    Class set = objc_allocateClassPair("NSObject"_cls, "NSSet", 0);
-    objc::setInstanceType<SetObject>(set);
-    objc_registerClassPair(set);
-    Class mset = objc_allocateClassPair(set, "NSMutableSet", 0);
-    objc_registerClassPair(mset);
+    auto [set, mset] = defineCollectionClasses<SetObject>("NSSet", "NSMutableSet");
 
     objc::addClassMethod<&newSet>(set, "set");
     objc::addClassMethod<&setWithObject>(set, "setWithObject:");
@@ -169,7 +160,7 @@ void installSets()
     objc::addMethod<&allObjects>(set, "allObjects");
     objc::addMethod<&setIsEqual>(set, "isEqual:");
     objc::addMethod<&setHash>(set, "hash");
-    objc::addMethod<&setDescription>(set, "description");
+    objc::addMethod<&collectionDescription>(set, "description");
     objc::addMethod<&addObject>(mset, "addObject:");
     objc::addMethod<&removeObject>(mset, "removeObject:");
     objc::addMethod<&removeAllObjects>(mset, "removeAllObjects");
