@@ -92,7 +92,7 @@ std::string describeNested(id object, int level)
         std::string s = utf8Of(object);
         return needsQuotes(s) ? quoted(s) : s;
     }
-    if (isKind(object, classNamed("NSArray"))) {
+    if (isKind(object, "NSArray"_cls)) {
         auto* a = static_cast<ArrayObject*>(object);
         std::string out = "(\n";
         for (size_t i = 0; i < a->items.size(); ++i)
@@ -100,7 +100,7 @@ std::string describeNested(id object, int level)
                    (i + 1 < a->items.size() ? ",\n" : "\n");
         return out + pad + ")";
     }
-    if (isKind(object, classNamed("NSDictionary"))) {
+    if (isKind(object, "NSDictionary"_cls)) {
         std::string out = "{\n";
         static_cast<DictionaryObject*>(object)->table.forEach([&](const KeyTable::Entry& e) {
             out += inner + describeNested(e.key, level + 1) + " = " +
@@ -108,7 +108,7 @@ std::string describeNested(id object, int level)
         });
         return out + pad + "}";
     }
-    if (isKind(object, classNamed("NSSet"))) {
+    if (isKind(object, "NSSet"_cls)) {
         std::string out = "{(";
         const char* separator = "\n";
         static_cast<SetObject*>(object)->table.forEach([&](const KeyTable::Entry& e) {
