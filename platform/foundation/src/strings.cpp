@@ -9,12 +9,12 @@ namespace foundation {
 
 Class stringClass()
 {
-    return classNamed("NSString");
+    return "NSString"_cls;
 }
 
 Class mutableStringClass()
 {
-    return classNamed("NSMutableString");
+    return "NSMutableString"_cls;
 }
 
 bool isMutable(id s)
