@@ -64,13 +64,23 @@ std::unordered_map<char16_t, uint8_t> reverse(const std::array<char16_t, N>& tab
     return map;
 }
 
-bool isHigh(char16_t u)
+void appendUTF8(std::string& out, char32_t c)
 {
-    return u >= 0xD800 && u <= 0xDBFF;
-}
-bool isLow(char16_t u)
-{
-    return u >= 0xDC00 && u <= 0xDFFF;
+    if (c < 0x80) {
+        out.push_back(char(c));
+    } else if (c < 0x800) {
+        out.push_back(char(0xC0 | c >> 6));
+        out.push_back(char(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(char(0xE0 | c >> 12));
+        out.push_back(char(0x80 | (c >> 6 & 0x3F)));
+        out.push_back(char(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(char(0xF0 | c >> 18));
+        out.push_back(char(0x80 | (c >> 12 & 0x3F)));
+        out.push_back(char(0x80 | (c >> 6 & 0x3F)));
+        out.push_back(char(0x80 | (c & 0x3F)));
+    }
 }
 
 void appendCodePoint(std::u16string& out, char32_t c)
@@ -132,33 +142,28 @@ std::optional<std::u16string> decodeUTF8(const char* text, size_t n)
     return out;
 }
 
-std::string encodeUTF8(const std::u16string& units)
+Character characterAt(std::u16string_view units, size_t i)
+{
+    char16_t u = units[i];
+    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+        units[i + 1] <= 0xDFFF)
+        return {0x10000 + ((char32_t(u) - 0xD800) << 10) + (units[i + 1] - 0xDC00u), 2};
+    return {u, 1};
+}
+
+bool isSurrogate(char32_t c)
+{
+    return c >= 0xD800 && c <= 0xDFFF;
+}
+
+std::string encodeUTF8(std::u16string_view units)
 {
     std::string out;
     out.reserve(units.size());
-    for (size_t i = 0; i < units.size(); ++i) {
-        char32_t c = units[i];
-        if (isHigh(units[i]) && i + 1 < units.size() && isLow(units[i + 1])) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
-            ++i;
-        } else if (isHigh(units[i]) || isLow(units[i])) {
-            c = 0xFFFD;
-        }
-        if (c < 0x80) {
-            out.push_back(char(c));
-        } else if (c < 0x800) {
-            out.push_back(char(0xC0 | c >> 6));
-            out.push_back(char(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            out.push_back(char(0xE0 | c >> 12));
-            out.push_back(char(0x80 | (c >> 6 & 0x3F)));
-            out.push_back(char(0x80 | (c & 0x3F)));
-        } else {
-            out.push_back(char(0xF0 | c >> 18));
-            out.push_back(char(0x80 | (c >> 12 & 0x3F)));
-            out.push_back(char(0x80 | (c >> 6 & 0x3F)));
-            out.push_back(char(0x80 | (c & 0x3F)));
-        }
+    for (size_t i = 0; i < units.size();) {
+        Character c = characterAt(units, i);
+        appendUTF8(out, isSurrogate(c.code) ? 0xFFFD : c.code);
+        i += c.units;
     }
     return out;
 }
@@ -206,7 +211,9 @@ std::optional<std::u16string> decodeBytes(const uint8_t* b, size_t n, CFStringEn
             if (n % 2) return std::nullopt;
             if (n >= 2 && b[0] == 0xFE && b[1] == 0xFF) return decodeUTF16(b + 2, n - 2, true);
             if (n >= 2 && b[0] == 0xFF && b[1] == 0xFE) return decodeUTF16(b + 2, n - 2, false);
-            return decodeUTF16(b, n, false);  // the machine's order: little-endian
+            // Without a mark, an external representation is big-endian, as the Unicode standard
+            // reads unmarked UTF-16; other bytes are in the machine's order, little-endian.
+            return decodeUTF16(b, n, external);
         case kCFStringEncodingUTF16BE:
             if (n % 2) return std::nullopt;
             return decodeUTF16(b, n, true);
@@ -235,9 +242,7 @@ bool encodingSupported(CFStringEncoding encoding)
     }
 }
 
-// One character (a surrogate pair counts as one) from units[i]; answers the units consumed,
-// 0 when the character has no form in the encoding.
-size_t encodeOne(const std::u16string& units, size_t i, CFStringEncoding encoding, std::string& out)
+size_t encodeOne(std::u16string_view units, size_t i, CFStringEncoding encoding, std::string& out)
 {
     static const auto macRoman = reverse(kMacRoman, 0);
     static const auto windowsHigh = reverse(kWindowsLatin1High, 0x80);
@@ -268,11 +273,12 @@ size_t encodeOne(const std::u16string& units, size_t i, CFStringEncoding encodin
             return 1;
         }
         case kCFStringEncodingUTF8: {
-            size_t n = isHigh(u) && i + 1 < units.size() && isLow(units[i + 1]) ? 2 : 1;
-            out += encodeUTF8(units.substr(i, n));
-            return n;
+            Character c = characterAt(units, i);
+            if (isSurrogate(c.code)) return 0;  // an unpaired surrogate has no UTF-8 form
+            appendUTF8(out, c.code);
+            return c.units;
         }
-        default: {  // the UTF-16 forms
+        default: {  // the UTF-16 forms, which write any unit as it is
             bool big = encoding == kCFStringEncodingUTF16BE;
             if (big) {
                 out.push_back(char(u >> 8));
@@ -311,7 +317,7 @@ std::optional<CFStringEncoding> cfEncoding(NSStringEncoding e)
 }
 
 // Converts units to bytes of encoding, all or nothing.
-std::optional<std::string> encodeAll(const std::u16string& units, CFStringEncoding encoding)
+std::optional<std::string> encodeAll(std::u16string_view units, CFStringEncoding encoding)
 {
     if (!encodingSupported(encoding)) return std::nullopt;
     std::string out;

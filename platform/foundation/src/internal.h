@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace foundation {
@@ -136,7 +137,7 @@ const std::u16string& unitsOf(id string);  // an empty text for nil
 std::string utf8Of(id string);             // lossless for valid UTF-16
 
 std::optional<std::u16string> decodeUTF8(const char* bytes, size_t length);
-std::string encodeUTF8(const std::u16string& units);  // lone surrogates become U+FFFD
+std::string encodeUTF8(std::u16string_view units);  // lone surrogates become U+FFFD
 std::optional<std::u16string> decodeBytes(const uint8_t* bytes, size_t length,
                                           CFStringEncoding encoding, bool external);
 
