@@ -16,8 +16,7 @@ CFStringRef CFStringCreateWithBytes(CFAllocatorRef, const UInt8* bytes, CFIndex 
                                     CFStringEncoding encoding, Boolean isExternalRepresentation)
 {
     if (numBytes < 0 || (!bytes && numBytes)) return nullptr;
-    auto units = decodeBytes(bytes, size_t(numBytes), encoding, isExternalRepresentation);
-    return units ? makeString(std::move(*units)) : nullptr;
+    return makeString(bytes, size_t(numBytes), encoding, isExternalRepresentation);
 }
 
 CFStringRef CFStringCreateWithCString(CFAllocatorRef alloc, const char* cStr,

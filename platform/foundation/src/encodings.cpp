@@ -83,38 +83,25 @@ void appendUTF8(std::string& out, char32_t c)
     }
 }
 
-void appendCodePoint(std::u16string& out, char32_t c)
-{
-    if (c < 0x10000) {
-        out.push_back(char16_t(c));
-    } else {
-        c -= 0x10000;
-        out.push_back(char16_t(0xD800 + (c >> 10)));
-        out.push_back(char16_t(0xDC00 + (c & 0x3FF)));
-    }
-}
+// Each decoder sizes `out` once for the most units the bytes can give and writes them in place
+// (no growth per character), then trims it to what it wrote.
 
-std::u16string decodeUTF16(const uint8_t* b, size_t n, bool bigEndian)
+size_t decodeUTF16(const uint8_t* b, size_t n, bool bigEndian, char16_t* out)
 {
-    std::u16string out;
-    out.reserve(n / 2);
     for (size_t i = 0; i + 1 < n; i += 2)
-        out.push_back(bigEndian ? char16_t(b[i] << 8 | b[i + 1]) : char16_t(b[i + 1] << 8 | b[i]));
-    return out;
+        *out++ = bigEndian ? char16_t(b[i] << 8 | b[i + 1]) : char16_t(b[i + 1] << 8 | b[i]);
+    return n / 2;
 }
 
-}  // namespace
-
-std::optional<std::u16string> decodeUTF8(const char* text, size_t n)
+// Answers the units written, or npos when the bytes are not valid UTF-8.
+size_t decodeUTF8(const uint8_t* b, size_t n, char16_t* out)
 {
-    const auto* b = reinterpret_cast<const uint8_t*>(text);
-    std::u16string out;
-    out.reserve(n);
+    char16_t* const first = out;
     size_t i = 0;
     while (i < n) {
         uint8_t lead = b[i];
         if (lead < 0x80) {
-            out.push_back(lead);
+            *out++ = lead;
             ++i;
             continue;
         }
@@ -127,19 +114,121 @@ std::optional<std::u16string> decodeUTF8(const char* text, size_t n)
         } else if (lead >= 0xF0 && lead <= 0xF4) {
             extra = 3, c = lead & 0x07, min = 0x10000;
         } else {
-            return std::nullopt;  // continuation byte, overlong lead or beyond U+10FFFF
+            return std::string::npos;  // continuation byte, overlong lead or beyond U+10FFFF
         }
-        if (n - i <= size_t(extra)) return std::nullopt;
+        if (n - i <= size_t(extra)) return std::string::npos;
         for (int k = 1; k <= extra; ++k) {
             uint8_t cont = b[i + k];
-            if ((cont & 0xC0) != 0x80) return std::nullopt;
+            if ((cont & 0xC0) != 0x80) return std::string::npos;
             c = c << 6 | (cont & 0x3F);
         }
-        if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
-        appendCodePoint(out, c);
+        if (c < min || c > 0x10FFFF || isSurrogate(c)) return std::string::npos;
+        if (c < 0x10000) {
+            *out++ = char16_t(c);
+        } else {  // four bytes give two units
+            c -= 0x10000;
+            *out++ = char16_t(0xD800 + (c >> 10));
+            *out++ = char16_t(0xDC00 + (c & 0x3FF));
+        }
         i += extra + 1;
     }
-    return out;
+    return size_t(out - first);
+}
+
+// Answers the units written, or npos when a byte has no character in the encoding.
+size_t decodeSingleBytes(const uint8_t* b, size_t n, CFStringEncoding encoding, char16_t* out)
+{
+    switch (encoding) {
+        case kCFStringEncodingMacRoman:
+            for (size_t i = 0; i < n; ++i)
+                out[i] = kMacRoman[b[i]];
+            return n;
+        case kCFStringEncodingASCII:
+            for (size_t i = 0; i < n; ++i) {
+                if (b[i] > 0x7F) return std::string::npos;
+                out[i] = b[i];
+            }
+            return n;
+        case kCFStringEncodingISOLatin1:
+            for (size_t i = 0; i < n; ++i)
+                out[i] = b[i];
+            return n;
+        default:  // Windows Latin 1
+            for (size_t i = 0; i < n; ++i) {
+                char16_t u = b[i];
+                if (u >= 0x80 && u <= 0x9F) {
+                    u = kWindowsLatin1High[u - 0x80];
+                    if (!u) return std::string::npos;
+                }
+                out[i] = u;
+            }
+            return n;
+    }
+}
+
+}  // namespace
+
+bool isSurrogate(char32_t c)
+{
+    return c >= 0xD800 && c <= 0xDFFF;
+}
+
+bool decodeInto(std::u16string& out, const uint8_t* b, size_t n, CFStringEncoding encoding,
+                bool external)
+{
+    size_t written = std::string::npos;
+    switch (encoding) {
+        case kCFStringEncodingMacRoman:
+        case kCFStringEncodingASCII:
+        case kCFStringEncodingISOLatin1:
+        case kCFStringEncodingWindowsLatin1:
+            out.resize(n);
+            written = decodeSingleBytes(b, n, encoding, out.data());
+            break;
+        case kCFStringEncodingUTF8:
+            if (external && n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) b += 3, n -= 3;
+            out.resize(n);  // never more units than bytes
+            written = decodeUTF8(b, n, out.data());
+            break;
+        case kCFStringEncodingUTF16:
+        case kCFStringEncodingUTF16BE:
+        case kCFStringEncodingUTF16LE: {
+            if (n % 2) break;
+            // kCFStringEncodingUTF16 honours a byte-order mark. Without one, an external
+            // representation is big-endian, as the Unicode standard reads unmarked UTF-16; other
+            // bytes are in the machine's order, little-endian.
+            bool big = encoding == kCFStringEncodingUTF16BE;
+            if (encoding == kCFStringEncodingUTF16) {
+                big = external;
+                if (n >= 2 && ((b[0] == 0xFE && b[1] == 0xFF) || (b[0] == 0xFF && b[1] == 0xFE))) {
+                    big = b[0] == 0xFE;
+                    b += 2, n -= 2;
+                }
+            }
+            out.resize(n / 2);
+            written = decodeUTF16(b, n, big, out.data());
+            break;
+        }
+        default:
+            break;
+    }
+    if (written == std::string::npos) return false;
+    out.resize(written);
+    return true;
+}
+
+std::optional<std::u16string> decodeBytes(const uint8_t* bytes, size_t length,
+                                          CFStringEncoding encoding, bool external)
+{
+    std::u16string units;
+    if (!decodeInto(units, bytes, length, encoding, external)) return std::nullopt;
+    return units;
+}
+
+std::optional<std::u16string> decodeUTF8(const char* bytes, size_t length)
+{
+    return decodeBytes(reinterpret_cast<const uint8_t*>(bytes), length, kCFStringEncodingUTF8,
+                       false);
 }
 
 Character characterAt(std::u16string_view units, size_t i)
@@ -149,11 +238,6 @@ Character characterAt(std::u16string_view units, size_t i)
         units[i + 1] <= 0xDFFF)
         return {0x10000 + ((char32_t(u) - 0xD800) << 10) + (units[i + 1] - 0xDC00u), 2};
     return {u, 1};
-}
-
-bool isSurrogate(char32_t c)
-{
-    return c >= 0xD800 && c <= 0xDFFF;
 }
 
 std::string encodeUTF8(std::u16string_view units)
@@ -166,63 +250,6 @@ std::string encodeUTF8(std::u16string_view units)
         i += c.units;
     }
     return out;
-}
-
-std::optional<std::u16string> decodeBytes(const uint8_t* b, size_t n, CFStringEncoding encoding,
-                                          bool external)
-{
-    std::u16string out;
-    switch (encoding) {
-        case kCFStringEncodingMacRoman:
-            out.reserve(n);
-            for (size_t i = 0; i < n; ++i)
-                out.push_back(kMacRoman[b[i]]);
-            return out;
-        case kCFStringEncodingASCII:
-            out.reserve(n);
-            for (size_t i = 0; i < n; ++i) {
-                if (b[i] > 0x7F) return std::nullopt;
-                out.push_back(b[i]);
-            }
-            return out;
-        case kCFStringEncodingISOLatin1:
-            out.reserve(n);
-            for (size_t i = 0; i < n; ++i)
-                out.push_back(b[i]);
-            return out;
-        case kCFStringEncodingWindowsLatin1:
-            out.reserve(n);
-            for (size_t i = 0; i < n; ++i) {
-                char16_t u = b[i];
-                if (u >= 0x80 && u <= 0x9F) {
-                    u = kWindowsLatin1High[u - 0x80];
-                    if (!u) return std::nullopt;
-                }
-                out.push_back(u);
-            }
-            return out;
-        case kCFStringEncodingUTF8: {
-            const char* text = reinterpret_cast<const char*>(b);
-            if (external && n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF)
-                text += 3, n -= 3;
-            return decodeUTF8(text, n);
-        }
-        case kCFStringEncodingUTF16:
-            if (n % 2) return std::nullopt;
-            if (n >= 2 && b[0] == 0xFE && b[1] == 0xFF) return decodeUTF16(b + 2, n - 2, true);
-            if (n >= 2 && b[0] == 0xFF && b[1] == 0xFE) return decodeUTF16(b + 2, n - 2, false);
-            // Without a mark, an external representation is big-endian, as the Unicode standard
-            // reads unmarked UTF-16; other bytes are in the machine's order, little-endian.
-            return decodeUTF16(b, n, external);
-        case kCFStringEncodingUTF16BE:
-            if (n % 2) return std::nullopt;
-            return decodeUTF16(b, n, true);
-        case kCFStringEncodingUTF16LE:
-            if (n % 2) return std::nullopt;
-            return decodeUTF16(b, n, false);
-        default:
-            return std::nullopt;
-    }
 }
 
 bool encodingSupported(CFStringEncoding encoding)
