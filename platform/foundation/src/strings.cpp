@@ -198,7 +198,7 @@ const char* cStringUsingEncoding(StringObject* self, SEL, NSStringEncoding encod
     auto bytes = encodeAll(self->units, *cf);
     if (!bytes) return nullptr;
     bytes->append(*cf == kCFStringEncodingUTF8 || (*cf & 0xFF00) != 0x0100 ? 1 : 2, '\0');
-    id data = send<id>(classNamed("NSData"), "dataWithBytes:length:"_sel,
+    id data = send<id>("NSData"_cls, "dataWithBytes:length:"_sel,
                        static_cast<const void*>(bytes->data()), NSUInteger(bytes->size()));
     return static_cast<const char*>(send<const void*>(data, "bytes"_sel));
 }
