@@ -83,8 +83,9 @@ void appendUTF8(std::string& out, char32_t c)
     }
 }
 
-// Each decoder sizes `out` once for the most units the bytes can give and writes them in place
-// (no growth per character), then trims it to what it wrote.
+// The decoders write into a buffer that decodeInto sized once for the most units the bytes can
+// give, with no growth per character, and answer how many units they wrote (npos for bytes
+// that are not valid); decodeInto then trims the text to that.
 
 size_t decodeUTF16(const uint8_t* b, size_t n, bool bigEndian, char16_t* out)
 {
@@ -93,7 +94,6 @@ size_t decodeUTF16(const uint8_t* b, size_t n, bool bigEndian, char16_t* out)
     return n / 2;
 }
 
-// Answers the units written, or npos when the bytes are not valid UTF-8.
 size_t decodeUTF8(const uint8_t* b, size_t n, char16_t* out)
 {
     char16_t* const first = out;
@@ -135,7 +135,6 @@ size_t decodeUTF8(const uint8_t* b, size_t n, char16_t* out)
     return size_t(out - first);
 }
 
-// Answers the units written, or npos when a byte has no character in the encoding.
 size_t decodeSingleBytes(const uint8_t* b, size_t n, CFStringEncoding encoding, char16_t* out)
 {
     switch (encoding) {

@@ -123,8 +123,8 @@ id initWithText(StringObject* self, std::u16string_view text)
 }
 
 // Decodes straight into the receiver's text.
-id initWithBytesIn(StringObject* self, const void* bytes, size_t length, CFStringEncoding encoding,
-                   bool external)
+id initDecoding(StringObject* self, const void* bytes, size_t length, CFStringEncoding encoding,
+                bool external)
 {
     if (!decodeInto(self->units, static_cast<const uint8_t*>(bytes), length, encoding, external))
         return initFailed(self);
@@ -148,7 +148,7 @@ id initWithUTF8String(StringObject* self, SEL op, const char* text)
         objc_release(self);
         raiseInvalidArgument(label + ": NULL cString");
     }
-    return initWithBytesIn(self, text, std::strlen(text), kCFStringEncodingUTF8, false);
+    return initDecoding(self, text, std::strlen(text), kCFStringEncodingUTF8, false);
 }
 
 id initWithBytes(StringObject* self, SEL, const void* bytes, NSUInteger length,
@@ -156,7 +156,7 @@ id initWithBytes(StringObject* self, SEL, const void* bytes, NSUInteger length,
 {
     auto cf = cfEncoding(encoding);
     if (!cf || (!bytes && length)) return initFailed(self);
-    return initWithBytesIn(self, bytes, length, *cf, true);
+    return initDecoding(self, bytes, length, *cf, true);
 }
 
 id initWithCharacters(StringObject* self, SEL, const unichar* chars, NSUInteger length)
