@@ -16,8 +16,7 @@ CFStringRef CFStringCreateWithBytes(CFAllocatorRef, const UInt8* bytes, CFIndex 
                                     CFStringEncoding encoding, Boolean isExternalRepresentation)
 {
     if (numBytes < 0 || (!bytes && numBytes)) return nullptr;
-    auto units = decodeBytes(bytes, size_t(numBytes), encoding, isExternalRepresentation);
-    return units ? makeString(std::move(*units)) : nullptr;
+    return makeString(bytes, size_t(numBytes), encoding, isExternalRepresentation);
 }
 
 CFStringRef CFStringCreateWithCString(CFAllocatorRef alloc, const char* cStr,
@@ -133,14 +132,15 @@ CFIndex CFStringGetBytes(CFStringRef str, CFRange range, CFStringEncoding encodi
         if (usedBufLen) *usedBufLen = 0;
         return 0;
     }
-    size_t end = size_t(range.location + range.length);
-    for (size_t i = size_t(range.location); i < end;) {
+    // The range alone: a surrogate pair that it cuts in two is two unpaired surrogates.
+    auto text = std::u16string_view(s->units).substr(size_t(range.location), size_t(range.length));
+    for (size_t i = 0; i < text.size();) {
         std::string bytes;
-        size_t n = encodeOne(s->units, i, encoding, bytes);
+        size_t n = encodeOne(text, i, encoding, bytes);
         if (!n) {
             if (!lossByte) break;
-            bytes.assign(1, char(lossByte));
-            n = 1;
+            bytes.assign(1, char(lossByte));  // one loss byte for the character, pair or not
+            n = characterAt(text, i).units;
         }
         if (!put(bytes)) break;
         converted += CFIndex(n);

@@ -23,13 +23,16 @@ using objc::send;
 
 constexpr double kSince1970 = 978307200.0;
 
+// Classes never go away, so each is looked up by name once.
 Class dateClass()
 {
-    return classNamed("NSDate");
+    static Class const cls = classNamed("NSDate");
+    return cls;
 }
 Class timeZoneClass()
 {
-    return classNamed("NSTimeZone");
+    static Class const cls = classNamed("NSTimeZone");
+    return cls;
 }
 
 // Days since 1970-01-01 of a Gregorian date; month and day need not be in range.
@@ -434,7 +437,7 @@ CFAbsoluteTime CFAbsoluteTimeGetCurrent(void)
 
 CFDateRef CFDateCreate(CFAllocatorRef, CFAbsoluteTime at)
 {
-    return makeDate(classNamed("NSDate"), at, nullptr);
+    return makeDate(dateClass(), at, nullptr);
 }
 
 CFAbsoluteTime CFDateGetAbsoluteTime(CFDateRef date)
