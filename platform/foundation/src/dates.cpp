@@ -19,20 +19,19 @@ static_assert(sizeof(time_t) == 8, "dates.cpp is built with -D_TIME_BITS=64");
 namespace foundation {
 namespace {
 
+using namespace objc::literals;
 using objc::send;
 
 constexpr double kSince1970 = 978307200.0;
 
-// Classes never go away, so each is looked up by name once.
+// Classes never go away: the class literals look each up by name once.
 Class dateClass()
 {
-    static Class const cls = classNamed("NSDate");
-    return cls;
+    return "NSDate"_cls;
 }
 Class timeZoneClass()
 {
-    static Class const cls = classNamed("NSTimeZone");
-    return cls;
+    return "NSTimeZone"_cls;
 }
 
 // Days since 1970-01-01 of a Gregorian date; month and day need not be in range.
