@@ -150,11 +150,11 @@ TEST_F(PathsTest, RectangleFunctionsPaintWhatAppKitPaints)
     EXPECT_EQ(pixel(6, 6), kRed);
 }
 
-TEST_F(PathsTest, HighlightRectInvertsWhatLiesUnderIt)
+TEST_F(PathsTest, HighlightRectFillsWithLightGrayOffTheScreen)
 {
     EXPECT_TRUE(quiet(hostrt::call(*g, "eraseRect", {0.0, 0.0, 20.0, 20.0})));
     EXPECT_TRUE(quiet(hostrt::call(*g, "highlightRect", {0.0, 0.0, 5.0, 5.0})));
-    EXPECT_EQ(pixel(2, 2), kBlack);
+    EXPECT_EQ(pixel(2, 2), (Pixel{170, 170, 170, 255}));
     EXPECT_EQ(pixel(7, 7), kWhite);
 }
 

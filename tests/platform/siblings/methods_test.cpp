@@ -551,9 +551,9 @@ TEST_F(SiblingMethods, FontsByNameAndSize)
         const char* name;
         double size;
     } cases[] = {
-        {"systemFontOfSize", {13.0}, "DejaVuSans", 13},
-        {"boldSystemFontOfSize", {9.5}, "DejaVuSans-Bold", 9.5},
-        {"userFontOfSize", {20.0}, "DejaVuSans", 20},
+        {"systemFontOfSize", {13.0}, "LucidaGrande", 13},
+        {"boldSystemFontOfSize", {9.5}, "LucidaGrande-Bold", 9.5},
+        {"userFontOfSize", {20.0}, "LucidaGrande", 20},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.maker);
@@ -561,13 +561,17 @@ TEST_F(SiblingMethods, FontsByNameAndSize)
         ASSERT_TRUE(font);
         EXPECT_EQ(text(font, "fontName"), c.name);
         EXPECT_EQ(number(font, "pointSize"), c.size);
-        EXPECT_EQ(text(font, "familyName"), "DejaVu Sans");
+        EXPECT_EQ(text(font, "familyName"), "Lucida Grande");
         EXPECT_GT(number(font, "ascender"), 0.0);
         EXPECT_LT(number(font, "descender"), 0.0);
     }
     Ref name = hostrt::makeString("DejaVu Serif");
     Ref serif = shared("NSFontQOB", "fontWithName", {name, 14.0});
     EXPECT_EQ(text(serif, "fontName"), "DejaVuSerif");
+    Ref helvetica = hostrt::makeString("Helvetica-Bold");
+    Ref bold = shared("NSFontQOB", "fontWithName", {helvetica, 11.0});
+    EXPECT_EQ(text(bold, "familyName"), "Helvetica");
+    EXPECT_EQ(number(bold, "pointSize"), 11.0);
     Ref unknown = hostrt::makeString("No Such Face");
     CallResult none = hostrt::callShared("NSFontQOB", "fontWithName", {unknown, 12.0});
     EXPECT_TRUE(none.ok()) << "an unknown name answers nil, as Cocoa does";
