@@ -37,10 +37,8 @@ constexpr const char* kBitmap = "NSBitmapImageRepQOB";
 void imageOfSize(HostObject* self, NSSize size)
 {
     if (!checkSize(size.width, size.height, "an image")) return;
-    holdRetained(self, guarded([&] {
-                     return send<id>(send<id>("NSImage"_cls, "alloc"_sel), "initWithSize:"_sel,
-                                     size);
-                 }));
+    holdRetained(self, allocInit<"NSImage">(
+                           [&](id image) { return send<id>(image, "initWithSize:"_sel, size); }));
 }
 void Constructor(HostObject* self, double width, double height)
 {
@@ -68,9 +66,8 @@ void Constructor3(HostObject* self, HostString* path)
 {
     NSString* p = pathOf(path);
     if (!p) return;
-    id image = guarded([&] {
-        return send<id>(send<id>("NSImage"_cls, "alloc"_sel), "initWithContentsOfFile:"_sel, p);
-    });
+    id image = allocInit<"NSImage">(
+        [&](id image) { return send<id>(image, "initWithContentsOfFile:"_sel, p); });
     if (!image) return noImage(p);
     holdRetained(self, image);
 }
@@ -91,9 +88,9 @@ void bitmapConstructor(HostObject* self, int32_t wide, int32_t high, bool hasAlp
 {
     id bitmap = nil;
     if (wide > 0 && high > 0)
-        bitmap = guarded([&] {
+        bitmap = allocInit<"NSBitmapImageRep">([&](id rep) {
             return send<id>(
-                send<id>("NSBitmapImageRep"_cls, "alloc"_sel),
+                rep,
                 "initWithBitmapDataPlanes:pixelsWide:pixelsHigh:bitsPerSample:samplesPerPixel:"
                 "hasAlpha:isPlanar:colorSpaceName:bytesPerRow:bitsPerPixel:"_sel,
                 static_cast<unsigned char**>(nullptr), NSInteger(wide), NSInteger(high),

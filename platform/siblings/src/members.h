@@ -78,8 +78,9 @@ bool valueArgument(HostObject* argument, const char* parameter, T& out)
     return true;
 }
 
-// False after raising "InvalidArgumentException" when a size is negative or not a number.
-bool checkSize(double width, double height, const char* what);
+// False after raising "InvalidArgumentException" when a size is negative or not a number, or
+// larger than the limit.
+bool checkSize(double width, double height, const char* what, double limit = HUGE_VAL);
 
 // A host double as the platform's 4-byte float, the nearest one.
 inline CGFloat cg(double v)
@@ -103,6 +104,23 @@ auto guarded(F&& body) -> decltype(body())
         raiseCocoa(e);
         if constexpr (!std::is_void_v<R>) return R{};
     }
+}
+
+// [[CocoaClass alloc] init...] in the guarded call, init(allocated) sending the init message:
+// the object init answers, with the one retain alloc gave, or nil. When init raises, the object
+// alloc made is released before the exception becomes its host exception.
+template <objc::Name CocoaClass, class Init>
+id allocInit(Init&& init)
+{
+    return guarded([&] {
+        id allocated = send<id>(objc::cachedClass<CocoaClass>(), "alloc"_sel);
+        try {
+            return static_cast<id>(init(allocated));
+        } catch (const objc::Exception&) {
+            objc_release(allocated);
+            throw;
+        }
+    });
 }
 
 // ---------------------------------------------------------------------------------------------

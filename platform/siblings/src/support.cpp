@@ -2,6 +2,7 @@
 // sibling objects, class tests, and the target and argument tests that open every handler.
 #include <CoreFoundation/CoreFoundation.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "members.h"
@@ -106,10 +107,16 @@ id wrappedArgument(HostObject* argument, const char* parameter)
     return object;
 }
 
-bool checkSize(double width, double height, const char* what)
+bool checkSize(double width, double height, const char* what, double limit)
 {
-    if (width >= 0 && height >= 0) return true;  // false for NaN too
-    raiseHost(kInvalidArgument, std::string(what) + " cannot have a negative size");
+    if (!(width >= 0 && height >= 0)) {  // NaN too
+        raiseHost(kInvalidArgument, std::string(what) + " cannot have a negative size");
+        return false;
+    }
+    if (width <= limit && height <= limit) return true;
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", limit);
+    raiseHost(kInvalidArgument, std::string(what) + " cannot be wider or higher than " + text);
     return false;
 }
 

@@ -215,11 +215,9 @@ void construct(HostObject* self, HostString* text, HostObject* dictionary)
         return raiseHost(kInvalidArgument, "the host cannot hand out the text's characters");
     id attributes = attributesOf(dictionary);
     if (!attributes) return;
-    id made = guarded([&] {
-        id a = send<id>("NSAttributedString"_cls, "alloc"_sel);
-        return send<id>(a, "initWithString:attributes:"_sel, string, attributes);
-    });
-    holdRetained(self, made);  // the one retain alloc gave
+    holdRetained(self, allocInit<"NSAttributedString">([&](id a) {
+                     return send<id>(a, "initWithString:attributes:"_sel, string, attributes);
+                 }));
 }
 void Constructor(HostObject* self, HostString* text)
 {

@@ -36,11 +36,10 @@ void Constructor2(HostObject* self, HostObject* other)
 {
     id source = wrappedArgument(other, "transform");
     if (!source) return;
-    id copy = guarded([&] {
-        id made = send<id>("NSAffineTransform"_cls, "alloc"_sel);
-        return send<id>(made, "initWithTransform:"_sel, static_cast<NSAffineTransform*>(source));
-    });
-    holdRetained(self, copy);  // the one retain alloc gave
+    holdRetained(self, allocInit<"NSAffineTransform">([&](id t) {
+                     return send<id>(t, "initWithTransform:"_sel,
+                                     static_cast<NSAffineTransform*>(source));
+                 }));
 }
 
 HostObject* point(HostObject* self, NSPoint p)

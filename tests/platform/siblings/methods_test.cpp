@@ -777,6 +777,22 @@ TEST_F(SiblingMethods, WindowsHoldContentViewsWithSubviews)
     EXPECT_NE(cocoa(second), nil);
 }
 
+TEST_F(SiblingMethods, TargetsTooLargeToMakeRaiseAndLeaveNothing)
+{
+    EXPECT_EQ(raised(hostrt::newObject("NSWindowQOB", {0.0, 0.0, 1e9, 10.0})),
+              "InvalidArgumentException: a window cannot be wider or higher than 32767");
+    // When an init raises, the object alloc made is released.
+    id exception = send<id>("NSException"_cls, "exceptionWithName:reason:userInfo:"_sel,
+                            NSStr("NSGenericException"), NSStr("no backing store"), nil);
+    objc::faults::inject("initWithContentRect:styleMask:backing:defer:", exception);
+    CallResult failed = hostrt::newObject("NSWindowQOB", {0.0, 0.0, 10.0, 10.0});
+    objc::faults::clear();
+    EXPECT_EQ(raised(failed), "NSExceptionQOB: no backing store");
+    EXPECT_EQ(cocoa(failed.owned), nil);
+    EXPECT_EQ(raised(hostrt::newObject("NSBitmapImageRepQOB", {int32_t(100000), int32_t(10)})),
+              "InvalidArgumentException: no bitmap of 100000 by 10 pixels can be made");
+}
+
 TEST_F(SiblingMethods, BadViewInputRaises)
 {
     Ref outer = make("NSViewQOB", {0.0, 0.0, 10.0, 10.0});
