@@ -133,9 +133,9 @@ void raiseCocoa(const objc::Exception& e);
 bool utf8Of(HostString* s, std::string& out);
 // An autoreleased NSString of the host string (@"" for nil), or nil when it cannot be read.
 NSString* nsStringOf(HostString* s);
-// A new host string of the NSString's characters (UTF-8), one reference for the caller; nil for
-// nil.
+// A new host string of the characters (UTF-8), one reference for the caller; nil for nil.
 HostString* newHostString(NSString* s);
+HostString* newHostString(const char* utf8);
 
 // ---------------------------------------------------------------------------------------------
 // Sibling objects.

@@ -60,8 +60,11 @@ NSString* nsStringOf(HostString* s)
 
 HostString* newHostString(NSString* s)
 {
-    if (!s) return nullptr;
-    const char* utf8 = send<const char*>(s, "UTF8String"_sel);
+    return s ? newHostString(send<const char*>(s, "UTF8String"_sel)) : nullptr;
+}
+
+HostString* newHostString(const char* utf8)
+{
     if (!utf8) return nullptr;
     auto* made = callEntry<HostString*(const char*, int32_t)>(
         "REALBuildString", utf8, static_cast<int32_t>(std::strlen(utf8)));
