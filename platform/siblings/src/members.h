@@ -177,6 +177,20 @@ HostObject* toHost(const T& v)
 template <class R>
 using HostType = decltype(toHost(std::declval<R>()));
 
+// Runs body, Cocoa messages answering a Cocoa value, in the guarded call, and answers the value
+// as a host value; the zero host value when Cocoa raised, so that no host object is made then.
+template <class F>
+auto hostResult(F&& body) -> HostType<decltype(body())>
+{
+    decltype(body()) answer{};
+    if (!guarded([&] {
+            answer = body();
+            return true;
+        }))
+        return {};
+    return toHost(answer);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Forwarders, for the methods that are one message to the wrapped object.
 
@@ -186,13 +200,7 @@ HostType<R> answer(HostObject* self)
 {
     id object = target(self, HostClass.text);
     if (!object) return {};
-    R r{};
-    if (!guarded([&] {
-            r = send<R>(object, objc::cachedSel<Selector>());
-            return true;
-        }))
-        return {};
-    return toHost(r);
+    return hostResult([&] { return send<R>(object, objc::cachedSel<Selector>()); });
 }
 
 // The same, as the getter of a property.
@@ -238,6 +246,15 @@ void performWithObject(HostObject* self, HostObject* other)
     id argument = wrappedArgument(other, Parameter.text);
     if (!argument) return;
     guarded([&] { send<void>(object, objc::cachedSel<Selector>(), static_cast<Arg>(argument)); });
+}
+
+// "Constructor": the new wrapper holds [CocoaClass selector], retained.
+template <objc::Name CocoaClass, objc::Name Selector>
+void constructWith(HostObject* self)
+{
+    id made = guarded(
+        [&] { return send<id>(objc::cachedClass<CocoaClass>(), objc::cachedSel<Selector>()); });
+    if (made) holdRetained(self, objc_retain(made));
 }
 
 // A shared "name as Class": [CocoaClass selector] wrapped in a new object of HostClass.

@@ -52,12 +52,6 @@ constexpr const char* kPath = "NSBezierPathQOB";
 // ---------------------------------------------------------------------------------------------
 // Making paths.
 
-void Constructor(HostObject* self)
-{
-    id path = guarded([] { return send<id>("NSBezierPath"_cls, "bezierPath"_sel); });
-    if (path) holdRetained(self, objc_retain(path));
-}
-
 template <objc::Name Selector>
 HostObject* pathWithRect(NSRect r)
 {
@@ -288,7 +282,7 @@ sdk::Property pathProperties[] = {
     accessorProperty("windingRule", "Integer", fn(getter<"NSBezierPathQOB", "windingRule", NSUInteger>), fn(setStyle<"setWindingRule:", NSEvenOddWindingRule, "windingRule">)),
 };
 sdk::Method pathMethods[] = {
-    {fn(Constructor), nullptr, "Constructor", kMethod, {}},
+    {fn(constructWith<"NSBezierPath", "bezierPath">), nullptr, "Constructor", kMethod, {}},
     {fn(toPointXY<"moveToPoint:">), nullptr, "moveToPoint(x as double, y as double)", kMethod, {}},
     {fn(toPointObject<"moveToPoint:">), nullptr, "moveToPoint(point as NSPointQOB)", kMethod, {}},
     {fn(toPointXY<"lineToPoint:">), nullptr, "lineToPoint(x as double, y as double)", kMethod, {}},
