@@ -50,13 +50,6 @@ void Constructor2(HostObject* self, HostObject* size)
     if (valueArgument(size, "size", s)) imageOfSize(self, s);
 }
 
-// The path as an NSString; nil after raising when the host cannot hand it out.
-NSString* pathOf(HostString* path)
-{
-    NSString* p = nsStringOf(path);
-    if (!p) raiseHost(kInvalidArgument, "the host cannot hand out the path's characters");
-    return p;
-}
 void noImage(NSString* path)
 {
     raiseHost(kIOException, "no PNG image can be read from \"" + toStdString(path) + "\"");
@@ -64,7 +57,7 @@ void noImage(NSString* path)
 
 void Constructor3(HostObject* self, HostString* path)
 {
-    NSString* p = pathOf(path);
+    NSString* p = stringArgument(path, "path");
     if (!p) return;
     id image = allocInit<"NSImage">(
         [&](id image) { return send<id>(image, "initWithContentsOfFile:"_sel, p); });
@@ -104,7 +97,7 @@ void bitmapConstructor(HostObject* self, int32_t wide, int32_t high, bool hasAlp
 }
 void bitmapConstructor2(HostObject* self, HostString* path)
 {
-    NSString* p = pathOf(path);
+    NSString* p = stringArgument(path, "path");
     if (!p) return;
     id bitmap = guarded(
         [&] { return send<id>("NSBitmapImageRep"_cls, "imageRepWithContentsOfFile:"_sel, p); });
@@ -154,11 +147,8 @@ bool writeToFile(HostObject* self, HostString* path)
 {
     id bitmap = target(self, kBitmap);
     if (!bitmap) return false;
-    std::string file;
-    if (!utf8Of(path, file)) {
-        raiseHost(kInvalidArgument, "the host cannot hand out the path's characters");
-        return false;
-    }
+    NSString* file = stringArgument(path, "path");
+    if (!file) return false;
     std::string bytes;
     if (!guarded([&] {
             id data = send<id>(bitmap, "representationUsingType:properties:"_sel,
@@ -169,7 +159,7 @@ bool writeToFile(HostObject* self, HostString* path)
             return true;
         }))
         return false;
-    std::FILE* f = std::fopen(file.c_str(), "wb");
+    std::FILE* f = std::fopen(toStdString(file).c_str(), "wb");
     if (!f) return false;
     bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     return std::fclose(f) == 0 && written;

@@ -78,6 +78,10 @@ bool valueArgument(HostObject* argument, const char* parameter, T& out)
     return true;
 }
 
+// The characters of a string argument as an autoreleased NSString (@"" for nil); nil after
+// raising "InvalidArgumentException" naming the parameter when the host cannot hand them out.
+NSString* stringArgument(HostString* argument, const char* parameter);
+
 // False after raising "InvalidArgumentException" when a size is negative or not a number, or
 // larger than the limit.
 bool checkSize(double width, double height, const char* what, double limit = HUGE_VAL);

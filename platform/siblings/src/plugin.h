@@ -128,9 +128,6 @@ void raiseCocoa(const objc::Exception& e);
 // ---------------------------------------------------------------------------------------------
 // Host strings.
 
-// The characters of a host string as UTF-8 ("" for a nil string); false when the host cannot
-// hand them out.
-bool utf8Of(HostString* s, std::string& out);
 // An autoreleased NSString of the host string (@"" for nil), or nil when it cannot be read.
 NSString* nsStringOf(HostString* s);
 // A new host string of the characters (UTF-8), one reference for the caller; nil for nil.

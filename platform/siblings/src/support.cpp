@@ -30,8 +30,8 @@ std::string cocoaName(const char* hostClass)
     return name;
 }
 
-}  // namespace
-
+// The characters of a host string as UTF-8 ("" for a nil string); false when the host cannot
+// hand them out.
 bool utf8Of(HostString* s, std::string& out)
 {
     out.clear();
@@ -50,6 +50,8 @@ bool utf8Of(HostString* s, std::string& out)
     CFRelease(cf);
     return true;
 }
+
+}  // namespace
 
 NSString* nsStringOf(HostString* s)
 {
@@ -108,6 +110,15 @@ id wrappedArgument(HostObject* argument, const char* parameter)
     id object = wrappedObject(argument);
     if (!object) raiseHost(kNilObject, std::string(parameter) + " is nil");
     return object;
+}
+
+NSString* stringArgument(HostString* argument, const char* parameter)
+{
+    NSString* s = nsStringOf(argument);
+    if (!s)
+        raiseHost(kInvalidArgument,
+                  "the host cannot hand out the characters of " + std::string(parameter));
+    return s;
 }
 
 bool checkSize(double width, double height, const char* what, double limit)

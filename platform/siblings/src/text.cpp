@@ -35,7 +35,8 @@ constexpr const char* kAttributedString = "NSAttributedStringQOB";
 
 HostObject* fontWithName(HostString* name, double size)
 {
-    NSString* n = nsStringOf(name);
+    NSString* n = stringArgument(name, "name");
+    if (!n) return nullptr;
     return newWrapper(kFont, guarded([&] {
                           return send<id>("NSFont"_cls, "fontWithName:size:"_sel, n, cg(size));
                       }));
@@ -210,9 +211,8 @@ id attributesOf(HostObject* dictionary)
 
 void construct(HostObject* self, HostString* text, HostObject* dictionary)
 {
-    NSString* string = nsStringOf(text);
-    if (!string)
-        return raiseHost(kInvalidArgument, "the host cannot hand out the text's characters");
+    NSString* string = stringArgument(text, "text");
+    if (!string) return;
     id attributes = attributesOf(dictionary);
     if (!attributes) return;
     holdRetained(self, allocInit<"NSAttributedString">([&](id a) {

@@ -846,6 +846,21 @@ TEST_F(SiblingMethods, AConstructorCalledAgainReleasesWhatTheWrapperHeld)
     objc_release(first);
 }
 
+TEST_F(SiblingMethods, StringsTheHostCannotHandOutRaise)
+{
+    Ref hidden = hostrt::makeString("DejaVu Sans", kCFStringEncodingUTF8, {false, false});
+    Ref ready = hostrt::makeString("DejaVu Sans", kCFStringEncodingUTF8, {true, false});
+    EXPECT_EQ(raised(hostrt::callShared("NSFontQOB", "fontWithName", {hidden, 12.0})),
+              "InvalidArgumentException: the host cannot hand out the characters of name");
+    Ref font = shared("NSFontQOB", "fontWithName", {ready, 12.0});
+    EXPECT_EQ(text(font, "fontName"), "DejaVuSans") << "read from the ready Core Foundation string";
+    EXPECT_EQ(raised(hostrt::newObject("NSAttributedStringQOB", {hidden})),
+              "InvalidArgumentException: the host cannot hand out the characters of text");
+    Ref bitmap = make("NSBitmapImageRepQOB", {int32_t(1), int32_t(1)});
+    EXPECT_EQ(raised(hostrt::call(bitmap, "writeToFile", {hidden})),
+              "InvalidArgumentException: the host cannot hand out the characters of path");
+}
+
 // ---------------------------------------------------------------------------------------------
 // Cocoa exceptions and the sweep.
 
