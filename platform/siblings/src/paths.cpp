@@ -21,8 +21,12 @@
 //   curveToPoint(point as NSPointQOB, controlPoint1 as NSPointQOB, controlPoint2 as NSPointQOB)
 //   closePath, removeAllPoints
 //   appendBezierPathWithRect(rect as NSRectQOB)
+//   appendBezierPathWithRect(x as double, y as double, width as double, height as double)
 //   appendBezierPathWithOvalInRect(rect as NSRectQOB)
+//   appendBezierPathWithOvalInRect(x as double, y as double, width as double, height as double)
 //   appendBezierPathWithRoundedRect(rect as NSRectQOB, xRadius as double, yRadius as double)
+//   appendBezierPathWithRoundedRect(x as double, y as double, width as double, height as double,
+//            xRadius as double, yRadius as double)
 //   appendBezierPathWithArcWithCenter(center as NSPointQOB, radius as double,
 //            startAngle as double, endAngle as double, clockwise as boolean = false)
 //   appendBezierPathWithArcWithCenter(x as double, y as double, radius as double,
@@ -138,24 +142,43 @@ void curveToPoint2(HostObject* self, HostObject* point, HostObject* controlPoint
 }
 
 template <objc::Name Selector>
-void appendRect(HostObject* self, HostObject* rect)
+void appendRect(HostObject* self, NSRect r)
 {
     id path = target(self, kPath);
-    NSRect r;
-    if (!path || !valueArgument(rect, "rect", r)) return;
+    if (!path) return;
     guarded([&] { send<void>(path, objc::cachedSel<Selector>(), r); });
 }
+template <objc::Name Selector>
+void appendRectObject(HostObject* self, HostObject* rect)
+{
+    NSRect r;
+    if (valueArgument(rect, "rect", r)) appendRect<Selector>(self, r);
+}
+template <objc::Name Selector>
+void appendRectXY(HostObject* self, double x, double y, double width, double height)
+{
+    appendRect<Selector>(self, NSMakeRect(cg(x), cg(y), cg(width), cg(height)));
+}
 
-void appendBezierPathWithRoundedRect(HostObject* self, HostObject* rect, double xRadius,
-                                     double yRadius)
+void appendRoundedRect(HostObject* self, NSRect r, double xRadius, double yRadius)
 {
     id path = target(self, kPath);
-    NSRect r;
-    if (!path || !valueArgument(rect, "rect", r)) return;
+    if (!path) return;
     guarded([&] {
         send<void>(path, "appendBezierPathWithRoundedRect:xRadius:yRadius:"_sel, r, cg(xRadius),
                    cg(yRadius));
     });
+}
+void appendBezierPathWithRoundedRect(HostObject* self, HostObject* rect, double xRadius,
+                                     double yRadius)
+{
+    NSRect r;
+    if (valueArgument(rect, "rect", r)) appendRoundedRect(self, r, xRadius, yRadius);
+}
+void appendBezierPathWithRoundedRect2(HostObject* self, double x, double y, double width,
+                                      double height, double xRadius, double yRadius)
+{
+    appendRoundedRect(self, NSMakeRect(cg(x), cg(y), cg(width), cg(height)), xRadius, yRadius);
 }
 
 void arc(HostObject* self, NSPoint center, double radius, double startAngle, double endAngle,
@@ -291,9 +314,12 @@ sdk::Method pathMethods[] = {
     {fn(curveToPoint2), nullptr, "curveToPoint(point as NSPointQOB, controlPoint1 as NSPointQOB, controlPoint2 as NSPointQOB)", kMethod, {}},
     {fn(perform<"NSBezierPathQOB", "closePath">), nullptr, "closePath", kMethod, {}},
     {fn(perform<"NSBezierPathQOB", "removeAllPoints">), nullptr, "removeAllPoints", kMethod, {}},
-    {fn(appendRect<"appendBezierPathWithRect:">), nullptr, "appendBezierPathWithRect(rect as NSRectQOB)", kMethod, {}},
-    {fn(appendRect<"appendBezierPathWithOvalInRect:">), nullptr, "appendBezierPathWithOvalInRect(rect as NSRectQOB)", kMethod, {}},
+    {fn(appendRectObject<"appendBezierPathWithRect:">), nullptr, "appendBezierPathWithRect(rect as NSRectQOB)", kMethod, {}},
+    {fn(appendRectXY<"appendBezierPathWithRect:">), nullptr, "appendBezierPathWithRect(x as double, y as double, width as double, height as double)", kMethod, {}},
+    {fn(appendRectObject<"appendBezierPathWithOvalInRect:">), nullptr, "appendBezierPathWithOvalInRect(rect as NSRectQOB)", kMethod, {}},
+    {fn(appendRectXY<"appendBezierPathWithOvalInRect:">), nullptr, "appendBezierPathWithOvalInRect(x as double, y as double, width as double, height as double)", kMethod, {}},
     {fn(appendBezierPathWithRoundedRect), nullptr, "appendBezierPathWithRoundedRect(rect as NSRectQOB, xRadius as double, yRadius as double)", kMethod, {}},
+    {fn(appendBezierPathWithRoundedRect2), nullptr, "appendBezierPathWithRoundedRect(x as double, y as double, width as double, height as double, xRadius as double, yRadius as double)", kMethod, {}},
     {fn(appendBezierPathWithArcWithCenter), nullptr, "appendBezierPathWithArcWithCenter(center as NSPointQOB, radius as double, startAngle as double, endAngle as double, clockwise as boolean = false)", kMethod, {}},
     {fn(appendBezierPathWithArcWithCenter2), nullptr, "appendBezierPathWithArcWithCenter(x as double, y as double, radius as double, startAngle as double, endAngle as double, clockwise as boolean = false)", kMethod, {}},
     {fn(setLineDash), nullptr, "setLineDash(dash as double, gap as double, phase as double = 0.0)", kMethod, {}},

@@ -310,6 +310,11 @@ TEST_F(SiblingMethods, PathsAreBuiltFromPointsOrDoubles)
     ok(hostrt::call(path, "appendBezierPathWithRoundedRect",
                     {make("NSRectQOB", {5.0, 5.0, 2.0, 2.0}), 1.0, 1.0}));
     EXPECT_EQ(str(boundsOf(path)), "{{0, 0}, {7, 7}}");
+    ok(hostrt::call(path, "appendBezierPathWithRect", {8.0, 0.0, 1.0, 1.0}));
+    ok(hostrt::call(path, "appendBezierPathWithOvalInRect", {0.0, 8.0, 1.0, 1.0}));
+    ok(hostrt::call(path, "appendBezierPathWithRoundedRect", {-2.0, -2.0, 1.0, 1.0, 0.5, 0.5}));
+    EXPECT_EQ(str(boundsOf(path)), "{{-2, -2}, {11, 11}}");
+    EXPECT_EQ(number(path, "elementCount"), 6.0 + 10 + 5 + 6 + 10);
 }
 
 TEST_F(SiblingMethods, ArcsRunCounterclockwiseUnlessToldOtherwise)
