@@ -33,6 +33,8 @@
 //            startAngle as double, endAngle as double, clockwise as boolean = false)
 //   properties lineWidth as Double, lineCapStyle, lineJoinStyle, windingRule as Integer
 //   setLineDash(dash as double, gap as double, phase as double = 0.0), setLineDash (solid)
+//   setLineDash(pattern() as double, phase as double = 0.0)   (an array of integers, singles or
+//            doubles; an empty one makes the line solid)
 //   lineDashCount as integer, lineDash(index as integer) as double, lineDashPhase as double
 //   bounds as NSRectQOB, currentPoint as NSPointQOB, elementCount as integer,
 //   isEmpty as boolean
@@ -42,10 +44,11 @@
 //            NSMiterLineJoinStyle = 0, NSRoundLineJoinStyle = 1, NSBevelLineJoinStyle = 2,
 //            NSNonZeroWindingRule = 0, NSEvenOddWindingRule = 1
 //
-// Angles are in degrees. A negative line width, radius or dash length raises
-// "InvalidArgumentException"; a cap, join or winding rule outside its constants and a dash index
-// outside the dash raise "OutOfBoundsException"; a line or curve without a current point raises
-// in Cocoa, and the host program gets the NSExceptionQOB that stands for it.
+// Angles are in degrees. A negative line width, radius or dash length, a dash of zero lengths
+// and a pattern that is no array of numbers raise "InvalidArgumentException"; a cap, join or
+// winding rule outside its constants and a dash index outside the dash raise
+// "OutOfBoundsException"; a line or curve without a current point raises in Cocoa, and the host
+// program gets the NSExceptionQOB that stands for it.
 #include "members.h"
 
 namespace siblings {
@@ -246,12 +249,32 @@ void dash(HostObject* self, const CGFloat* pattern, NSInteger count, double phas
     if (!path) return;
     guarded([&] { send<void>(path, "setLineDash:count:phase:"_sel, pattern, count, cg(phase)); });
 }
+// Sets the dash after testing its lengths: none negative or not a number, not all zero.
+void checkedDash(HostObject* self, const std::vector<double>& lengths, double phase)
+{
+    std::vector<CGFloat> pattern;
+    double total = 0;
+    for (double v : lengths) {
+        if (!(v >= 0)) total = -1;
+        if (total >= 0) total += v;
+        pattern.push_back(cg(v));
+    }
+    if (!(total > 0))
+        return raiseHost(kInvalidArgument, "a dash's lengths cannot be negative, nor all zero");
+    dash(self, pattern.data(), NSInteger(pattern.size()), phase);
+}
 void setLineDash(HostObject* self, double length, double gap, double phase)
 {
-    if (!(length >= 0 && gap >= 0) || length + gap == 0)
-        return raiseHost(kInvalidArgument, "a dash and its gap cannot be negative, nor both zero");
-    const CGFloat pattern[] = {cg(length), cg(gap)};
-    dash(self, pattern, 2, phase);
+    checkedDash(self, {length, gap}, phase);
+}
+void setLineDash3(HostObject* self, HostObject* pattern, double phase)
+{
+    if (!pattern) return raiseHost(kNilObject, "pattern is nil");
+    std::vector<double> lengths;
+    if (!numbersOf(pattern, lengths))
+        return raiseHost(kInvalidArgument, "a dash pattern must be an array of numbers");
+    if (lengths.empty()) return dash(self, nullptr, 0, phase);
+    checkedDash(self, lengths, phase);
 }
 void setLineDash2(HostObject* self)
 {
@@ -324,6 +347,7 @@ sdk::Method pathMethods[] = {
     {fn(appendBezierPathWithArcWithCenter2), nullptr, "appendBezierPathWithArcWithCenter(x as double, y as double, radius as double, startAngle as double, endAngle as double, clockwise as boolean = false)", kMethod, {}},
     {fn(setLineDash), nullptr, "setLineDash(dash as double, gap as double, phase as double = 0.0)", kMethod, {}},
     {fn(setLineDash2), nullptr, "setLineDash", kMethod, {}},  // a solid line again
+    {fn(setLineDash3), nullptr, "setLineDash(pattern() as double, phase as double = 0.0)", kMethod, {}},
     {fn(lineDashCount), nullptr, "lineDashCount as integer", kMethod, {}},
     {fn(lineDash), nullptr, "lineDash(index as integer) as double", kMethod, {}},
     {fn(lineDashPhase), nullptr, "lineDashPhase as double", kMethod, {}},

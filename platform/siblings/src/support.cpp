@@ -76,6 +76,49 @@ HostString* newHostString(const char* utf8)
     return made;
 }
 
+int32_t varType(HostObject* value)
+{
+    using VarType = int32_t (*)(HostObject*);
+    auto f = reinterpret_cast<VarType>(callEntry<void*(const char*, const char*)>(
+        "REALLoadGlobalMethod", static_cast<const char*>(nullptr),
+        "VarType(value As Variant) As Int32"));
+    return f ? f(value) : kTypeNil;
+}
+
+namespace {
+
+// Element i of the array, read through the host's getter for its kind or else from the element
+// storage the word at byte 8 of the array object points to.
+template <class T>
+double element(HostObject* array, void* getter, int32_t i)
+{
+    if (getter) return double(reinterpret_cast<T (*)(HostObject*, int32_t)>(getter)(array, i));
+    const T* storage;
+    std::memcpy(&storage, reinterpret_cast<const char*>(array) + 8, sizeof storage);
+    return double(storage[i]);
+}
+
+}  // namespace
+
+bool numbersOf(HostObject* array, std::vector<double>& out)
+{
+    out.clear();
+    int32_t type = varType(array);
+    if (type != kTypeArray + kTypeInteger && type != kTypeArray + kTypeSingle &&
+        type != kTypeArray + kTypeDouble)
+        return false;
+    int32_t last = callEntry<int32_t(HostObject*)>("RuntimeUBound", array);
+    void* getter = callEntry<void*(HostObject*)>("RuntimeArrayDirectGetGetProc", array);
+    void* storage;
+    std::memcpy(&storage, reinterpret_cast<const char*>(array) + 8, sizeof storage);
+    if (!getter && !storage && last >= 0) return false;
+    for (int32_t i = 0; i <= last; ++i)
+        out.push_back(type == kTypeArray + kTypeDouble   ? element<double>(array, getter, i)
+                      : type == kTypeArray + kTypeSingle ? element<float>(array, getter, i)
+                                                         : element<int32_t>(array, getter, i));
+    return true;
+}
+
 HostObject* newSibling(const char* className)
 {
     return callEntry<HostObject*(const char*)>("PluginNewInstance", className);

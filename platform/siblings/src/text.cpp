@@ -58,31 +58,6 @@ double systemFontSize()
 // ---------------------------------------------------------------------------------------------
 // Attributes: a host Dictionary walked through its own Key and Value methods.
 
-// The variant type codes read here.
-enum : int32_t
-{
-    kTypeNil = 0,
-    kTypeInteger = 2,
-    kTypeInt64 = 3,
-    kTypeSingle = 4,
-    kTypeDouble = 5,
-    kTypeCurrency = 6,
-    kTypeString = 8,
-    kTypeObject = 9,
-    kTypeBoolean = 11,
-    kTypeCFStringRef = 18,
-    kTypeText = 23,
-};
-
-int32_t varType(HostObject* value)
-{
-    using VarType = int32_t (*)(HostObject*);
-    auto f = reinterpret_cast<VarType>(callEntry<void*(const char*, const char*)>(
-        "REALLoadGlobalMethod", static_cast<const char*>(nullptr),
-        "VarType(value As Variant) As Int32"));
-    return f ? f(value) : kTypeNil;
-}
-
 // The string a variant holds, or nil when it holds none.
 NSString* variantString(HostObject* value)
 {

@@ -426,12 +426,41 @@ TEST_F(SiblingMethods, DashesAreSetReadAndCleared)
     EXPECT_EQ(raised(hostrt::call(path, "lineDash", {int32_t(2)})),
               "OutOfBoundsException: dash index 2 is outside the 2 lengths of the dash");
     EXPECT_EQ(raised(hostrt::call(path, "setLineDash", {-1.0, 2.0})),
-              "InvalidArgumentException: a dash and its gap cannot be negative, nor both zero");
+              "InvalidArgumentException: a dash's lengths cannot be negative, nor all zero");
     EXPECT_EQ(raised(hostrt::call(path, "setLineDash", {0.0, 0.0})),
-              "InvalidArgumentException: a dash and its gap cannot be negative, nor both zero");
+              "InvalidArgumentException: a dash's lengths cannot be negative, nor all zero");
     EXPECT_EQ(number(path, "lineDashCount"), 2.0) << "a refused dash changes nothing";
     ok(hostrt::call(path, "setLineDash"));
     EXPECT_EQ(number(path, "lineDashCount"), 0.0);
+
+    // A pattern of any length from an array, read through the getter or from the storage.
+    struct Case
+    {
+        hostrt::ElementKind kind;
+        std::vector<hostrt::Element> elements;
+        hostrt::ArrayOptions options;
+    } cases[] = {
+        {hostrt::ElementKind::Double, {3.0, 1.0, 0.5}, {}},
+        {hostrt::ElementKind::Single, {3.0f, 1.0f, 0.5f}, {true, false}},
+        {hostrt::ElementKind::Int32, {int32_t(3), int32_t(1), int32_t(0)}, {false, true}},
+    };
+    for (Case& c : cases) {
+        Ref array = hostrt::makeArray(c.kind, c.elements, c.options);
+        ok(hostrt::call(path, "setLineDash", {array, 2.0}));
+        EXPECT_EQ(number(path, "lineDashCount"), 3.0);
+        EXPECT_EQ(number(path, "lineDash", {int32_t(0)}), 3.0);
+        EXPECT_EQ(number(path, "lineDashPhase"), 2.0);
+    }
+    ok(hostrt::call(path, "setLineDash", {hostrt::makeArray(hostrt::ElementKind::Double, {})}));
+    EXPECT_EQ(number(path, "lineDashCount"), 0.0) << "an empty pattern is a solid line";
+    Ref strings = hostrt::makeArray(hostrt::ElementKind::String, {hostrt::makeString("4")});
+    EXPECT_EQ(raised(hostrt::call(path, "setLineDash", {strings})),
+              "InvalidArgumentException: a dash pattern must be an array of numbers");
+    Ref zeros = hostrt::makeArray(hostrt::ElementKind::Double, {0.0, 0.0});
+    EXPECT_EQ(raised(hostrt::call(path, "setLineDash", {zeros})),
+              "InvalidArgumentException: a dash's lengths cannot be negative, nor all zero");
+    EXPECT_EQ(raised(hostrt::call(path, "setLineDash", {Value::nilOf("double()"), 0.0})),
+              "NilObjectException: pattern is nil");
 }
 
 TEST_F(SiblingMethods, PathTransformMovesEveryPoint)
