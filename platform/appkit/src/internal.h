@@ -185,8 +185,8 @@ cairo_operator_t cairoOperator(NSCompositingOperation op, const char* call);
 using Shape = std::function<void(cairo_t*)>;
 // Draws a shape of cr's current source, with the source's opacity scaled by alpha, by the
 // operation: a pixel the shape covers in part is the destination blended with the operation's
-// result by the coverage. Leaves cr's operator changed: call it between cairo_save and
-// Port::restoreCairo.
+// result by the coverage. An alpha below 1 comes only with the shape cairo_paint (an image).
+// Leaves cr's state changed: call it between cairo_save and Port::restoreCairo.
 void drawShape(Port* p, NSCompositingOperation op, double alpha, const char* call,
                const Shape& shape);
 // NSHighlightRect on the screen: within rect (user space, limited to the clip), light gray

@@ -282,8 +282,10 @@ OBJC_EXPORT void NSRectFill(NSRect rect);  // fill colour, Copy
 OBJC_EXPORT void NSRectFillUsingOperation(NSRect rect, NSCompositingOperation op);
 OBJC_EXPORT void NSFrameRect(NSRect rect);  // a frame 1 unit wide just inside rect
 OBJC_EXPORT void NSFrameRectWithWidth(NSRect rect, CGFloat width);
-OBJC_EXPORT void NSEraseRect(NSRect rect);             // white, Copy
-OBJC_EXPORT void NSHighlightRect(NSRect rect);         // inverts what lies under rect
+OBJC_EXPORT void NSEraseRect(NSRect rect);  // white, Copy
+// Swaps light gray and white under rect when drawing to the screen; fills it with light gray
+// (+[NSColor lightGrayColor]) otherwise.
+OBJC_EXPORT void NSHighlightRect(NSRect rect);
 OBJC_EXPORT void NSDrawWindowBackground(NSRect rect);  // the window's background colour
 OBJC_EXPORT void NSRectClip(NSRect rect);              // intersects the clip with rect
 
