@@ -28,8 +28,15 @@ struct GlobalMethod
     GlobalMethod(const char* declaration, void* function);
 };
 
-// Host methods count their calls by name.
+// Host methods count their calls by name; a method called often keeps its counter.
 void countMethodCall(std::string_view methodName);
+long& methodCallCounter(std::string_view methodName);
+
+// Property access once the property is found (obj living): what getProperty and setProperty do
+// after their look-up. The read count of a name, which getProperty adds to.
+bool getPropertyValue(Object* obj, const PropertyInfo& p, PropValue& out);
+bool setPropertyValue(Object* obj, const PropertyInfo& p, const PropValue& value);
+long& propertyReadCounter(std::string_view name);
 
 // Host state of a built-in object, typed.
 template <typename T>

@@ -5,6 +5,7 @@
 #include <utility>
 
 namespace hostrt {
+
 Ref Ref::adopt(Object* obj)
 {
     Ref r;
@@ -49,7 +50,7 @@ Ref& Ref::operator=(Ref other) noexcept
     return *this;
 }
 
-Ref::~Ref()
+void Ref::drop()
 {
     if (isString_)
         unlockString(string());
