@@ -127,8 +127,11 @@ CFIndex CFStringGetBytes(CFStringRef str, CFRange range, CFStringEncoding encodi
         if (usedBufLen) *usedBufLen = 0;
         return 0;
     }
-    if (isExternalRepresentation && encoding == kCFStringEncodingUTF16 &&
-        !put(std::string("\xFF\xFE", 2))) {
+    // An external representation in the machine's order starts with its byte-order mark.
+    const std::string mark = encoding == kCFStringEncodingUTF16   ? std::string("\xFF\xFE", 2)
+                             : encoding == kCFStringEncodingUTF32 ? std::string("\xFF\xFE\0\0", 4)
+                                                                  : std::string();
+    if (isExternalRepresentation && !mark.empty() && !put(mark)) {
         if (usedBufLen) *usedBufLen = 0;
         return 0;
     }
@@ -139,7 +142,11 @@ CFIndex CFStringGetBytes(CFStringRef str, CFRange range, CFStringEncoding encodi
         size_t n = encodeOne(text, i, encoding, bytes);
         if (!n) {
             if (!lossByte) break;
-            bytes.assign(1, char(lossByte));  // one loss byte for the character, pair or not
+            // One loss byte for the character, pair or not; in UTF-32 a unit holding it.
+            if (isUTF32(encoding))
+                encodeOne(std::u16string(1, char16_t(lossByte)), 0, encoding, bytes);
+            else
+                bytes.assign(1, char(lossByte));
             n = characterAt(text, i).units;
         }
         if (!put(bytes)) break;
@@ -159,6 +166,10 @@ CFIndex CFStringGetMaximumSizeForEncoding(CFIndex length, CFStringEncoding encod
         case kCFStringEncodingUTF16BE:
         case kCFStringEncodingUTF16LE:
             return length * 2;
+        case kCFStringEncodingUTF32:
+        case kCFStringEncodingUTF32BE:
+        case kCFStringEncodingUTF32LE:
+            return length * 4;
         default:
             return length;
     }

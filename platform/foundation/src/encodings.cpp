@@ -94,6 +94,26 @@ size_t decodeUTF16(const uint8_t* b, size_t n, bool bigEndian, char16_t* out)
     return n / 2;
 }
 
+// Four bytes a character; a surrogate code point or one beyond U+10FFFF is not valid.
+size_t decodeUTF32(const uint8_t* b, size_t n, bool bigEndian, char16_t* out)
+{
+    char16_t* const first = out;
+    for (size_t i = 0; i + 3 < n; i += 4) {
+        char32_t c = bigEndian ? char32_t(b[i]) << 24 | char32_t(b[i + 1]) << 16 |
+                                     char32_t(b[i + 2]) << 8 | b[i + 3]
+                               : char32_t(b[i + 3]) << 24 | char32_t(b[i + 2]) << 16 |
+                                     char32_t(b[i + 1]) << 8 | b[i];
+        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::string::npos;
+        if (c >= 0x10000) {
+            *out++ = char16_t(0xD800 + ((c - 0x10000) >> 10));
+            *out++ = char16_t(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            *out++ = char16_t(c);
+        }
+    }
+    return static_cast<size_t>(out - first);
+}
+
 size_t decodeUTF8(const uint8_t* b, size_t n, char16_t* out)
 {
     char16_t* const first = out;
@@ -208,6 +228,25 @@ bool decodeInto(std::u16string& out, const uint8_t* b, size_t n, CFStringEncodin
             written = decodeUTF16(b, n, big, out.data());
             break;
         }
+        case kCFStringEncodingUTF32:
+        case kCFStringEncodingUTF32BE:
+        case kCFStringEncodingUTF32LE: {
+            if (n % 4) break;
+            // As UTF-16: kCFStringEncodingUTF32 honours a byte-order mark, and without one an
+            // external representation is big-endian, other bytes in the machine's order.
+            bool big = encoding == kCFStringEncodingUTF32BE;
+            if (encoding == kCFStringEncodingUTF32) {
+                big = external;
+                if (n >= 4 && ((b[0] == 0 && b[1] == 0 && b[2] == 0xFE && b[3] == 0xFF) ||
+                               (b[0] == 0xFF && b[1] == 0xFE && b[2] == 0 && b[3] == 0))) {
+                    big = b[0] == 0;
+                    b += 4, n -= 4;
+                }
+            }
+            out.resize(n / 2);  // at most two units a character
+            written = decodeUTF32(b, n, big, out.data());
+            break;
+        }
         default:
             break;
     }
@@ -262,6 +301,9 @@ bool encodingSupported(CFStringEncoding encoding)
         case kCFStringEncodingUTF16:
         case kCFStringEncodingUTF16BE:
         case kCFStringEncodingUTF16LE:
+        case kCFStringEncodingUTF32:
+        case kCFStringEncodingUTF32BE:
+        case kCFStringEncodingUTF32LE:
             return true;
         default:
             return false;
@@ -302,6 +344,17 @@ size_t encodeOne(std::u16string_view units, size_t i, CFStringEncoding encoding,
             Character c = characterAt(units, i);
             if (isSurrogate(c.code)) return 0;  // an unpaired surrogate has no UTF-8 form
             appendUTF8(out, c.code);
+            return c.units;
+        }
+        case kCFStringEncodingUTF32:
+        case kCFStringEncodingUTF32BE:
+        case kCFStringEncodingUTF32LE: {
+            Character c = characterAt(units, i);
+            if (isSurrogate(c.code)) return 0;  // an unpaired surrogate has no UTF-32 form
+            for (int k = 0; k < 4; ++k) {
+                int shift = encoding == kCFStringEncodingUTF32BE ? 24 - 8 * k : 8 * k;
+                out.push_back(char((c.code >> shift) & 0xFF));
+            }
             return c.units;
         }
         default: {  // the UTF-16 forms, which write any unit as it is

@@ -20,6 +20,13 @@ bool encodingSupported(CFStringEncoding encoding);
 // the encoding has no form for it. Only the UTF-16 forms have one for an unpaired surrogate.
 size_t encodeOne(std::u16string_view units, size_t i, CFStringEncoding encoding, std::string& out);
 
+// The UTF-32 forms, in the machine's order or a given one.
+inline bool isUTF32(CFStringEncoding e)
+{
+    return e == kCFStringEncodingUTF32 || e == kCFStringEncodingUTF32BE ||
+           e == kCFStringEncodingUTF32LE;
+}
+
 // The Core Foundation encoding of a Foundation one; none for encodings this Foundation lacks.
 std::optional<CFStringEncoding> cfEncoding(NSStringEncoding e);
 // Converts units to bytes of encoding, all or nothing.
