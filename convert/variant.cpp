@@ -163,49 +163,59 @@ using DateElements = Elements<REALGetArrayValueObject, dateOfHandle, nsNull>;
 using StringElements = Elements<REALGetArrayValueString, NewNSString, emptyString>;
 using ObjectElements = Elements<REALGetArrayValueObject, GetVariantAsNSObject, nsNull>;
 
+// The element at index i, read from the storage when there is one, else through the getter.
+template <class Kind>
+typename Kind::Element readElement(REALarray array, const unsigned char* storage, int32_t i)
+{
+    using Element = typename Kind::Element;
+    if (!storage) return Kind::get(array, i);
+    Element element;
+    std::memcpy(&element, storage + static_cast<size_t>(i) * sizeof(Element), sizeof(Element));
+    return element;
+}
+
 template <class Element>
 constexpr bool isHandle =
     std::is_same_v<Element, REALobject> || std::is_same_v<Element, REALstring>;
 
-// A handle element the getter handed out locked: the holder gives the lock back.
-template <class Element>
-void holdLocked(rbData& held, Element element)
+// A handle element that the getter handed out locked: the holder gives the lock back.
+void holdLocked(rbData& held, REALobject element)
 {
-    if constexpr (std::is_same_v<Element, REALobject>) held.lockedObject = element;
-    if constexpr (std::is_same_v<Element, REALstring>) held.lockedString = element;
+    held.lockedObject = element;
+}
+void holdLocked(rbData& held, REALstring element)
+{
+    held.lockedString = element;
 }
 
-// A handle element read straight from the storage: lock it, and the holder gives the lock back.
-template <class Element>
-void lockAndHold(rbData& held, Element element)
+// Converts and appends the element at index i. A handle element read straight from the storage
+// is locked here, one from the getter comes locked; either way the holder gives the lock back
+// after the append. Number and boolean elements hold nothing, so they go without a holder.
+template <class Kind>
+void appendElement(id result, REALarray array, const unsigned char* storage, int32_t i)
 {
-    if constexpr (isHandle<Element>)
-        if (element) lockInto(held, element);
+    using Element = typename Kind::Element;
+    Element element = readElement<Kind>(array, storage, i);
+    if constexpr (isHandle<Element>) {
+        rbData held;
+        if (element && storage) lockInto(held, element);
+        if (element && !storage) holdLocked(held, element);
+        objc::send<void>(result, "addObject:"_sel, Kind::converted(element));
+    } else {
+        objc::send<void>(result, "addObject:"_sel, Kind::converted(element));
+    }
 }
 
 template <class Kind>
 id arrayOfElements(REALobject value)
 {
-    using Element = typename Kind::Element;
     auto array = reinterpret_cast<REALarray>(value);
     rbData onPath;
     if (!enterPath(onPath, value)) return nil;
     id result = objc::send<id>("NSMutableArray"_cls, "array"_sel);
     int32_t upper = REALGetArrayUBound(array);
-    for (int32_t i = 0; i <= upper; ++i) {
-        rbData held;
-        Element element{};
-        const unsigned char* storage = rbversion > 2013.9 ? nullptr : elementStorage(array);
-        if (storage) {
-            std::memcpy(&element, storage + static_cast<size_t>(i) * sizeof(Element),
-                        sizeof(Element));
-            lockAndHold(held, element);
-        } else {
-            element = Kind::get(array, i);
-            holdLocked(held, element);
-        }
-        objc::send<void>(result, "addObject:"_sel, Kind::converted(element));
-    }
+    for (int32_t i = 0; i <= upper; ++i)
+        appendElement<Kind>(result, array, rbversion > 2013.9 ? nullptr : elementStorage(array), i);
     return result;
 }
 

@@ -15,11 +15,11 @@ const char* const entryNames[] = {
 };
 static_assert(std::size(entryNames) == static_cast<size_t>(HostEntry::count));
 
-void* slots[static_cast<size_t>(HostEntry::count)];
-
 }  // namespace
 
-void* resolveEntry(HostEntry entry)
+void* hostentry::slots[static_cast<size_t>(HostEntry::count)];
+
+void* hostentry::resolveFromHost(HostEntry entry)
 {
     void*& slot = slots[static_cast<size_t>(entry)];
     if (!slot && gResolver) slot = gResolver(entryNames[static_cast<size_t>(entry)]);

@@ -8,6 +8,7 @@
 #include <CoreFoundation/CoreFoundation.h>
 #include <CoreServices/CoreServices.h>
 
+#include <cstddef>
 #include <utility>
 
 #include "host/records.h"
@@ -65,9 +66,20 @@ enum class HostEntry
         count
 };
 
+namespace hostentry {
+// One slot per entry, null until the host has given its address.
+extern void* slots[static_cast<size_t>(HostEntry::count)];
+// Asks gResolver for the entry and keeps a non-null answer in its slot.
+void* resolveFromHost(HostEntry entry);
+}  // namespace hostentry
+
 // The entry's address, resolved on first use and cached; null (and asked again next time) while
-// the host lacks it.
-void* resolveEntry(HostEntry entry);
+// the host lacks it. Inline, as every host call passes through it.
+inline void* resolveEntry(HostEntry entry)
+{
+    void* slot = hostentry::slots[static_cast<size_t>(entry)];
+    return slot ? slot : hostentry::resolveFromHost(entry);
+}
 
 // True when the host offers the entry (resolving it now if need be).
 inline bool hostHas(HostEntry entry)
