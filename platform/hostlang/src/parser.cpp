@@ -355,8 +355,8 @@ class Parser
                 fail(typeTok, "only one variable can be declared with a value");
             for (Declarator& d : names) {
                 auto s = node<Dim>(*d.name);
-                if (d.array && (isNew || init))
-                    fail(*d.name, "an array cannot be given a value here");
+                if (d.array && (isNew || (init && !d.bounds.empty())))
+                    fail(*d.name, "an array with a size cannot be given a value");
                 if (isNew) {
                     auto n = node<NewExpr>(typeTok);
                     n->type = type;
