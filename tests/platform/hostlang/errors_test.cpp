@@ -75,6 +75,19 @@ const Case kSyntax[] = {
      "test.rbs:3:1: expected an expression, found end of line"},
 };
 
+TEST_F(ProgramTest, DeepNestingIsRefusedNotOverflowed)
+{
+    Outcome parens = run("Dim x As Integer = " + std::string(100000, '(') + "1\n");
+    EXPECT_EQ(parens.status, hostlang::kSyntaxError);
+    EXPECT_NE(parens.err.find(": nested too deeply"), std::string::npos) << parens.err;
+    std::string ifs;
+    for (int i = 0; i < 5000; ++i)
+        ifs += "If True Then\n";
+    Outcome blocks = run(ifs);
+    EXPECT_EQ(blocks.status, hostlang::kSyntaxError);
+    EXPECT_NE(blocks.err.find("nested too deeply"), std::string::npos) << blocks.err;
+}
+
 INSTANTIATE_TEST_SUITE_P(Programs, SyntaxErrors, ::testing::ValuesIn(kSyntax),
                          [](const auto& info) { return std::string(info.param.name); });
 
