@@ -374,11 +374,20 @@ void NameExpr::assign(Interp& in, Value v)
 Value MemberExpr::eval(Interp& in)
 {
     if (classConstant) return constant;
-    std::vector<Value> a = evalArgs(in, args);
-    if (sharedClass) return site.shared(in, sharedClass, name, a);
-    Value r = receiver->eval(in);
-    if (r.kind == Kind::Array) return arrayMember(in, r, name, a);
-    return site.instance(in, r, name, a, !parens);
+    if (sharedClass) return site.shared(in, sharedClass, name, evalArgs(in, args));
+    // A variable receiver is read in place: it is looked at once the arguments are made.
+    Value copy;
+    const Value* r = receiver->stored(in);
+    if (!r) {
+        copy = receiver->eval(in);
+        r = &copy;
+    }
+    if (r->kind == Kind::Array) {
+        Value target = *r;
+        std::vector<Value> a = evalArgs(in, args);
+        return arrayMember(in, target, name, a);
+    }
+    return site.instance(in, *r, name, args, !parens);
 }
 
 void MemberExpr::assign(Interp& in, Value v)

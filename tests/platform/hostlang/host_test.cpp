@@ -193,5 +193,18 @@ Print Str(d.HasKey("name")) + " " + Str(d.HasKey("colour"))
     EXPECT_EQ(r.out, "False\n3\n2 13 DejaVu\nTrue False\n");
 }
 
+TEST_F(ProgramTest, ObjectsMadeAsArgumentsLiveUntilTheCallReturns)
+{
+    // Without and with the trace, which evaluate arguments along two paths.
+    const char* program =
+        "Dim d As New Dictionary\n"
+        "d.Value(\"k\") = 1\n"
+        "Print Str(d.HasKey(New Dictionary)) + \" \" + Str(d.HasKey(\"k\"))\n";
+    EXPECT_EQ(run(program).out, "False True\n");
+    hostlang::Options traced;
+    traced.trace = true;
+    EXPECT_EQ(run(program, traced).out, "False True\n");
+}
+
 }  // namespace
 }  // namespace hostlang_test
