@@ -85,9 +85,10 @@ std::string format(double v, const std::string& spec)
                                                   [](char c) { return c == '0' || c == '#'; }));
     int minInt = static_cast<int>(std::count(intPart.begin(), intPart.end(), '0'));
     bool group = intPart.find(',') != std::string::npos;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, std::fabs(v));
-    std::string digits = buf;
+    int length = std::snprintf(nullptr, 0, "%.*f", decimals, std::fabs(v));
+    std::vector<char> buffer(static_cast<size_t>(std::max(length, 0)) + 1);
+    std::snprintf(buffer.data(), buffer.size(), "%.*f", decimals, std::fabs(v));
+    std::string digits(buffer.data());
     size_t dot = digits.find('.');
     std::string whole = digits.substr(0, dot);
     std::string frac = dot == std::string::npos ? "" : digits.substr(dot + 1);
@@ -101,7 +102,7 @@ std::string format(double v, const std::string& spec)
     if (group)
         for (int i = static_cast<int>(whole.size()) - 3; i > 0; i -= 3)
             whole.insert(static_cast<size_t>(i), ",");
-    bool zero = std::strspn(buf, "0.") == std::strlen(buf);
+    bool zero = digits.find_first_not_of("0.") == std::string::npos;
     std::string out = (v < 0 && !zero ? "-" : "") + whole;
     if (!frac.empty()) out += "." + frac;
     if (out.empty() || out == "-") out += "0";
@@ -229,8 +230,8 @@ const Builtin kBuiltins[] = {
     {"abs", 1, 1,
      [](Interp& in, ArgList& a) {
          if (a[0].isInteger())
-             return a[0].i < 0 ? (a[0].kind == Kind::Int64 ? Value::int64(-a[0].i)
-                                                           : Value::integer(-a[0].i))
+             return a[0].i < 0 ? (a[0].kind == Kind::Int64 ? Value::int64(negated(a[0].i))
+                                                           : Value::integer(negated(a[0].i)))
                                : a[0];
          return Value::dbl(std::fabs(num(in, a[0], "Abs")));
      }},

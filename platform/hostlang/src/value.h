@@ -146,6 +146,12 @@ struct ArrayValue
     std::vector<Value> items;
 };
 
+// -x for the host's integers, which wrap: the negation of the most negative is itself.
+inline int64_t negated(int64_t x)
+{
+    return static_cast<int64_t>(0 - static_cast<uint64_t>(x));
+}
+
 // The zero value of a type: 0, 0.0, False, "", or a nil of the class.
 Value defaultValue(const Type& t);
 
