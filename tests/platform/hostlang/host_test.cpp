@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 
 #include "program_fixture.h"
 
@@ -204,6 +205,29 @@ TEST_F(ProgramTest, ObjectsMadeAsArgumentsLiveUntilTheCallReturns)
     hostlang::Options traced;
     traced.trace = true;
     EXPECT_EQ(run(program, traced).out, "False True\n");
+}
+
+// Not a ProgramTest: the leak it provokes is what it checks.
+TEST(ProgramBalance, LocksThePluginCannotGiveBackAreReported)
+{
+    std::ostringstream out, err;
+    hostlang::Options o;
+    o.withoutEntries = {"REALUnlockObject"};
+    o.out = &out;
+    o.err = &err;
+    int status = hostlang::runSource(
+        "Dim bitmap As New NSBitmapImageRepQOB(4, 4)\n"
+        "Dim g As NSGraphicsQOB = NSGraphicsQOB.graphicsContextWithNSBitmapImageRep(bitmap)\n",
+        "leak.rbs", o);
+    EXPECT_EQ(status, hostlang::kImbalance);
+    // The owner lock stays, and with it the bitmap object and the Cocoa bitmap it wraps.
+    EXPECT_EQ(err.str(),
+              "leak.rbs: balance: the plugins kept 1 lock(s) on NSBitmapImageRepQOB object (taken "
+              "through REALLockObject)\n"
+              "leak.rbs: balance: 1 Cocoa object(s) still alive at the end\n");
+    // Gives the kept lock back, so that the process ends without the leak.
+    for (const hostrt::Imbalance& i : hostrt::balance())
+        if (!i.isString) hostrt::unlock(static_cast<hostrt::Object*>(const_cast<void*>(i.handle)));
 }
 
 }  // namespace
