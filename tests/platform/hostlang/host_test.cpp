@@ -207,6 +207,37 @@ TEST_F(ProgramTest, ObjectsMadeAsArgumentsLiveUntilTheCallReturns)
     EXPECT_EQ(run(program, traced).out, "False True\n");
 }
 
+TEST_F(ProgramTest, BuiltInClassesAreMadeAndUsedByPrograms)
+{
+    Outcome r = run(R"(Dim m As New MemoryBlock(4)
+m.Byte(1) = 200
+Print Str(m.Size) + " " + Str(m.Byte(1)) + " " + Str(m.Byte(0))
+Try
+  m.Byte(4) = 1
+Catch e As OutOfBoundsException
+  Print e.Message
+End Try
+Try
+  Dim big As New MemoryBlock(-1)
+Catch e As OutOfBoundsException
+  Print e.Message
+End Try
+Dim f As New FolderItem(")" +
+                    std::filesystem::temp_directory_path().string() + R"(")
+Print f.NativePath
+Dim d As New Date
+d.Year = 2024
+d.Month = 12
+Print Str(d.Year) + "-" + Str(d.Month)
+)");
+    EXPECT_EQ(r.status, hostlang::kOk) << r.err;
+    EXPECT_EQ(r.out,
+              "4 200 0\n"
+              "offset 4 is outside a MemoryBlock of 4 bytes\n"
+              "a MemoryBlock of -1 bytes cannot be made\n" +
+                  std::filesystem::temp_directory_path().string() + "\n2024-12\n");
+}
+
 // Not a ProgramTest: the leak it provokes is what it checks.
 TEST(ProgramBalance, LocksThePluginCannotGiveBackAreReported)
 {
