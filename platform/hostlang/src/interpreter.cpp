@@ -509,7 +509,7 @@ Flow For::exec(Interp& in)
             int64_t next = 0;
             if (__builtin_add_overflow(after.i, s, &next)) break;
             if (var->type.base == Type::Integer && (next > INT32_MAX || next < INT32_MIN)) break;
-            after = coerce(Value::int64(next), var->type, line);
+            after.i = next;  // the variable holds its type's kind: assignments convert to it
         }
         return Flow::Normal;
     }
