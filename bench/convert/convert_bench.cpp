@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "convert/convert.h"
+#include "host/entries.h"
+#include "host/registration.h"
 
 using namespace objc::literals;
 
