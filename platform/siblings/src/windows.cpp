@@ -30,7 +30,6 @@
 namespace siblings {
 namespace {
 
-constexpr const char* kWindow = "NSWindowQOB";
 constexpr const char* kView = "NSViewQOB";
 // The largest side of a window's backing store, in units (cairo's largest image surface).
 constexpr double kLargestWindow = 32767;
