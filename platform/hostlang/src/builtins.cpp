@@ -109,6 +109,34 @@ std::string format(double v, const std::string& spec)
     return percent ? out + "%" : out;
 }
 
+// The type an array of such values has as its element type: the value's kind, or its class.
+Type typeOf(Interp& in, const Value& v)
+{
+    static const struct
+    {
+        Kind kind;
+        Type::Base base;
+        const char* name;
+    } scalars[] = {
+        {Kind::Integer, Type::Integer, "Integer"}, {Kind::Int64, Type::Int64, "Int64"},
+        {Kind::Single, Type::Single, "Single"},    {Kind::Double, Type::Double, "Double"},
+        {Kind::Boolean, Type::Boolean, "Boolean"}, {Kind::String, Type::String, "String"},
+    };
+    Type t;
+    for (const auto& s : scalars)
+        if (v.kind == s.kind) {
+            t.base = s.base;
+            t.name = s.name;
+            return t;
+        }
+    if (v.kind != Kind::Object)
+        raise(exc::kTypeMismatch, "Array cannot hold " + describe(v), in.line);
+    t.base = Type::Class;
+    t.cls = v.obj()->cls;
+    t.name = t.cls->name;
+    return t;
+}
+
 const Builtin kBuiltins[] = {
     {"print", 0, 1,
      [](Interp& in, ArgList& a) {
@@ -276,40 +304,7 @@ const Builtin kBuiltins[] = {
     {"array", 1, 256,
      [](Interp& in, ArgList& a) {
          // The element type is the first element's: Array(1, 2, 3) is an Integer().
-         Type t;
-         switch (a[0].kind) {
-             case Kind::Integer:
-                 t.base = Type::Integer;
-                 t.name = "Integer";
-                 break;
-             case Kind::Int64:
-                 t.base = Type::Int64;
-                 t.name = "Int64";
-                 break;
-             case Kind::Single:
-                 t.base = Type::Single;
-                 t.name = "Single";
-                 break;
-             case Kind::Double:
-                 t.base = Type::Double;
-                 t.name = "Double";
-                 break;
-             case Kind::Boolean:
-                 t.base = Type::Boolean;
-                 t.name = "Boolean";
-                 break;
-             case Kind::String:
-                 t.base = Type::String;
-                 t.name = "String";
-                 break;
-             case Kind::Object:
-                 t.base = Type::Class;
-                 t.cls = a[0].obj()->cls;
-                 t.name = t.cls->name;
-                 break;
-             default:
-                 raise(exc::kTypeMismatch, "Array cannot hold " + describe(a[0]), in.line);
-         }
+         Type t = typeOf(in, a[0]);
          Type arrayType = t;
          arrayType.isArray = true;
          Value out = defaultValue(arrayType);
@@ -319,9 +314,7 @@ const Builtin kBuiltins[] = {
      }},
     {"args", 0, 0,
      [](Interp& in, ArgList&) {
-         Type t;
-         t.base = Type::String;
-         t.name = "String";
+         Type t = typeOf(in, Value::string(""));
          t.isArray = true;
          Value out = defaultValue(t);
          for (const std::string& s : in.options.args)

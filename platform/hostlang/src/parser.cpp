@@ -862,15 +862,19 @@ class Parser
         return l;
     }
 
+    // A prefix operator applied to what `operand` reads.
+    ExprPtr prefix(const char* op, ExprPtr (Parser::*operand)())
+    {
+        auto u = node<Unary>(next());
+        u->op = op;
+        u->operand = (this->*operand)();
+        return fold(std::move(u));
+    }
+
     ExprPtr parseNot()
     {
         Nesting guard(*this);
-        if (isWord("not")) {
-            auto u = node<Unary>(next());
-            u->op = "not";
-            u->operand = parseNot();
-            return fold(std::move(u));
-        }
+        if (isWord("not")) return prefix("not", &Parser::parseNot);
         return parseCompare();
     }
 
@@ -909,12 +913,7 @@ class Parser
     ExprPtr parseUnary()
     {
         Nesting guard(*this);
-        if (isOp("-")) {
-            auto u = node<Unary>(next());
-            u->op = "-";
-            u->operand = parseUnary();
-            return fold(std::move(u));
-        }
+        if (isOp("-")) return prefix("-", &Parser::parseUnary);
         if (acceptOp("+")) return parseUnary();
         return parsePow();
     }
