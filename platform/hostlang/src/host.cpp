@@ -1,0 +1,282 @@
+// Host call sites: values to the host's call layer and back, the trace, and exceptions.
+#include "host.h"
+
+#include <Foundation/Foundation.h>
+#include <objc/runtime.h>
+
+#include "interp.h"
+
+namespace hostlang {
+
+namespace {
+
+using namespace objc::literals;
+
+std::string argList(const std::vector<Value>& args)
+{
+    if (args.empty()) return "";
+    std::string s = "(";
+    for (size_t i = 0; i < args.size(); ++i)
+        s += (i ? ", " : "") + describe(args[i]);
+    return s + ")";
+}
+
+std::string utf8(id string)
+{
+    if (!string) return "";
+    const char* s = objc::send<const char*>(string, "UTF8String"_sel);
+    return s ? s : "";
+}
+
+CocoaEscape escape(const objc::Exception& e, int line)
+{
+    CocoaEscape c;
+    c.line = line;
+    if (e.isNSException()) {
+        c.name = utf8(objc::send<id>(e.object(), "name"_sel));
+        c.reason = utf8(objc::send<id>(e.object(), "reason"_sel));
+    } else {
+        c.name = objc::runtimeExceptionName(e.object());
+        c.reason = objc::runtimeExceptionReason(e.object());
+        if (c.name.empty()) c.name = object_getClassName(e.object());
+    }
+    return c;
+}
+
+// The Cocoa messages of one call, recorded while the trace asks for them.
+struct CocoaRecording
+{
+    explicit CocoaRecording(Interp& in) : in(in)
+    {
+        if (in.options.traceCocoa) objc::trace::start();
+    }
+    ~CocoaRecording()
+    {
+        if (in.options.traceCocoa) objc::trace::stop();
+    }
+    void print()
+    {
+        if (!in.options.traceCocoa) return;
+        for (const objc::TraceRecord& r : objc::trace::records()) {
+            in.err << "    " << (r.classSide ? '+' : '-') << '[' << r.receiverClass << ' '
+                   << r.selector;
+            for (size_t i = 0; i < r.args.size(); ++i)
+                in.err << (i ? ", " : " ") << r.args[i];
+            in.err << "]\n";
+        }
+    }
+    Interp& in;
+};
+
+template <class What>
+Value finish(Interp& in, hostrt::CallResult& r, CocoaRecording& rec, const What& what,
+             const char* failure)
+{
+    if (in.options.trace) {
+        in.err << "trace: " << in.line << ": " << what();
+        if (r.method) in.err << " [" << r.method->text << "]";
+        if (!r.called || !r.error.empty())
+            in.err << " -> failed: " << r.error;
+        else if (r.cocoaException) {
+            CocoaEscape c = escape(*r.cocoaException, in.line);
+            in.err << " -> Cocoa exception " << c.name << ": " << c.reason;
+        } else if (r.exception)
+            in.err << " -> raised " << r.exception->className << ": " << r.exception->message;
+        else if (r.value.isNil() && r.method && r.method->decl.resultType.empty())
+            in.err << " -> done";
+        else
+            in.err << " -> " << describe(fromHost(r.value, r.owned));
+        in.err << "\n";
+        rec.print();
+    }
+    if (r.cocoaException) throw escape(*r.cocoaException, in.line);
+    if (r.exception) throw Raised{r.exception->object, in.line};
+    if (!r.called || !r.error.empty()) raise(failure, r.error, in.line);
+    return fromHost(r.value, r.owned);
+}
+
+hostrt::Object* receiverObject(Interp& in, const Value& receiver, const std::string& name)
+{
+    if (receiver.kind == Kind::Null)
+        raise(exc::kNilObject, "Nil has no member \"" + name + "\"", in.line);
+    if (receiver.kind != Kind::Object)
+        raise(exc::kTypeMismatch, describe(receiver) + " has no member \"" + name + "\"", in.line);
+    return receiver.obj();
+}
+
+[[noreturn]] void noMember(Interp& in, const hostrt::ClassInfo* cls, const std::string& name)
+{
+    raise(exc::kUnsupported, cls->name + " has no member \"" + name + "\"", in.line);
+}
+
+const hostrt::ClassInfo* exceptionClass()
+{
+    static const hostrt::ClassInfo* cls = hostrt::findClass(exc::kRuntime);
+    return cls;
+}
+
+}  // namespace
+
+HostCall::Member HostCall::member(const hostrt::ClassInfo* cls, const std::string& name, bool store,
+                                  bool property)
+{
+    if (cls == seen_) return member_;
+    seen_ = cls;
+    bool hasProperty = property && hostrt::findProperty(cls, name);
+    std::vector<const hostrt::MethodInfo*> methods = hostrt::findMethods(cls, name);
+    if (!store) {
+        member_ = hasProperty ? PropertyRead : methods.empty() ? None : Method;
+    } else if (hasProperty) {
+        member_ = PropertyWrite;
+    } else if (property) {
+        member_ = None;
+        for (const hostrt::MethodInfo* m : methods)
+            if (m->setter && m->decl.params.empty()) member_ = Assignment;
+    } else {
+        member_ = methods.empty() ? None : Assigns;
+    }
+    return member_;
+}
+
+hostrt::CallSite& HostCall::site(Member m, const std::string& name, const hostrt::ClassInfo* cls)
+{
+    std::optional<hostrt::CallSite>& s = sites_[m];
+    if (s) return *s;
+    switch (m) {
+        case PropertyRead:
+            return s.emplace(hostrt::CallSite::propertyRead(name));
+        case PropertyWrite:
+            return s.emplace(hostrt::CallSite::propertyWrite(name));
+        case Assignment:
+            return s.emplace(hostrt::CallSite::assignment(name));
+        case Shared:
+            return s.emplace(hostrt::CallSite::shared(cls->name, name));
+        case New:
+            return s.emplace(hostrt::CallSite::newObject(cls->name));
+        default:
+            return s.emplace(hostrt::CallSite::method(name));
+    }
+}
+
+std::span<const hostrt::Value> HostCall::marshal(const std::vector<Value>& args, const Value* extra)
+{
+    args_.clear();
+    keep_.clear();
+    for (const Value& a : args)
+        args_.push_back(toHost(a, keep_));
+    if (extra) args_.push_back(toHost(*extra, keep_));
+    return args_;
+}
+
+Value HostCall::instance(Interp& in, const Value& receiver, const std::string& name,
+                         const std::vector<Value>& args, bool propertyFirst)
+{
+    hostrt::Object* o = receiverObject(in, receiver, name);
+    Member m = member(o->cls, name, false, propertyFirst && args.empty());
+    if (m == None) noMember(in, o->cls, name);
+    return finishInstance(in, o, m, name, marshal(args, nullptr), args);
+}
+
+Value HostCall::instance(Interp& in, const Value& receiver, const std::string& name,
+                         std::vector<std::unique_ptr<Expr>>& args, bool propertyFirst)
+{
+    // A nested evaluation of this site while its arguments are made (a recursive Function)
+    // takes vectors of its own.
+    if (busy_) {
+        std::vector<Value> values;
+        for (auto& a : args)
+            values.push_back(a->eval(in));
+        return instance(in, receiver, name, values, propertyFirst);
+    }
+    struct Busy
+    {
+        HostCall& c;
+        ~Busy()
+        {
+            c.busy_ = false;
+            c.keep_.clear();
+            c.shown_.clear();
+        }
+    } busy{*this};
+    busy_ = true;
+    args_.clear();
+    keep_.clear();
+    shown_.clear();
+    for (auto& a : args) {
+        if (in.options.trace) {
+            shown_.push_back(a->eval(in));
+            args_.push_back(toHost(shown_.back(), keep_));
+        } else {
+            args_.push_back(a->hostValue(in, keep_));
+        }
+    }
+    hostrt::Object* o = receiverObject(in, receiver, name);
+    Member m = member(o->cls, name, false, propertyFirst && args.empty());
+    if (m == None) noMember(in, o->cls, name);
+    return finishInstance(in, o, m, name, args_, shown_);
+}
+
+Value HostCall::finishInstance(Interp& in, hostrt::Object* o, Member m, const std::string& name,
+                               std::span<const hostrt::Value> args, const std::vector<Value>& shown)
+{
+    CocoaRecording rec(in);
+    hostrt::CallResult r = site(m, name, nullptr)(o, args);
+    keep_.clear();
+    return finish(
+        in, r, rec, [&] { return o->cls->name + "." + name + argList(shown); },
+        m == PropertyRead ? exc::kRuntime : exc::kTypeMismatch);
+}
+
+Value HostCall::shared(Interp& in, const hostrt::ClassInfo* cls, const std::string& name,
+                       const std::vector<Value>& args)
+{
+    CocoaRecording rec(in);
+    hostrt::CallResult r = site(Shared, name, cls)(nullptr, marshal(args, nullptr));
+    keep_.clear();
+    return finish(
+        in, r, rec, [&] { return cls->name + "." + name + argList(args); }, exc::kTypeMismatch);
+}
+
+Value HostCall::make(Interp& in, const hostrt::ClassInfo* cls, const std::vector<Value>& args)
+{
+    // The host's own exception classes take an optional message and error number.
+    if (cls->builtIn && hostrt::isSubclass(cls, exceptionClass())) {
+        if (args.size() > 2 || (args.size() > 0 && args[0].kind != Kind::String) ||
+            (args.size() > 1 && !args[1].isInteger()))
+            raise(exc::kTypeMismatch,
+                  "New " + cls->name + " takes a message and an error number, not " + argList(args),
+                  in.line);
+        hostrt::Ref e = hostrt::newInstance(cls->name);
+        hostrt::Ref text = hostrt::makeString(args.empty() ? "" : args[0].s);
+        hostrt::PropValue p;
+        p.kind = hostrt::PropValue::Kind::String;
+        p.s = text.string();
+        if (!args.empty()) hostrt::setProperty(e.object(), "Message", p);
+        p = {};
+        p.i = args.size() > 1 ? args[1].i : 0;
+        hostrt::setProperty(e.object(), "ErrorNumber", p);
+        return Value::object(std::move(e));
+    }
+    CocoaRecording rec(in);
+    hostrt::CallResult r = site(New, "", cls)(nullptr, marshal(args, nullptr));
+    keep_.clear();
+    return finish(
+        in, r, rec, [&] { return "New " + cls->name + argList(args); }, exc::kTypeMismatch);
+}
+
+void HostCall::store(Interp& in, const Value& receiver, const std::string& name,
+                     const std::vector<Value>& args, const Value& value)
+{
+    hostrt::Object* o = receiverObject(in, receiver, name);
+    Member m = member(o->cls, name, true, args.empty());
+    if (m == None) noMember(in, o->cls, name);
+    CocoaRecording rec(in);
+    hostrt::CallResult r = site(m, name, nullptr)(o, marshal(args, &value));
+    keep_.clear();
+    finish(
+        in, r, rec,
+        [&] { return o->cls->name + "." + name + argList(args) + " = " + describe(value); },
+        exc::kTypeMismatch);
+}
+
+}  // namespace hostlang
