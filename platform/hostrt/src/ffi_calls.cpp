@@ -1,5 +1,5 @@
-// The libffi call: arguments as C values of the declared types, the call inside the host's
-// envelope, and the result taken back with its reference.
+// The libffi call through a prepared interface: arguments as C values of the declared types,
+// the call inside the host's envelope, and the result taken back with its reference.
 #include "calling.h"
 
 #include <cmath>
@@ -59,33 +59,32 @@ namespace {
 
 Slot toSlot(const Value& v, CType c, std::vector<Ref>& keep)
 {
-    Slot s{};
+    Slot s;
     s.u64 = 0;
-    int64_t n = isInteger(c) ? toInteger(v) : 0;
     switch (c) {
         case CType::Int8:
-            s.i8 = static_cast<int8_t>(n);
+            s.i8 = static_cast<int8_t>(toInteger(v));
             break;
         case CType::UInt8:
-            s.u8 = static_cast<uint8_t>(n);
+            s.u8 = static_cast<uint8_t>(toInteger(v));
             break;
         case CType::Int16:
-            s.i16 = static_cast<int16_t>(n);
+            s.i16 = static_cast<int16_t>(toInteger(v));
             break;
         case CType::UInt16:
-            s.u16 = static_cast<uint16_t>(n);
+            s.u16 = static_cast<uint16_t>(toInteger(v));
             break;
         case CType::Int32:
-            s.i32 = static_cast<int32_t>(n);
+            s.i32 = static_cast<int32_t>(toInteger(v));
             break;
         case CType::UInt32:
-            s.u32 = static_cast<uint32_t>(n);
+            s.u32 = static_cast<uint32_t>(toInteger(v));
             break;
         case CType::Int64:
-            s.i64 = n;
+            s.i64 = toInteger(v);
             break;
         case CType::UInt64:
-            s.u64 = static_cast<uint64_t>(n);
+            s.u64 = static_cast<uint64_t>(toInteger(v));
             break;
         case CType::Single:
             s.f = static_cast<float>(v.number());
@@ -174,31 +173,10 @@ void takeResult(CallResult& r, CType c, const Slot& ret, ffi_arg small)
 
 }  // namespace
 
-void invoke(CallResult& r, void* fn, Object* self, const std::vector<std::string>& paramTypes,
-            const std::vector<Value>& args, const std::string& resultType)
+void invoke(CallResult& r, void* fn, const CallInterface& ci, Object* self,
+            std::span<const Value> given, const PreparedMethod* defaults)
 {
-    std::vector<Ref> keep;
-    std::vector<ffi_type*> types;
-    std::vector<Slot> slots;
-    slots.reserve(args.size() + 1);
-    if (self) {
-        types.push_back(&ffi_type_pointer);
-        Slot s{};
-        s.p = self;
-        slots.push_back(s);
-    }
-    for (size_t i = 0; i < args.size(); ++i) {
-        CType c = hostType(paramTypes[i]).c;
-        types.push_back(ffiType(c));
-        slots.push_back(toSlot(args[i], c, keep));
-    }
-    std::vector<void*> values;
-    for (Slot& s : slots)
-        values.push_back(&s);
-    CType rc = hostType(resultType).c;
-    ffi_cif cif;
-    if (ffi_prep_cif(&cif, FFI_DEFAULT_ABI, static_cast<unsigned>(types.size()), ffiType(rc),
-                     types.data()) != FFI_OK) {
+    if (!ci.described) {
         r.error = "libffi cannot describe the call";
         return;
     }
@@ -206,14 +184,33 @@ void invoke(CallResult& r, void* fn, Object* self, const std::vector<std::string
         r.error = "the method has no function";
         return;
     }
+    size_t count = ci.types.size();
+    SmallArray<Slot> slots(count);
+    SmallArray<void*> values(count);
+    std::vector<Ref> keep;  // variants made for scalars, strings made for defaults
+    size_t at = 0;
+    if (ci.withSelf) {
+        slots[at] = Slot{};
+        slots[at].p = self;
+        values[at] = &slots[at];
+        ++at;
+    }
+    for (size_t i = 0; i < ci.params.size(); ++i, ++at) {
+        if (i < given.size())
+            slots[at] = toSlot(given[i], ci.params[i], keep);
+        else
+            slots[at] = toSlot(defaultArgument(defaults->params[i].def, keep), ci.params[i], keep);
+        values[at] = &slots[at];
+    }
     r.called = true;
     Slot ret{};
     ffi_arg small = 0;
+    CType rc = ci.result;
     bool wide =
         rc == CType::Int64 || rc == CType::UInt64 || rc == CType::Single || rc == CType::Double;
     envelope(r, [&] {
-        ffi_call(&cif, FFI_FN(fn), wide ? static_cast<void*>(&ret) : static_cast<void*>(&small),
-                 values.data());
+        ffi_call(const_cast<ffi_cif*>(&ci.cif), FFI_FN(fn),
+                 wide ? static_cast<void*>(&ret) : static_cast<void*>(&small), values.data());
     });
     if (!r.cocoaException) takeResult(r, rc, ret, small);
 }

@@ -20,7 +20,6 @@ HostType hostType(std::string_view type)
         {"ptr", CType::AnyObject},
     };
     HostType t;
-    t.name = std::string(type);
     for (const auto& s : scalars)
         if (sameName(type, s.name)) {
             t.c = s.c;
@@ -33,7 +32,17 @@ HostType hostType(std::string_view type)
     // "window" and "dictionary" are the built-in classes of those names.
     t.cls = findClass(type);
     t.c = t.cls ? CType::Class : CType::AnyObject;
+    if (!t.cls) t.unknownClass = std::string(type);
     return t;
+}
+
+void refresh(HostType& t)
+{
+    if (t.unknownClass.empty()) return;
+    t.cls = findClass(t.unknownClass);
+    if (!t.cls) return;
+    t.c = CType::Class;
+    t.unknownClass.clear();
 }
 
 ffi_type* ffiType(CType c)

@@ -68,7 +68,7 @@ int fit(const Value& v, const HostType& t)
 
 namespace {
 
-std::string describeArgs(const std::vector<Value>& args)
+std::string describeArgs(std::span<const Value> args)
 {
     std::string s = "(";
     for (size_t i = 0; i < args.size(); ++i)
@@ -76,26 +76,27 @@ std::string describeArgs(const std::vector<Value>& args)
     return s + ")";
 }
 
-// Fills in the defaults and scores the fit; -1 when the arguments do not fit.
-int score(const MethodInfo& m, const std::vector<Value>& given, std::vector<Value>& args,
-          std::vector<Ref>& keep, std::string& error)
+// Scores the fit of the arguments, with the defaults of those left out; -1 when they do not fit.
+int score(const MethodInfo& m, std::span<const Value> given, std::vector<Ref>& keep,
+          std::string& error)
 {
-    const auto& params = m.decl.params;
-    if (given.size() > params.size()) return -1;
-    args = given;
+    PreparedMethod& pm = prepared(m);
+    if (given.size() > pm.params.size()) return -1;
     int total = 0;
-    for (size_t i = 0; i < params.size(); ++i) {
+    for (size_t i = 0; i < pm.params.size(); ++i) {
+        PreparedParam& param = pm.params[i];
+        Value def;
         if (i >= given.size()) {
-            Value def;
-            if (!params[i].hasDefault) return -1;
-            if (!defaultValue(params[i].defaultText, def, keep)) {
-                error = "cannot use the default \"" + params[i].defaultText + "\" of \"" + m.text +
-                        "\"";
+            if (!param.hasDefault) return -1;
+            if (!param.def.usable) {
+                error = "cannot use the default \"" + m.decl.params[i].defaultText + "\" of \"" +
+                        m.text + "\"";
                 return -1;
             }
-            args.push_back(def);
+            def = defaultArgument(param.def, keep);
         }
-        int f = fit(args[i], hostType(params[i].type));
+        refresh(param.type);
+        int f = fit(i < given.size() ? given[i] : def, param.type);
         if (f == 0) return -1;
         total += i < given.size() ? f : 0;
     }
@@ -105,7 +106,7 @@ int score(const MethodInfo& m, const std::vector<Value>& given, std::vector<Valu
 }  // namespace
 
 Choice choose(const std::vector<const MethodInfo*>& candidates, std::string_view name,
-              const std::vector<Value>& given, std::vector<Ref>& keep)
+              std::span<const Value> given)
 {
     Choice c;
     if (candidates.empty()) {
@@ -118,19 +119,18 @@ Choice choose(const std::vector<const MethodInfo*>& candidates, std::string_view
             c.error = "argument " + std::to_string(i + 1) + " is not a living host value";
             return c;
         }
+    std::vector<Ref> keep;  // strings made for defaults
     int best = -1;
     std::vector<const MethodInfo*> tied;
     for (const MethodInfo* m : candidates) {
-        std::vector<Value> args;
         std::string why;
-        int s = score(*m, given, args, keep, why);
+        int s = score(*m, given, keep, why);
         if (!why.empty()) c.error = why;
         if (s < 0 || s < best) continue;
         if (s > best) {
             best = s;
             tied.clear();
             c.method = m;
-            c.args = std::move(args);
         }
         tied.push_back(m);
     }
@@ -149,19 +149,10 @@ Choice choose(const std::vector<const MethodInfo*>& candidates, std::string_view
     return c;
 }
 
-std::vector<const MethodInfo*> candidates(const ClassInfo* cls, std::string_view name, bool shared,
-                                          std::string& error)
+std::vector<const MethodInfo*> candidates(const ClassInfo* cls, std::string_view name,
+                                          const std::optional<Declaration>& exact, bool shared)
 {
     std::vector<const MethodInfo*> out;
-    std::optional<Declaration> exact;
-    if (name.find('(') != std::string_view::npos || name.find(' ') != std::string_view::npos) {
-        ParsedDeclaration p = parseDeclaration(name);
-        if (!p) {
-            error = p.error;
-            return out;
-        }
-        exact = *p;
-    }
     for (; cls; cls = cls->superclass)
         for (const MethodInfo& m : shared ? cls->sharedMethods : cls->methods)
             if (exact ? sameSignature(m.decl, *exact) : sameName(m.decl.name, name))

@@ -205,20 +205,30 @@ bool writePluginProperty(Object* obj, const PropertyInfo& p, const PropValue& in
 
 }  // namespace
 
+long& propertyReadCounter(std::string_view name)
+{
+    return propertyReads()[lowerName(name)];
+}
+
 bool getProperty(Object* obj, std::string_view name, PropValue& out)
 {
     out = PropValue{};
     if (!obj || !isLive(obj)) return false;
-    ++propertyReads()[lowerName(name)];
+    ++propertyReadCounter(name);
     const PropertyInfo* p = findProperty(obj->cls, name);
     if (!p && sameName(name, "Type")) {
         // Every value handed over as a variant answers its type code.
         out = intValue(varTypeOf(obj));
         return true;
     }
-    if (!p) return false;
-    if (p->hostGet) {
-        if (!p->hostGet(obj, out)) return false;
+    return p && getPropertyValue(obj, *p, out);
+}
+
+bool getPropertyValue(Object* obj, const PropertyInfo& p, PropValue& out)
+{
+    out = PropValue{};
+    if (p.hostGet) {
+        if (!p.hostGet(obj, out)) return false;
         if (!out.owned) {
             lockString(out.s);
             lock(out.o);
@@ -226,7 +236,7 @@ bool getProperty(Object* obj, std::string_view name, PropValue& out)
         out.owned = true;
         return true;
     }
-    if (!readPluginProperty(obj, *p, out)) return false;
+    if (!readPluginProperty(obj, p, out)) return false;
     out.owned = true;
     return true;
 }
@@ -235,9 +245,13 @@ bool setProperty(Object* obj, std::string_view name, const PropValue& value)
 {
     if (!obj || !isLive(obj)) return false;
     const PropertyInfo* p = findProperty(obj->cls, name);
-    if (!p) return false;
-    if (p->hostGet || p->hostSet) return p->hostSet && p->hostSet(obj, value);
-    return writePluginProperty(obj, *p, value);
+    return p && setPropertyValue(obj, *p, value);
+}
+
+bool setPropertyValue(Object* obj, const PropertyInfo& p, const PropValue& value)
+{
+    if (p.hostGet || p.hostSet) return p.hostSet && p.hostSet(obj, value);
+    return writePluginProperty(obj, p, value);
 }
 
 std::optional<int32_t> getInt32(Object* obj, std::string_view name)

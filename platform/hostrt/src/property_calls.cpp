@@ -1,5 +1,6 @@
 // Reading and writing properties by name for tests and the runner, through the host's one
-// implementation of property access (properties.cpp), with the call's envelope around it.
+// implementation of property access (properties.cpp), with the call's envelope around it. A
+// call site remembers the property it found for the receiver's class.
 #include "calling.h"
 
 namespace hostrt {
@@ -30,9 +31,8 @@ Value fromProp(const PropValue& p, CallResult& r)
     return Value();
 }
 
-bool toProp(const Value& v, const std::string& type, PropValue& p, std::vector<Ref>& keep)
+bool toProp(const Value& v, const HostType& t, PropValue& p, std::vector<Ref>& keep)
 {
-    HostType t = hostType(type);
     if (!fit(v, t)) return false;
     switch (t.c) {
         case CType::Int64:
@@ -74,51 +74,81 @@ bool toProp(const Value& v, const std::string& type, PropValue& p, std::vector<R
     return true;
 }
 
+// The receiver's property of the plan's name, looked up once per class; an error when there is
+// none.
+const PropertyInfo* propertyOf(CallPlan& p, Object* o, CallResult& r)
+{
+    if (!o || !isLive(o)) {
+        r.error = "property \"" + p.name + "\" of " + (o ? "an object that is gone" : "nil");
+        return nullptr;
+    }
+    if (!p.looked || p.cls != o->cls) {
+        p.cls = o->cls;
+        p.looked = true;
+        p.property = findProperty(o->cls, p.name);
+        if (p.property) p.propertyType = hostType(p.property->type);
+    }
+    if (!p.property) r.error = className(o) + " has no property \"" + p.name + "\"";
+    return p.property;
+}
+
 }  // namespace
 
-CallResult readProperty(const Ref& obj, std::string_view name)
+CallResult CallPlan::readProperty(Object* o, std::span<const Value> args)
 {
     CallResult r;
-    Object* o = obj.object();
-    if (!o || !findProperty(o->cls, name)) {
-        r.error = o ? className(o) + " has no property \"" + std::string(name) + "\""
-                    : "property \"" + std::string(name) + "\" of nil";
+    const PropertyInfo* prop = propertyOf(*this, o, r);
+    if (!prop) return r;
+    if (!args.empty()) {
+        r.error = "property \"" + name + "\" takes no arguments";
         return r;
     }
     PropValue p;
     bool read = false;
     r.called = true;
-    envelope(r, [&] { read = getProperty(o, name, p); });
+    ++*reads;
+    envelope(r, [&] { read = getPropertyValue(o, *prop, p); });
     if (!read) {
-        r.error = "property \"" + std::string(name) + "\" cannot be read";
+        r.error = "property \"" + name + "\" cannot be read";
         return r;
     }
     r.value = fromProp(p, r);
     return r;
 }
 
-CallResult writeProperty(const Ref& obj, std::string_view name, const Value& value)
+CallResult CallPlan::writeProperty(Object* o, std::span<const Value> args)
 {
     CallResult r;
-    Object* o = obj.object();
-    const PropertyInfo* prop = o ? findProperty(o->cls, name) : nullptr;
-    if (!prop) {
-        r.error = o ? className(o) + " has no property \"" + std::string(name) + "\""
-                    : "property \"" + std::string(name) + "\" of nil";
+    const PropertyInfo* prop = propertyOf(*this, o, r);
+    if (!prop) return r;
+    if (args.size() != 1) {
+        r.error = "property \"" + name + "\" takes one value";
         return r;
     }
+    const Value& value = args[0];
     PropValue p;
     std::vector<Ref> keep;
-    if (!toProp(value, prop->type, p, keep)) {
+    refresh(propertyType);
+    if (!toProp(value, propertyType, p, keep)) {
         r.error = "cannot assign " + value.describe() + " to property \"" + prop->name + "\" as " +
                   prop->type;
         return r;
     }
     bool written = false;
     r.called = true;
-    envelope(r, [&] { written = setProperty(o, name, p); });
-    if (!written) r.error = "property \"" + std::string(name) + "\" cannot be written";
+    envelope(r, [&] { written = setPropertyValue(o, *prop, p); });
+    if (!written) r.error = "property \"" + name + "\" cannot be written";
     return r;
+}
+
+CallResult readProperty(const Ref& obj, std::string_view name)
+{
+    return CallSite::propertyRead(name)(obj);
+}
+
+CallResult writeProperty(const Ref& obj, std::string_view name, const Value& value)
+{
+    return CallSite::propertyWrite(name)(obj, std::span<const Value>(&value, 1));
 }
 
 }  // namespace hostrt

@@ -49,7 +49,7 @@ Ref& Ref::operator=(Ref other) noexcept
     return *this;
 }
 
-Ref::~Ref()
+void Ref::drop()
 {
     if (isString_)
         unlockString(string());

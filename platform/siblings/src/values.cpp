@@ -1,12 +1,6 @@
 // The NSValue class methods for the time value classes, and QOBREALobjectWrapper, the Cocoa
 // object that stands for any other host object.
-#include <Foundation/Foundation.h>
-
-#include "plugin.h"
-#include "siblings/types.h"
-
-using namespace objc::literals;
-using objc::send;
+#include "members.h"
 
 namespace siblings {
 namespace {

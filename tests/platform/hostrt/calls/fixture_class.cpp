@@ -116,6 +116,15 @@ double defaults(Obj self, int32_t a, double b, signed char c, Obj o, int32_t n, 
     return a + b;
 }
 
+// The length of the string it was given, read as a plugin reads it.
+int32_t label(Obj self, Str text)
+{
+    record("label", self);
+    last.p[0] = text;
+    const char* bytes = text ? host<const char* (*)(Str)>("StringGetCString")(text) : nullptr;
+    return bytes ? static_cast<int32_t>(std::strlen(bytes)) : -1;
+}
+
 int32_t level(Obj self)
 {
     return data(self)->level;
@@ -262,6 +271,7 @@ sdk::Method callsMethods[] = {
     {fn(constructCopy), nullptr, "Constructor(other as CallsQOB)", kPlain, {}},
     // a parameter the host cannot pass
     {fn(negate), nullptr, "byRef(ByRef b as boolean)", kPlain, {}},
+    {fn(label), nullptr, "label(text as string = \"none\") as integer", kPlain, {}},
 };
 
 void* const field = sdk::kFieldAccess;
