@@ -24,8 +24,16 @@ const std::vector<GalleryProgram>& gallery()
     // Made on first use: test programs list their cases from it while starting.
     static const std::vector<GalleryProgram> programs = {
         {"demo", "A landscape: everything at once", 0},
+        {"paths", "Paths and rectangles", 0},
         {"compositing", "The fourteen compositing operations", 0},
+        {"text", "Fonts, colours, measuring, wrapping", 0},
+        {"images", "Images: source rectangles, fractions, interpolation", 0},
+        {"transforms", "Transforms", 0},
+        {"state", "State, clipping, save and restore", 0},
         {"barchart", "A bar chart", 0},
+        {"piechart", "A pie chart", 0},
+        {"catching", "Failures and how to catch them", 0},
+        {"legacy", "An older host: --host-version 2011", kLegacyHost},
     };
     return programs;
 }
