@@ -1,6 +1,14 @@
 // The gallery: every program draws the picture checked in under docs/gallery pixel for pixel,
 // with the host version it is shown with, and README.md shows the grid made from the list.
+#include <AppKit/AppKitTesting.h>
 #include <gtest/gtest.h>
+#include <hostlang/hostlang.h>
+#include <objc/runtime.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include <sstream>
 
 #include "docgen.h"
 #include "docs_fixture.h"
@@ -38,6 +46,34 @@ TEST_F(DocsTest, ReadmeShowsTheGalleryGrid)
 {
     EXPECT_NE(readFile(SOURCE_DIR "/README.md").find(docgen::galleryGrid()), std::string::npos)
         << "README.md does not show the gallery's grid: run ./run gallery";
+}
+
+// README's first program is examples/first.rbs as it stands, and it draws: run from a folder of
+// its own, it writes first.png there, an orange oval on a transparent bitmap.
+TEST_F(DocsTest, ReadmeShowsTheFirstProgramWhichDrawsWhereItIsRun)
+{
+    const std::string program = readFile(SOURCE_DIR "/examples/first.rbs");
+    ASSERT_FALSE(program.empty());
+    EXPECT_NE(readFile(SOURCE_DIR "/README.md").find("```\n" + program + "```"), std::string::npos)
+        << "README.md does not show examples/first.rbs";
+
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(scratch());
+    hostlang::Options o;
+    std::ostringstream out, err;
+    o.out = &out;
+    o.err = &err;
+    int status = hostlang::runFile(SOURCE_DIR "/examples/first.rbs", o);
+    std::filesystem::current_path(before);
+    ASSERT_EQ(status, hostlang::kOk) << err.str();
+    EXPECT_EQ(out.str() + err.str(), "");
+    NSImage* picture = appkit_testing::loadPNG(scratch() + "/first.png");
+    ASSERT_NE(picture, nil);
+    EXPECT_EQ(appkit_testing::pixelAt(picture, 100, 50).a, 255);                 // inside the oval
+    EXPECT_EQ(appkit_testing::pixelAt(picture, 2, 2), appkit_testing::Pixel{});  // outside
+    EXPECT_TRUE(NSEqualRects(appkit_testing::inkBounds(picture, appkit_testing::Pixel{}),
+                             NSMakeRect(50, 10, 100, 80)));
+    objc_release(picture);
 }
 
 }  // namespace
