@@ -197,7 +197,8 @@ const std::vector<Entry> kEntries = {
     {S::Method, "drawAtPoint(text as NSAttributedStringQOB, point as NSPointQOB)", N::Raises,
      C::Translated,
      "Draws the attributed text, one line per paragraph, without wrapping or clipping, with "
-     "the bottom left of its box at the point. A Nil text raises \"text is nil\"; a Nil point "
+     "the bottom left of its box at the point (the top left in a flipped context). A Nil text "
+     "raises \"text is nil\"; a Nil point "
      "is (0, 0).",
      "g.drawAtPoint noText, noPoint", "NilObjectException: text is nil",
      "Dim text As New NSAttributedStringQOB(\"at (10, 30)\")\n"
@@ -507,7 +508,7 @@ const std::vector<Entry> kEntries = {
      false},
     {S::Method, "graphicsPort as variant", N::OwnContext, C::Escapes,
      "Answers a new `CGContextQOB` holding the Core Graphics context of the object's own "
-     "context, or Nil when there is none; it never raises. Hand it to "
+     "context, or Nil when there is none; it raises no exception of its own. Hand it to "
      "`graphicsContextWithCGContext` for a second object on the same pixels.",
      "Dim v As Variant = g.graphicsPort", "",
      "Dim port As Variant = g.graphicsPort\n"
@@ -551,12 +552,14 @@ const std::vector<Entry> kEntries = {
     {S::Method, "Constructor(targetWindow as NSWindowQOB)", N::NotApplicable, C::Escapes,
      "Takes a context of the window. It is not made current, so the drawing methods keep "
      "drawing into whatever context is current; the state methods talk to the window's. A Nil "
-     "window raises `NilObjectException` \"window is nil\".",
+     "window raises `NilObjectException` \"window is nil\", a window Cocoa gives no context for "
+     "\"No NSWindow provided.\".",
      "Dim x As New NSGraphicsQOB(noWindow)", "NilObjectException: window is nil", nullptr, false},
     {S::Method, "Constructor(targetWindow as window)", N::NotApplicable, C::Escapes,
      "Takes a context of the `NSWindow` behind a host window, read from its \"Handle\", without "
      "making it current. A Nil window, or one without an `NSWindow`, raises "
-     "`NilObjectException` \"window is nil\".",
+     "`NilObjectException` \"window is nil\"; one Cocoa gives no context for, \"No NSWindow "
+     "provided.\".",
      "Dim x As New NSGraphicsQOB(noHostWindow)", "NilObjectException: window is nil", nullptr,
      false},
     {S::Method, "Constructor(targetView as NSViewQOB)", N::NotApplicable, C::Escapes,

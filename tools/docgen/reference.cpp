@@ -4,6 +4,7 @@
 #include <hostlang/hostlang.h>
 #include <hostrt/calls.h>
 
+#include <iterator>
 #include <map>
 #include <sstream>
 
@@ -73,19 +74,22 @@ Run runProgram(const std::string& source, const std::string& name, const std::st
     return r;
 }
 
+// The words for each section, in the order of Section.
+const struct
+{
+    const char* name;     // in messages and picture names
+    const char* heading;  // of its part of the page
+} kSections[] = {
+    {"property", "Properties"},
+    {"method", "Methods"},
+    {"constant", "Constants"},
+    {"shared method", "Shared methods"},
+};
+static_assert(std::size(kSections) == static_cast<size_t>(Section::SharedMethod) + 1);
+
 const char* sectionName(Section s)
 {
-    switch (s) {
-        case Section::Property:
-            return "property";
-        case Section::Method:
-            return "method";
-        case Section::Constant:
-            return "constant";
-        case Section::SharedMethod:
-            return "shared method";
-    }
-    return "";
+    return kSections[static_cast<int>(s)].name;
 }
 
 std::string escapeHtml(const std::string& text)
@@ -139,40 +143,35 @@ std::string pictureName(const Entry& e, int index)
     return "reference/" + kind + "-" + number + "-" + nameOf(e.declaration) + ".png";
 }
 
-std::string noTargetSentence(NoTarget n)
+// What each NoTarget says, in its order: the sentence under a row, and the line of the summary.
+const struct
 {
-    switch (n) {
-        case NoTarget::Raises:
-            return "Without a target it raises `NilObjectException` \"No target for this "
-                   "NSGraphics\" and does nothing.";
-        case NoTarget::Quiet:
-            return "Without a target it returns at once: nothing is done and nothing raised.";
-        case NoTarget::Ignores:
-            return "It does not look at the target: without one it still works on the current "
-                   "context.";
-        case NoTarget::OwnContext:
-            return "It messages the object's own context; without a target there is none, so "
-                   "nothing happens, nothing is raised, and a query answers False or 0.";
-        case NoTarget::NotApplicable:
-            return "";
-    }
-    return "";
-}
+    const char* sentence;
+    const char* summary;
+} kNoTargets[] = {
+    {"Without a target it raises `NilObjectException` \"No target for this NSGraphics\" and does "
+     "nothing.",
+     "raises `NilObjectException` \"No target for this NSGraphics\""},
+    {"Without a target it returns at once: nothing is done and nothing raised.",
+     "returns quietly, does nothing"},
+    {"It does not look at the target: without one it still works on the current context.",
+     "works anyway, on the current context"},
+    {"It messages the object's own context; without a target there is none, so nothing happens, "
+     "nothing is raised, and a query answers False or 0.",
+     "messages no context: nothing happens, queries answer False or 0"},
+    {"", nullptr},  // NotApplicable
+};
+static_assert(std::size(kNoTargets) == static_cast<size_t>(NoTarget::NotApplicable) + 1);
 
-std::string cocoaSentence(Cocoa c)
-{
-    switch (c) {
-        case Cocoa::Translated:
-            return "An exception Cocoa raises here reaches the program as an `NSExceptionQOB` "
-                   "(a `RuntimeException`) carrying Cocoa's reason.";
-        case Cocoa::Escapes:
-            return "An exception Cocoa raises here is not translated: it leaves the plugin and "
-                   "stops the program (the runner reports it and exits with status 3).";
-        case Cocoa::NotApplicable:
-            return "";
-    }
-    return "";
-}
+// What each Cocoa says, in its order.
+const char* const kCocoaSentences[] = {
+    "An exception Cocoa raises here reaches the program as an `NSExceptionQOB` (a "
+    "`RuntimeException`) carrying Cocoa's reason.",
+    "An exception Cocoa raises here is not translated: it leaves the plugin and stops the program "
+    "(the runner reports it and exits with status 3).",
+    "",  // NotApplicable
+};
+static_assert(std::size(kCocoaSentences) == static_cast<size_t>(Cocoa::NotApplicable) + 1);
 
 std::string raisedText(const std::string& raised)
 {
@@ -216,7 +215,8 @@ void writeEntry(std::ostringstream& md, const Entry& e, int index, const std::st
                               " \"" + e.declaration + "\"";
     md << "### " << index << ". `" << e.declaration << "`\n\n" << e.text << "\n";
     std::string notes;
-    for (const std::string& s : {noTargetSentence(e.noTarget), cocoaSentence(e.cocoa)})
+    for (const std::string s : {kNoTargets[static_cast<int>(e.noTarget)].sentence,
+                                kCocoaSentences[static_cast<int>(e.cocoa)]})
         if (!s.empty()) notes += (notes.empty() ? "" : " ") + s;
     if (e.probe) notes += (notes.empty() ? "" : " ") + checkProbe(e, where, ref.errors);
     if (!notes.empty()) md << "\n" << notes << "\n";
@@ -298,43 +298,18 @@ void writeNoTargetTable(std::ostringstream& md, const std::vector<Entry>& table)
           "`Constructor` when no context was current), as the rows below say and their probes "
           "prove:\n\n"
        << "| Without a target | Methods |\n|---|---|\n";
-    const struct
-    {
-        NoTarget kind;
-        const char* what;
-    } kinds[] = {
-        {NoTarget::Raises, "raises `NilObjectException` \"No target for this NSGraphics\""},
-        {NoTarget::Quiet, "returns quietly, does nothing"},
-        {NoTarget::Ignores, "works anyway, on the current context"},
-        {NoTarget::OwnContext, "messages no context: nothing happens, queries answer False or 0"},
-    };
-    for (const auto& k : kinds) {
+    for (int kind = 0; kNoTargets[kind].summary; ++kind) {
         std::string list;
         for (const Entry& e : table)
-            if (e.section == Section::Method && e.noTarget == k.kind)
+            if (e.section == Section::Method && static_cast<int>(e.noTarget) == kind)
                 list += (list.empty() ? "`" : ", `") + shortForm(e.declaration) + "`";
-        md << "| " << k.what << " | " << list << " |\n";
+        md << "| " << kNoTargets[kind].summary << " | " << list << " |\n";
     }
     md << "\nThe overloads differ: `fillRect` with an operation is quiet, the other two raise; "
           "`drawAtPoint`, `drawInRect` and `boundingRectWithSize` with a plain string never look "
           "at the target, with an attributed string or an image they raise. The constructors "
           "and shared methods give an object its target and raise only for their own "
           "arguments.\n\n";
-}
-
-const char* heading(Section s)
-{
-    switch (s) {
-        case Section::Property:
-            return "Properties";
-        case Section::Method:
-            return "Methods";
-        case Section::Constant:
-            return "Constants";
-        case Section::SharedMethod:
-            return "Shared methods";
-    }
-    return "";
 }
 
 }  // namespace
@@ -411,7 +386,8 @@ Reference generateReference(const std::string& docsDir, const std::vector<Entry>
             index = 0;
             first = false;
             if (current == Section::SharedMethod) md << "\n";  // after the constants' table
-            md << "## " << heading(current) << " (" << counts[static_cast<int>(current)] << ")\n\n";
+            md << "## " << kSections[static_cast<int>(current)].heading << " ("
+               << counts[static_cast<int>(current)] << ")\n\n";
             if (current == Section::Constant) md << kConstantsIntroduction;
         }
         writeEntry(md, *byRow[{r.section, r.declaration}], index++, docsDir, ref);
