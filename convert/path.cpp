@@ -9,16 +9,17 @@ int depth = 0;
 
 }  // namespace
 
-ConversionPath::ConversionPath(REALobject container)
+bool enterPath(rbData& holder, REALobject container)
 {
-    if (depth == kMaxConversionDepth) return;
+    if (depth == kMaxConversionDepth) return false;
     for (int i = 0; i < depth; ++i)
-        if (path[i] == container) return;
+        if (path[i] == container) return false;
     path[depth++] = container;
-    entered_ = true;
+    holder.pathEntry = container;
+    return true;
 }
 
-ConversionPath::~ConversionPath()
+void leavePath(REALobject container)
 {
-    if (entered_) --depth;
+    if (depth > 0 && path[depth - 1] == container) --depth;
 }

@@ -105,6 +105,10 @@ void lockInto(rbData& holder, REALstring string)
 
 rbData::~rbData()
 {
+    if (pathEntry) {
+        leavePath(pathEntry);
+        pathEntry = nullptr;
+    }
     if (lockedString) {
         REALUnlockString(lockedString);
         lockedString = nullptr;

@@ -188,8 +188,8 @@ id arrayOfElements(REALobject value)
 {
     using Element = typename Kind::Element;
     auto array = reinterpret_cast<REALarray>(value);
-    ConversionPath step(value);
-    if (!step.entered()) return nil;
+    rbData onPath;
+    if (!enterPath(onPath, value)) return nil;
     id result = objc::send<id>("NSMutableArray"_cls, "array"_sel);
     int32_t upper = REALGetArrayUBound(array);
     for (int32_t i = 0; i <= upper; ++i) {

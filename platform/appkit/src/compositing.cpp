@@ -47,6 +47,16 @@ cairo_pattern_t* group(cairo_t* cr, bool clipped, const std::function<void(cairo
     return cairo_pop_group(cr);
 }
 
+// A group whose alpha is the shape's coverage.
+cairo_pattern_t* coverageGroup(cairo_t* cr, bool clipped, const Shape& shape)
+{
+    return group(cr, clipped, [&](cairo_t* c) {
+        cairo_set_source_rgba(c, 1, 1, 1, 1);
+        cairo_set_operator(c, CAIRO_OPERATOR_OVER);
+        shape(c);
+    });
+}
+
 // The image surface behind a group's pattern, flushed, or null.
 cairo_surface_t* groupSurface(cairo_pattern_t* pattern)
 {
@@ -100,20 +110,18 @@ uint8_t channel(uint32_t px, int shift)
 }
 
 // Computes an operation on the pixels: each pixel the shape covers becomes the destination
-// blended by the coverage with result(S, D), S being cr's source at that pixel.
-void blendPixels(Port* p, const Shape& shape, uint32_t (*result)(uint32_t s, uint32_t d))
+// blended by the coverage with result(S, D), S being cr's source at that pixel with its opacity
+// scaled by alpha.
+void blendPixels(Port* p, const Shape& shape, double alpha,
+                 uint32_t (*result)(uint32_t s, uint32_t d))
 {
     cairo_t* cr = p->cr;
     limitToPath(cr);
-    cairo_pattern_t* srcGroup = group(cr, false, [](cairo_t* c) {
+    cairo_pattern_t* srcGroup = group(cr, false, [alpha](cairo_t* c) {
         cairo_set_operator(c, CAIRO_OPERATOR_SOURCE);
-        cairo_paint(c);
+        cairo_paint_with_alpha(c, alpha);
     });
-    cairo_pattern_t* covGroup = group(cr, true, [&](cairo_t* c) {
-        cairo_set_source_rgba(c, 1, 1, 1, 1);
-        cairo_set_operator(c, CAIRO_OPERATOR_OVER);
-        shape(c);
-    });
+    cairo_pattern_t* covGroup = coverageGroup(cr, true, shape);
     cairo_surface_t* src = groupSurface(srcGroup);
     cairo_surface_t* cov = groupSurface(covGroup);
     cairo_surface_t* dst = cairo_get_target(cr);
@@ -181,7 +189,7 @@ uint32_t swapLightGrayAndWhite(uint32_t, uint32_t d)
 // count a partly covered pixel's coverage into the result as well. AppKit's operations act only
 // where the shape is, by its coverage once: the operation's result is made on a copy of the
 // destination, unshaped, and laid onto it through the shape's coverage.
-void boundedToShape(Port* p, cairo_operator_t o, const Shape& shape)
+void boundedToShape(Port* p, cairo_operator_t o, double alpha, const Shape& shape)
 {
     cairo_t* cr = p->cr;
     limitToPath(cr);
@@ -195,13 +203,9 @@ void boundedToShape(Port* p, cairo_operator_t o, const Shape& shape)
         cairo_restore(c);
         cairo_set_source(c, source);
         cairo_set_operator(c, o);
-        cairo_paint(c);
+        cairo_paint_with_alpha(c, alpha);
     });
-    cairo_pattern_t* coverage = group(cr, false, [&](cairo_t* c) {
-        cairo_set_source_rgba(c, 1, 1, 1, 1);
-        cairo_set_operator(c, CAIRO_OPERATOR_OVER);
-        shape(c);
-    });
+    cairo_pattern_t* coverage = coverageGroup(cr, false, shape);
     cairo_set_source(cr, result);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_mask(cr, coverage);
@@ -219,30 +223,29 @@ void drawShape(Port* p, NSCompositingOperation op, double alpha, const char* cal
 {
     cairo_operator_t o = cairoOperator(op, call);
     cairo_t* cr = p->cr;
-    // The alpha is the source's opacity: the operation combines the source scaled by it.
-    // Clear gives 0 whatever the alpha.
-    cairo_pattern_t* scaled = nullptr;
-    cairo_pattern_t* source = nullptr;
-    if (alpha < 1 && op != NSCompositeClear) {
-        source = cairo_pattern_reference(cairo_get_source(cr));
-        scaled = group(cr, false, [alpha](cairo_t* c) { cairo_paint_with_alpha(c, alpha); });
+    // The alpha is the source's opacity: the operation combines the source scaled by it, which
+    // is what cairo makes of a paint with alpha, except for Copy, whose alpha cairo blends the
+    // destination by. Clear gives 0 whatever the alpha.
+    if (op == NSCompositeClear) alpha = 1;
+    if (op == NSCompositePlusDarker) {
+        blendPixels(p, shape, alpha, plusDarker);
+    } else if (o == CAIRO_OPERATOR_IN || o == CAIRO_OPERATOR_OUT || o == CAIRO_OPERATOR_DEST_IN ||
+               o == CAIRO_OPERATOR_DEST_ATOP) {
+        boundedToShape(p, o, alpha, shape);
+    } else if (alpha < 1 && op == NSCompositeCopy) {
+        cairo_pattern_t* scaled =
+            group(cr, false, [alpha](cairo_t* c) { cairo_paint_with_alpha(c, alpha); });
         cairo_set_source(cr, scaled);
-        p->forget();
-    }
-    if (op == NSCompositePlusDarker)
-        blendPixels(p, shape, plusDarker);
-    else if (o == CAIRO_OPERATOR_IN || o == CAIRO_OPERATOR_OUT || o == CAIRO_OPERATOR_DEST_IN ||
-             o == CAIRO_OPERATOR_DEST_ATOP)
-        boundedToShape(p, o, shape);
-    else {
-        p->useOperator(o);
-        shape(cr);
-    }
-    if (scaled) {
-        cairo_set_source(cr, source);
-        cairo_pattern_destroy(source);
         cairo_pattern_destroy(scaled);
         p->forget();
+        p->useOperator(o);
+        shape(cr);
+    } else {
+        p->useOperator(o);
+        if (alpha < 1)
+            cairo_paint_with_alpha(cr, alpha);  // only paints come with an alpha below 1
+        else
+            shape(cr);
     }
 }
 
@@ -253,7 +256,7 @@ void highlightPixels(Port* p, NSRect rect, const char* call)
     p->forget();
     cairo_new_path(cr);
     cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
-    blendPixels(p, cairo_fill_preserve, swapLightGrayAndWhite);
+    blendPixels(p, cairo_fill_preserve, 1, swapLightGrayAndWhite);
     cairo_new_path(cr);
     p->restoreCairo();
     p->check(call);

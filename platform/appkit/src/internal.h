@@ -185,8 +185,8 @@ cairo_operator_t cairoOperator(NSCompositingOperation op, const char* call);
 using Shape = std::function<void(cairo_t*)>;
 // Draws a shape of cr's current source, with the source's opacity scaled by alpha, by the
 // operation: a pixel the shape covers in part is the destination blended with the operation's
-// result by the coverage. Leaves cr's operator changed: call it between cairo_save and
-// Port::restoreCairo.
+// result by the coverage. An alpha below 1 comes only with the shape cairo_paint (an image).
+// Leaves cr's state changed: call it between cairo_save and Port::restoreCairo.
 void drawShape(Port* p, NSCompositingOperation op, double alpha, const char* call,
                const Shape& shape);
 // NSHighlightRect on the screen: within rect (user space, limited to the clip), light gray
@@ -251,6 +251,24 @@ void drawRep(BitmapRep* rep, NSSize isz, NSRect to, NSRect from, NSCompositingOp
              CGFloat fraction, const char* call);
 
 // ---------------------------------------------------------------------------------------------
+// Fonts and text.
+
+struct Face;  // a named face and the face that draws it
+
+// NSFont: a face at a size, with the pango description that draws it.
+struct Font : NSFont
+{
+    const Face* face = nullptr;
+    CGFloat size = 12;
+    PangoFontDescription* desc = nullptr;  // owned
+    ~Font();
+};
+// The font of attribute dictionaries that name none: DejaVu Sans 12.
+const PangoFontDescription* defaultFontDescription();
+// The pango context text is laid out with, one per antialiasing setting and thread.
+PangoContext* layoutContext(bool antialias);
+
+// ---------------------------------------------------------------------------------------------
 // Class registration, one function per file, run when the library loads.
 
 void registerPortClass();
@@ -260,6 +278,7 @@ void registerTransformClass();
 void registerPathClass();
 void registerViewClasses();
 void registerImageClasses();
+void registerFontClass();
 void registerTextClasses();
 
 // An NSString that lives as long as the process.

@@ -21,6 +21,7 @@ namespace {
     registerPathClass();
     registerViewClasses();
     registerImageClasses();
+    registerFontClass();
     registerTextClasses();
     return true;
 }();

@@ -7,7 +7,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "keytable.h"
 
 namespace foundation {
 
@@ -40,8 +43,10 @@ enum class NumberKind
 struct NumberObject : NSNumber
 {
     NumberKind kind = NumberKind::Int;
-    int64_t integer = 0;  // the value of the integer kinds
-    double real = 0;      // the value of Float and Double (Float stored exactly as the float)
+    union {
+        int64_t integer = 0;  // the value of the integer kinds
+        double real;          // the value of Float and Double (Float stored exactly as the float)
+    };
 };
 
 struct ValueObject : NSValue
@@ -63,10 +68,14 @@ struct ArrayObject : NSMutableArray
 
 struct DictionaryObject : NSMutableDictionary
 {
-    std::vector<std::pair<id, id>> entries;  // key, value; in insertion order
-    std::vector<NSUInteger> hashes;          // each key's hash
+    KeyTable table;  // owns a reference on each key (a copy) and each value
     ~DictionaryObject();
-    long find(id key) const;  // index of the entry whose key isEqual: key, or -1
+};
+
+struct SetObject : NSMutableSet
+{
+    KeyTable table;  // owns a reference on each member, kept as the key; values are nil
+    ~SetObject();
 };
 
 struct TimeZoneObject : NSTimeZone
@@ -131,12 +140,19 @@ id checkedObject(const void* cf, Class cls, const char* function, const char* ki
 
 StringObject* asString(id object);  // the string, or null when object is not one
 NSString* makeString(std::u16string units, Class cls = nullptr);  // owned, +1
+// Owned, +1, with the text of bytes in encoding; null when they are not valid in it.
+NSString* makeString(const void* bytes, size_t length, CFStringEncoding encoding, bool external,
+                     Class cls = nullptr);
 NSString* autoreleased(NSString* s);
 const std::u16string& unitsOf(id string);  // an empty text for nil
 std::string utf8Of(id string);             // lossless for valid UTF-16
 
+// Decodes bytes into out, replacing its text; false when they are not valid in the encoding
+// (out then holds no meaningful text). decodeBytes and decodeUTF8 answer a new text instead.
+bool decodeInto(std::u16string& out, const uint8_t* bytes, size_t length, CFStringEncoding encoding,
+                bool external);
 std::optional<std::u16string> decodeUTF8(const char* bytes, size_t length);
-std::string encodeUTF8(const std::u16string& units);  // lone surrogates become U+FFFD
+std::string encodeUTF8(std::u16string_view units);  // lone surrogates become U+FFFD
 std::optional<std::u16string> decodeBytes(const uint8_t* bytes, size_t length,
                                           CFStringEncoding encoding, bool external);
 
@@ -165,6 +181,9 @@ bool isKind(id object, Class cls);
 
 Class classNamed(const char* name);  // objc_getClass, but never a missing class
 NumberObject* booleanObject(bool value);
+// isEqualToNumber: and hash of numbers: by value, so 1, 1.0 and YES are equal and hash alike.
+bool numbersEqual(const NumberObject* a, const NumberObject* b);
+NSUInteger numberHash(const NumberObject* n);
 
 std::string methodLabel(id self, SEL op);  // "-[NSMutableArray addObject:]"
 

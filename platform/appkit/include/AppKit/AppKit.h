@@ -73,8 +73,12 @@
 //                      translateXBy:yBy: rotateByDegrees: rotateByRadians: appendTransform:
 //                      prependTransform: invert transformPoint: transformSize: transformStruct
 //                      setTransformStruct: concat set
-//   NSFont             +fontWithName:size: (the DejaVu faces; nil for an unknown name)
-//                      +systemFontOfSize: +boldSystemFontOfSize: +userFontOfSize:
+//   NSFont             +fontWithName:size: (by PostScript name, or a family's name for its
+//                      regular face: Helvetica, Arial, Times, Times New Roman, Courier,
+//                      Courier New, Menlo and Lucida Grande with their bold and italic faces,
+//                      drawn with Liberation and DejaVu faces of the same metrics, and the
+//                      DejaVu faces; nil for an unknown name) +systemFontOfSize:
+//                      +boldSystemFontOfSize: (Lucida Grande) +userFontOfSize:
 //                      +systemFontSize; fontName familyName pointSize ascender descender
 //   NSAttributedString initWithString: initWithString:attributes: string length
 //                      attributesAtIndex:effectiveRange: size drawAtPoint: drawInRect:
@@ -278,8 +282,10 @@ OBJC_EXPORT void NSRectFill(NSRect rect);  // fill colour, Copy
 OBJC_EXPORT void NSRectFillUsingOperation(NSRect rect, NSCompositingOperation op);
 OBJC_EXPORT void NSFrameRect(NSRect rect);  // a frame 1 unit wide just inside rect
 OBJC_EXPORT void NSFrameRectWithWidth(NSRect rect, CGFloat width);
-OBJC_EXPORT void NSEraseRect(NSRect rect);             // white, Copy
-OBJC_EXPORT void NSHighlightRect(NSRect rect);         // inverts what lies under rect
+OBJC_EXPORT void NSEraseRect(NSRect rect);  // white, Copy
+// Swaps light gray and white under rect when drawing to the screen; fills it with light gray
+// (+[NSColor lightGrayColor]) otherwise.
+OBJC_EXPORT void NSHighlightRect(NSRect rect);
 OBJC_EXPORT void NSDrawWindowBackground(NSRect rect);  // the window's background colour
 OBJC_EXPORT void NSRectClip(NSRect rect);              // intersects the clip with rect
 
