@@ -49,7 +49,8 @@ TEST_F(DocsTest, ReadmeShowsTheGalleryGrid)
 }
 
 // README's first program is examples/first.rbs as it stands, and it draws: run from a folder of
-// its own, it writes first.png there, an orange oval on a transparent bitmap.
+// its own, it writes first.png there, an orange oval on a transparent bitmap; README shows its
+// trace as the runner prints it.
 TEST_F(DocsTest, ReadmeShowsTheFirstProgramWhichDrawsWhereItIsRun)
 {
     const std::string program = readFile(SOURCE_DIR "/examples/first.rbs");
@@ -63,7 +64,8 @@ TEST_F(DocsTest, ReadmeShowsTheFirstProgramWhichDrawsWhereItIsRun)
     std::ostringstream out, err;
     o.out = &out;
     o.err = &err;
-    int status = hostlang::runFile(SOURCE_DIR "/examples/first.rbs", o);
+    std::filesystem::copy_file(SOURCE_DIR "/examples/first.rbs", scratch() + "/first.rbs");
+    int status = hostlang::runFile("first.rbs", o);
     std::filesystem::current_path(before);
     ASSERT_EQ(status, hostlang::kOk) << err.str();
     EXPECT_EQ(out.str() + err.str(), "");
@@ -74,6 +76,20 @@ TEST_F(DocsTest, ReadmeShowsTheFirstProgramWhichDrawsWhereItIsRun)
     EXPECT_TRUE(NSEqualRects(appkit_testing::inkBounds(picture, appkit_testing::Pixel{}),
                              NSMakeRect(50, 10, 100, 80)));
     objc_release(picture);
+
+    // And its trace is the one README shows.
+    o.trace = true;
+    std::ostringstream traced;
+    o.err = &traced;
+    std::filesystem::current_path(scratch());
+    status = hostlang::runFile("first.rbs", o);
+    std::filesystem::current_path(before);
+    EXPECT_EQ(status, hostlang::kOk) << traced.str();
+    EXPECT_NE(readFile(SOURCE_DIR "/README.md")
+                  .find("$ ./run program --trace first.rbs\n" + traced.str()),
+              std::string::npos)
+        << "README.md does not show the trace of first.rbs:\n"
+        << traced.str();
 }
 
 }  // namespace
