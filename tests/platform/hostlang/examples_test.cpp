@@ -1,6 +1,5 @@
-// Every example program is a test: it runs to the end with the balance even, and its picture
-// equals the checked-in one in docs/gallery pixel for pixel (or, for the failures example, it
-// prints what the Parts say each failure raises).
+// The failures example prints what each failure raises. The examples that draw are tests of the
+// gallery (tests/docs): each runs with the balance even and draws its checked-in picture.
 #include <AppKit/AppKitTesting.h>
 #include <gtest/gtest.h>
 
@@ -12,37 +11,6 @@
 
 namespace hostlang_test {
 namespace {
-
-class Examples : public ProgramTest, public ::testing::WithParamInterface<const char*>
-{
-};
-
-TEST_P(Examples, DrawTheirCheckedInPicture)
-{
-    const std::string name = GetParam();
-    const std::string out = (std::filesystem::temp_directory_path() /
-                             (name + "-" + std::to_string(::getpid()) + ".png"))
-                                .string();
-    hostlang::Options o;
-    o.args = {out};
-    std::ostringstream printed, errors;
-    o.out = &printed;
-    o.err = &errors;
-    int status = hostlang::runFile(std::string(EXAMPLES_DIR "/") + name + ".rbs", o);
-    ASSERT_EQ(status, hostlang::kOk) << errors.str();
-    EXPECT_EQ(errors.str(), "");
-    NSImage* drawn = appkit_testing::loadPNG(out);
-    NSImage* expected = appkit_testing::loadPNG(std::string(GALLERY_DIR "/") + name + ".png");
-    ASSERT_NE(drawn, nil);
-    ASSERT_NE(expected, nil);
-    EXPECT_EQ(appkit_testing::differingPixels(drawn, expected), 0);
-    objc_release(drawn);
-    objc_release(expected);
-    std::remove(out.c_str());
-}
-
-INSTANTIATE_TEST_SUITE_P(Gallery, Examples, ::testing::Values("demo", "barchart", "compositing"),
-                         [](const auto& info) { return std::string(info.param); });
 
 TEST_F(ProgramTest, FailuresExampleCatchesEachKindOfFailure)
 {
