@@ -110,7 +110,7 @@ void flushCaches()
 ClassRecord* makeRecord(const char* name, bool isMeta)
 {
     auto* c = new ClassRecord;
-    c->retainCount_ = objc_object::kImmortal;
+    makeImmortal(c);
     c->name = name;
     c->isMeta = isMeta;
     c->cacheMask = 0;

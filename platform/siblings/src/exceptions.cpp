@@ -19,9 +19,7 @@ using HostStringRef = void*;
 id instancesDictionary(Class, SEL)
 {
     static id dictionary = [] {
-        id d = send<id>("NSMutableDictionary"_cls, "new"_sel);
-        d->retainCount_ = objc_object::kImmortal;
-        return d;
+        return objc::makeImmortal(send<id>("NSMutableDictionary"_cls, "new"_sel));
     }();
     return dictionary;
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace objc::literals;
 using objc::send;
 
@@ -48,7 +50,7 @@ TEST(Memory, ImmortalObjectsAndClassesAreNotCountedOrFreed)
     EXPECT_EQ(objc::liveObjectCount(), base);
 
     static id forever = zoo::make("Cat");  // held for the life of the process, as singletons are
-    forever->retainCount_ = objc_object::kImmortal;
+    EXPECT_EQ(objc::makeImmortal(forever), forever);
     EXPECT_EQ(objc::liveObjectCount(), base);
     objc_release(forever);
     objc_release(forever);
@@ -56,6 +58,27 @@ TEST(Memory, ImmortalObjectsAndClassesAreNotCountedOrFreed)
     EXPECT_EQ(send<unsigned>(forever, "retainCount"_sel), 0xFFFFFFFFu);
     objc::AutoreleasePool pool;
     EXPECT_EQ(objc_autorelease(forever), forever);
+}
+
+// Each thread keeps its own share of the count, so an object made on one thread and freed on
+// another, and the shares of threads that have ended, must still add up.
+TEST(Memory, LiveCountAddsUpAcrossThreads)
+{
+    zoo::cls("Dog");
+    long base = objc::liveObjectCount();
+    id madeHere = zoo::make("Dog");
+    id madeThere = nullptr;
+    std::thread([&] {
+        madeThere = zoo::make("Cat");
+        objc_release(madeHere);
+        objc::AutoreleasePool pool;  // a pool of the thread's own, drained on the thread
+        objc_autorelease(zoo::make("Dog"));
+    }).join();
+    EXPECT_EQ(objc::liveObjectCount(), base + 1);
+    EXPECT_EQ(Animal::deallocs, 2);
+    std::thread([&] { EXPECT_EQ(objc::liveObjectCount(), base + 1); }).join();
+    objc_release(madeThere);
+    EXPECT_EQ(objc::liveObjectCount(), base);
 }
 
 TEST(Memory, NestedPoolsDrainInnermostFirst)

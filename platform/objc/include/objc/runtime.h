@@ -26,10 +26,8 @@
 struct OBJC_EXPORT objc_object
 {
     Class isa = nullptr;
-    // Owned by NSObject's retain/release; immortal objects hold kImmortal.
+    // Owned by NSObject's retain/release; immortal objects hold kImmortal (objc::makeImmortal).
     int32_t retainCount_ = 1;
-    uintptr_t liveNext_;  // links of the runtime's live-object list (liveObjectCount),
-    uintptr_t livePrev_;  // stored masked so leak checkers still see unreferenced objects
 
     static constexpr int32_t kImmortal = INT32_MAX;
 
@@ -446,6 +444,10 @@ void addClassMethod(Class cls, const char* name)
 
 // Objects made and not yet deallocated, classes and immortal objects excluded.
 OBJC_EXPORT long liveObjectCount();
+
+// Makes obj live as long as the process, as singletons and constants do: retain and release
+// leave it alone, it is never deallocated, and liveObjectCount stops counting it. Answers obj.
+OBJC_EXPORT id makeImmortal(id obj);
 
 // An autorelease pool for the enclosing scope.
 class AutoreleasePool
