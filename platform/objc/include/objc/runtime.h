@@ -55,7 +55,7 @@ struct objc_cache_entry
 struct OBJC_EXPORT objc_class : objc_object
 {
     uint32_t cacheMask;
-    objc_cache_entry* cacheBuckets;  // cacheMask + 1 entries, selector-indexed
+    objc_cache_entry* cacheBuckets;  // cacheMask + 1 entries (at least 2), selector-indexed
 };
 
 extern "C" {
@@ -275,12 +275,23 @@ OBJC_EXPORT void beforeSend(id self, SEL op, std::vector<std::string> args);  //
                                                 const objc_method* method);
 [[noreturn]] OBJC_EXPORT void unrecognizedSelector(id self, SEL op);
 
+// The entry cls's cache holds for op, or null. Each selector has two buckets, its own and the
+// other one of its pair, so two selectors that share a bucket both stay cached. Bucket arrays
+// are aligned to a pair, so the partner's address is the bucket's with one bit flipped, which
+// keeps the send path short of registers.
+[[gnu::always_inline]] inline const objc_cache_entry* cacheProbe(Class cls, SEL op)
+{
+    const objc_cache_entry* e =
+        &cls->cacheBuckets[(reinterpret_cast<uintptr_t>(op) >> 2) & cls->cacheMask];
+    if (e->sel == op) return e;
+    e = reinterpret_cast<const objc_cache_entry*>(reinterpret_cast<uintptr_t>(e) ^
+                                                  sizeof(objc_cache_entry));
+    return e->sel == op ? e : nullptr;
+}
+
 [[gnu::always_inline]] inline const objc_method* lookup(id self, SEL op)
 {
-    Class cls = self->isa;
-    const objc_cache_entry& e =
-        cls->cacheBuckets[(reinterpret_cast<uintptr_t>(op) >> 2) & cls->cacheMask];
-    if (e.sel == op) return e.method;
+    if (const objc_cache_entry* e = cacheProbe(self->isa, op)) return e->method;
     return objc_lookupSlow(self, op);
 }
 
