@@ -1,10 +1,31 @@
-// Live-object accounting, reference counts and autorelease pools.
+// Live-object accounting, the small-object heap, reference counts and autorelease pools.
+#include <cstdlib>
 #include <mutex>
 
 #include "internal.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define OBJC_BLOCK_PER_OBJECT 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define OBJC_BLOCK_PER_OBJECT 1
+#endif
+#endif
+
 namespace objc::detail {
 namespace {
+
+// The small-object heap: sizes rounded up to the alignment operator new guarantees, one free
+// list per size; larger objects go to the general heap. Blocks are cut from chunks that are
+// never given back, so memory freed by one burst of objects serves the next.
+constexpr size_t kGrain = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
+constexpr size_t kLargestSmall = 256;
+constexpr size_t kSizeClasses = kLargestSmall / kGrain;
+
+struct FreeBlock
+{
+    FreeBlock* next;
+};
 
 // What the runtime keeps for each thread: its autorelease pools and its share of the live-object
 // count. Making or destroying an object touches only the calling thread's state, so it takes no
@@ -15,7 +36,10 @@ struct ThreadState
     std::vector<id> objects;       // what the open pools hold, oldest first
     std::vector<size_t> starts;    // index in objects where each open pool begins
     std::atomic<long> balance{0};  // made minus destroyed on this thread; written by it only
-    ThreadState* next = nullptr;   // in the registry's list of every state
+    FreeBlock* freeBlocks[kSizeClasses] = {};
+    char* chunkNext = nullptr;  // the part of the newest chunk not yet cut into blocks
+    char* chunkEnd = nullptr;
+    ThreadState* next = nullptr;  // in the registry's list of every state
     ThreadState* nextFree = nullptr;
 };
 
@@ -87,6 +111,30 @@ struct StateReturn
     b.store(b.load(std::memory_order_relaxed) + n, std::memory_order_relaxed);
 }
 
+#ifndef OBJC_BLOCK_PER_OBJECT
+constexpr size_t kChunkSize = 64 * 1024;
+
+size_t sizeClassOf(size_t size)
+{
+    return (size - 1) / kGrain;
+}
+
+// A new block of size (a multiple of kGrain) cut from the thread's chunk.
+[[gnu::noinline]] void* cutBlock(ThreadState& s, size_t size)
+{
+    if (size_t(s.chunkEnd - s.chunkNext) < size) {
+        // What is left of the old chunk, less than one block, is given up.
+        auto* chunk = static_cast<char*>(std::malloc(kChunkSize));
+        if (!chunk) throw std::bad_alloc();
+        s.chunkNext = chunk;
+        s.chunkEnd = chunk + kChunkSize;
+    }
+    void* block = s.chunkNext;
+    s.chunkNext += size;
+    return block;
+}
+#endif
+
 [[gnu::noinline, gnu::cold]] void autoreleaseWithNoPool(id obj)
 {
     std::fprintf(stderr, "objc: %s %p autoreleased with no pool in place - just leaking\n",
@@ -135,6 +183,41 @@ void autoreleaseInPool(id obj)
 }  // namespace objc::detail
 
 using namespace objc::detail;
+
+#ifdef OBJC_BLOCK_PER_OBJECT
+void* objc_object::operator new(std::size_t size)
+{
+    return ::operator new(size);
+}
+
+void objc_object::operator delete(void* p, std::size_t size) noexcept
+{
+    ::operator delete(p);
+}
+#else
+void* objc_object::operator new(std::size_t size)
+{
+    if (size > kLargestSmall) return ::operator new(size);
+    ThreadState& s = thread();
+    FreeBlock*& head = s.freeBlocks[sizeClassOf(size)];
+    if (FreeBlock* b = head) {
+        head = b->next;
+        return b;
+    }
+    return cutBlock(s, (sizeClassOf(size) + 1) * kGrain);
+}
+
+// A block freed on another thread than the one that made it joins this thread's list.
+void objc_object::operator delete(void* p, std::size_t size) noexcept
+{
+    if (!p) return;
+    if (size > kLargestSmall) return ::operator delete(p);
+    FreeBlock*& head = thread().freeBlocks[sizeClassOf(size)];
+    auto* b = static_cast<FreeBlock*>(p);
+    b->next = head;
+    head = b;
+}
+#endif
 
 objc_object::objc_object()
 {

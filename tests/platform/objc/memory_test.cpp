@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace objc::literals;
 using objc::send;
@@ -150,4 +152,69 @@ TEST(Memory, ObjectsAutoreleasedDuringADrainGoWithThatPool)
     }
     EXPECT_EQ(objc::liveObjectCount(), base);
     EXPECT_EQ(Animal::deallocs, 1);
+}
+
+namespace {
+// Instances of several sizes, around and beyond the largest the small-object heap serves.
+template <size_t N>
+struct Payload : objc_object
+{
+    unsigned char bytes[N];
+};
+
+template <size_t N>
+Class payloadClass()
+{
+    static Class cls = objc::defineClass<Payload<N>>(("Payload" + std::to_string(N)).c_str(),
+                                                     objc_getClass("NSObject"));
+    return cls;
+}
+}  // namespace
+
+// Objects freed and made again, of sizes that share a size class and sizes that do not, never
+// overlap: each keeps the bytes written into it.
+TEST(Memory, ObjectsOfEverySizeKeepTheirOwnMemory)
+{
+    struct Made
+    {
+        id object;
+        size_t size;
+        unsigned char seed;
+    };
+    auto bytesOf = [](id o) { return reinterpret_cast<unsigned char*>(o) + sizeof(objc_object); };
+    std::vector<Made> live;
+    auto add = [&](Class cls, size_t n) {
+        Made m{objc::createInstance(cls), n, static_cast<unsigned char>(live.size() * 7)};
+        for (size_t i = 0; i < n; ++i)
+            bytesOf(m.object)[i] = static_cast<unsigned char>(m.seed + i);
+        live.push_back(m);
+    };
+    auto makeBatch = [&] {
+        for (int k = 0; k < 40; ++k) {
+            add(payloadClass<1>(), 1);
+            add(payloadClass<7>(), 7);
+            add(payloadClass<9>(), 9);
+            add(payloadClass<120>(), 120);
+            add(payloadClass<248>(), 248);
+            add(payloadClass<1000>(), 1000);
+        }
+    };
+    makeBatch();
+    long base = objc::liveObjectCount() - long(live.size());
+    std::vector<Made> kept;
+    for (size_t j = 0; j < live.size(); ++j) {
+        if (j % 2)  // every other one goes, so freed blocks lie between live ones
+            kept.push_back(live[j]);
+        else
+            objc_release(live[j].object);
+    }
+    live = kept;
+    makeBatch();
+    for (const Made& m : live)
+        for (size_t i = 0; i < m.size; ++i)
+            ASSERT_EQ(bytesOf(m.object)[i], static_cast<unsigned char>(m.seed + i));
+    EXPECT_EQ(objc::liveObjectCount(), base + long(live.size()));
+    for (const Made& m : live)
+        objc_release(m.object);
+    EXPECT_EQ(objc::liveObjectCount(), base);
 }

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -30,6 +31,20 @@ struct OBJC_EXPORT objc_object
     int32_t retainCount_ = 1;
 
     static constexpr int32_t kImmortal = INT32_MAX;
+
+    // Instances come from the runtime's small-object heap: per-thread free lists by size, so
+    // making and freeing an object takes no lock. Under the address sanitizer each object is a
+    // heap block of its own, so the sanitizer still sees every use and every leak.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
+    static void* operator new(std::size_t size, std::align_val_t align)
+    {
+        return ::operator new(size, align);
+    }
+    static void operator delete(void* p, std::size_t size, std::align_val_t align) noexcept
+    {
+        ::operator delete(p, align);
+    }
 
     objc_object();
     objc_object(const objc_object&) = delete;
