@@ -159,6 +159,13 @@ size_t sizeClassOf(size_t size)
         internalSend<void>(obj, selRelease());
 }
 
+// The sends behind the fast paths, out of line so that the fast paths need few registers.
+template <class R>
+[[gnu::noinline]] R sendOutOfLine(id obj, SEL op)
+{
+    return send<R>(obj, op);
+}
+
 }  // namespace
 
 RootMethods gRootMethods;
@@ -277,7 +284,7 @@ id objc_retain(id obj)
         rawRetain(obj);
         return obj;
     }
-    return objc::send<id>(obj, selRetain());
+    return sendOutOfLine<id>(obj, selRetain());
 }
 
 void objc_release(id obj)
@@ -285,7 +292,7 @@ void objc_release(id obj)
     if (__builtin_expect(!objc_hooksActive && obj, 1) &&
         answersWithRoot(obj, selRelease(), gRootMethods.release))
         return rawRelease(obj);
-    objc::send<void>(obj, selRelease());
+    sendOutOfLine<void>(obj, selRelease());
 }
 
 id objc_autorelease(id obj)
@@ -295,7 +302,7 @@ id objc_autorelease(id obj)
         if (obj->retainCount_ != objc_object::kImmortal) autoreleaseInPool(obj);
         return obj;
     }
-    return objc::send<id>(obj, selAutorelease());
+    return sendOutOfLine<id>(obj, selAutorelease());
 }
 
 void* objc_autoreleasePoolPush(void)
