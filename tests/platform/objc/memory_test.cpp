@@ -62,6 +62,51 @@ TEST(Memory, ImmortalObjectsAndClassesAreNotCountedOrFreed)
     EXPECT_EQ(objc_autorelease(forever), forever);
 }
 
+namespace {
+int gCountedRetains = 0;
+id countedRetain(objc_object* self, SEL op)
+{
+    ++gCountedRetains;
+    return objc::sendSuper<id>(objc_getClass("NSObject"), self, op);
+}
+}  // namespace
+
+// The memory functions skip the send only while the class keeps the root's method and neither
+// the trace nor a fault is on: an override runs, the trace sees each message, a fault raises.
+TEST(Memory, MemoryFunctionsSendWheneverTheMessageMatters)
+{
+    Class counted = objc::defineClass<objc_object>("CountedRetains", objc_getClass("NSObject"));
+    objc::addMethod<&countedRetain>(counted, "retain");
+    id counter = objc::createInstance(counted);
+    EXPECT_EQ(objc_retain(counter), counter);
+    EXPECT_EQ(gCountedRetains, 1);
+    EXPECT_EQ(send<unsigned>(counter, "retainCount"_sel), 2u);
+
+    zoo::cls("Dog");
+    id dog = zoo::make("Dog");
+    objc::trace::start();
+    objc_retain(dog);
+    objc_release(dog);
+    {
+        objc::AutoreleasePool pool;
+        objc_autorelease(objc_retain(dog));
+    }
+    objc::trace::stop();
+    std::string seen;
+    for (const objc::TraceRecord& r : objc::trace::records())
+        seen += r.selector + " ";
+    EXPECT_EQ(seen, "retain release retain autorelease release ");
+
+    id boom = zoo::make("Cat");
+    objc::faults::inject("release", boom, 1, zoo::cls("Dog"));
+    objc_release(boom);  // a cat: not faulted; the armed fault keeps it
+    EXPECT_THROW(objc_release(dog), objc::Exception);
+    EXPECT_EQ(send<unsigned>(dog, "retainCount"_sel), 1u);  // the release never ran
+    objc_release(dog);
+    objc_release(counter);
+    objc_release(counter);
+}
+
 // Each thread keeps its own share of the count, so an object made on one thread and freed on
 // another, and the shares of threads that have ended, must still add up.
 TEST(Memory, LiveCountAddsUpAcrossThreads)
