@@ -33,8 +33,8 @@ struct OBJC_EXPORT objc_object
     static constexpr int32_t kImmortal = INT32_MAX;
 
     // Instances come from the runtime's small-object heap: per-thread free lists by size, so
-    // making and freeing an object takes no lock. Under the address sanitizer each object is a
-    // heap block of its own, so the sanitizer still sees every use and every leak.
+    // making and freeing an object takes neither a lock nor a malloc call. Under the address
+    // sanitizer each object is a heap block of its own, so the sanitizer sees every use and leak.
     static void* operator new(std::size_t size);
     static void operator delete(void* p, std::size_t size) noexcept;
     static void* operator new(std::size_t size, std::align_val_t align)
