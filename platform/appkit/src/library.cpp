@@ -8,8 +8,7 @@ NSString* constantString(const char* text)
 {
     id s = objc::send<id>(objc::send<id>("NSString"_cls, "alloc"_sel), "initWithUTF8String:"_sel,
                           text);
-    s->retainCount_ = objc_object::kImmortal;
-    return static_cast<NSString*>(s);
+    return static_cast<NSString*>(objc::makeImmortal(s));
 }
 
 namespace {

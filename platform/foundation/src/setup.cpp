@@ -7,8 +7,7 @@ namespace foundation {
 
 id immortal(id object)
 {
-    if (object) object->retainCount_ = objc_object::kImmortal;
-    return object;
+    return objc::makeImmortal(object);
 }
 
 Class classNamed(const char* name)

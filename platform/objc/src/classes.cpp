@@ -8,8 +8,16 @@
 namespace objc::detail {
 namespace {
 
-// Shared by every class until its first lookup gives it a cache of its own; never written.
-objc_cache_entry gEmptyCache[1] = {{nullptr, nullptr}};
+// Bucket arrays come in aligned pairs of entries (see cacheProbe).
+struct alignas(2 * sizeof(objc_cache_entry)) BucketPair
+{
+    objc_cache_entry entries[2];
+};
+
+// Shared by every class until its first lookup gives it a cache of its own; never written. Its
+// mask is 0, so both of a selector's buckets are in its one pair.
+BucketPair gEmptyPair = {};
+objc_cache_entry* const gEmptyCache = gEmptyPair.entries;
 
 constexpr uint32_t kFirstCacheSize = 8;
 constexpr uint32_t kMaxCacheSize = 4096;
@@ -39,12 +47,11 @@ uint32_t bucketOf(SEL op, uint32_t mask)
     return (reinterpret_cast<uintptr_t>(op) >> 2) & mask;
 }
 
-// Each selector has two buckets: its own, which the inline lookup reads, and the next one,
-// which objc_lookupSlow reads before taking the lock. Two selectors that share a bucket both
-// stay cached; a third one grows the cache.
-uint32_t alternateOf(uint32_t bucket, uint32_t mask)
+// Each selector has two buckets, its own and the other of its pair, both read by cacheProbe. Two
+// selectors that share a bucket both stay cached; a third one grows the cache.
+uint32_t alternateOf(uint32_t bucket)
 {
-    return (bucket + 1) & mask;
+    return bucket ^ 1;
 }
 
 // Places op in its own bucket or the alternate; false when both hold other selectors.
@@ -52,7 +59,7 @@ bool cachePlace(objc_cache_entry* buckets, uint32_t mask, SEL op, const objc_met
                 uint32_t& used)
 {
     uint32_t home = bucketOf(op, mask);
-    for (uint32_t b : {home, alternateOf(home, mask)}) {
+    for (uint32_t b : {home, alternateOf(home)}) {
         objc_cache_entry& e = buckets[b];
         if (e.sel && e.sel != op) continue;
         if (!e.sel) ++used;
@@ -65,7 +72,7 @@ bool cachePlace(objc_cache_entry* buckets, uint32_t mask, SEL op, const objc_met
 
 void growCache(ClassRecord* c, uint32_t newSize)
 {
-    auto* grown = new objc_cache_entry[newSize]();
+    auto* grown = (new BucketPair[newSize / 2]())->entries;
     uint32_t used = 0;
     // Entries that find no room in the new table are simply looked up again later.
     for (uint32_t i = 0; i <= c->cacheMask; ++i)
@@ -110,7 +117,7 @@ void flushCaches()
 ClassRecord* makeRecord(const char* name, bool isMeta)
 {
     auto* c = new ClassRecord;
-    c->retainCount_ = objc_object::kImmortal;
+    makeImmortal(c);
     c->name = name;
     c->isMeta = isMeta;
     c->cacheMask = 0;
@@ -134,11 +141,7 @@ const objc_method* slowFind(ClassRecord* c, SEL op)
 // Reads both of op's buckets, then falls back on the method lists.
 const objc_method* cachedFind(ClassRecord* c, SEL op)
 {
-    uint32_t home = bucketOf(op, c->cacheMask);
-    const objc_cache_entry& e = c->cacheBuckets[home];
-    if (e.sel == op) return e.method;
-    const objc_cache_entry& alt = c->cacheBuckets[alternateOf(home, c->cacheMask)];
-    if (alt.sel == op) return alt.method;
+    if (const objc_cache_entry* e = cacheProbe(c, op)) return e->method;
     return slowFind(c, op);
 }
 
@@ -324,7 +327,7 @@ const char* objc_internTypes(const char* types)
 
 const objc_method* objc_lookupSlow(id self, SEL op)
 {
-    return cachedFind(rec(self->isa), op);
+    return slowFind(rec(self->isa), op);
 }
 
 }  // extern "C"

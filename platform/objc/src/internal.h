@@ -46,12 +46,18 @@ Class rootClass();
 // Records a send in the trace when tracing; never raises an injected fault.
 void traceSend(id self, SEL op, std::vector<std::string> args);
 
-// Retain and release that bypass trace and faults, for the runtime's own bookkeeping.
-void rawRetain(id obj);
-void rawRelease(id obj);
-
 void destroyInstance(id obj);    // deletes with the class's deleter
 void autoreleaseInPool(id obj);  // adds to the innermost pool of this thread
+
+// The root class's implementations of the reference-counting messages. objc_retain and its kin
+// do the root's work in place for a receiver whose class answers with these.
+struct RootMethods
+{
+    IMP retain = nullptr;
+    IMP release = nullptr;
+    IMP autorelease = nullptr;
+};
+extern RootMethods gRootMethods;
 
 // A send for the runtime's own use: traced when tracing is on, never faulted.
 template <class R = id, class... A>
@@ -64,6 +70,32 @@ R internalSend(id self, SEL op, A... args)
     }
     if (!self) return zeroResult<R>();
     return invoke<R, A...>(self, op, lookup(self, op), args...);
+}
+
+[[gnu::always_inline]] inline SEL selRetain()
+{
+    return cachedSel<"retain">();
+}
+[[gnu::always_inline]] inline SEL selRelease()
+{
+    return cachedSel<"release">();
+}
+[[gnu::always_inline]] inline SEL selAutorelease()
+{
+    return cachedSel<"autorelease">();
+}
+
+// Retain and release that bypass trace and faults, for the runtime's own bookkeeping. The
+// release that reaches zero sends dealloc, traced when tracing.
+[[gnu::always_inline]] inline void rawRetain(id obj)
+{
+    if (obj && obj->retainCount_ != objc_object::kImmortal) ++obj->retainCount_;
+}
+
+[[gnu::always_inline]] inline void rawRelease(id obj)
+{
+    if (!obj || obj->retainCount_ == objc_object::kImmortal) return;
+    if (--obj->retainCount_ == 0) internalSend<void>(obj, cachedSel<"dealloc">());
 }
 
 }  // namespace objc::detail

@@ -150,6 +150,9 @@ void installRootClass()
     addMethod<&description>(root, "description");
 
     objc_registerClassPair(root);
+    gRootMethods.retain = class_getInstanceMethod(root, selRetain())->imp;
+    gRootMethods.release = class_getInstanceMethod(root, selRelease())->imp;
+    gRootMethods.autorelease = class_getInstanceMethod(root, selAutorelease())->imp;
 }
 
 namespace {

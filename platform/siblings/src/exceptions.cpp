@@ -47,9 +47,7 @@ namespace {
 id instancesDictionary(Class, SEL)
 {
     static id dictionary = [] {
-        id d = send<id>("NSMutableDictionary"_cls, "new"_sel);
-        d->retainCount_ = objc_object::kImmortal;
-        return d;
+        return objc::makeImmortal(send<id>("NSMutableDictionary"_cls, "new"_sel));
     }();
     return dictionary;
 }

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -26,12 +27,24 @@
 struct OBJC_EXPORT objc_object
 {
     Class isa = nullptr;
-    // Owned by NSObject's retain/release; immortal objects hold kImmortal.
+    // Owned by NSObject's retain/release; immortal objects hold kImmortal (objc::makeImmortal).
     int32_t retainCount_ = 1;
-    uintptr_t liveNext_;  // links of the runtime's live-object list (liveObjectCount),
-    uintptr_t livePrev_;  // stored masked so leak checkers still see unreferenced objects
 
     static constexpr int32_t kImmortal = INT32_MAX;
+
+    // Instances come from the runtime's small-object heap: per-thread free lists by size, so
+    // making and freeing an object takes neither a lock nor a malloc call. Under the address
+    // sanitizer each object is a heap block of its own, so the sanitizer sees every use and leak.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
+    static void* operator new(std::size_t size, std::align_val_t align)
+    {
+        return ::operator new(size, align);
+    }
+    static void operator delete(void* p, std::size_t size, std::align_val_t align) noexcept
+    {
+        ::operator delete(p, align);
+    }
 
     objc_object();
     objc_object(const objc_object&) = delete;
@@ -57,7 +70,7 @@ struct objc_cache_entry
 struct OBJC_EXPORT objc_class : objc_object
 {
     uint32_t cacheMask;
-    objc_cache_entry* cacheBuckets;  // cacheMask + 1 entries, selector-indexed
+    objc_cache_entry* cacheBuckets;  // cacheMask + 1 entries (at least 2), selector-indexed
 };
 
 extern "C" {
@@ -277,12 +290,23 @@ OBJC_EXPORT void beforeSend(id self, SEL op, std::vector<std::string> args);  //
                                                 const objc_method* method);
 [[noreturn]] OBJC_EXPORT void unrecognizedSelector(id self, SEL op);
 
+// The entry cls's cache holds for op, or null. Each selector has two buckets, its own and the
+// other one of its pair, so two selectors that share a bucket both stay cached. Bucket arrays
+// are aligned to a pair, so the partner's address is the bucket's with one bit flipped, which
+// keeps the send path short of registers.
+[[gnu::always_inline]] inline const objc_cache_entry* cacheProbe(Class cls, SEL op)
+{
+    const objc_cache_entry* e =
+        &cls->cacheBuckets[(reinterpret_cast<uintptr_t>(op) >> 2) & cls->cacheMask];
+    if (e->sel == op) return e;
+    e = reinterpret_cast<const objc_cache_entry*>(reinterpret_cast<uintptr_t>(e) ^
+                                                  sizeof(objc_cache_entry));
+    return e->sel == op ? e : nullptr;
+}
+
 [[gnu::always_inline]] inline const objc_method* lookup(id self, SEL op)
 {
-    Class cls = self->isa;
-    const objc_cache_entry& e =
-        cls->cacheBuckets[(reinterpret_cast<uintptr_t>(op) >> 2) & cls->cacheMask];
-    if (e.sel == op) return e.method;
+    if (const objc_cache_entry* e = cacheProbe(self->isa, op)) return e->method;
     return objc_lookupSlow(self, op);
 }
 
@@ -446,6 +470,10 @@ void addClassMethod(Class cls, const char* name)
 
 // Objects made and not yet deallocated, classes and immortal objects excluded.
 OBJC_EXPORT long liveObjectCount();
+
+// Makes obj live as long as the process, as singletons and constants do: retain and release
+// leave it alone, it is never deallocated, and liveObjectCount stops counting it. Answers obj.
+OBJC_EXPORT id makeImmortal(id obj);
 
 // An autorelease pool for the enclosing scope.
 class AutoreleasePool
