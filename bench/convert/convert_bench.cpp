@@ -14,6 +14,7 @@
 #include <hostrt/hostrt.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -172,16 +173,26 @@ BENCHMARK(NewNSDictionaryBenchmark)->Name("NewNSDictionary")->Unit(benchmark::kM
 BENCHMARK(NumbersFromCxxDoubles)->Unit(benchmark::kMillisecond);
 BENCHMARK(DoubleArray)->ArgName("getter")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// One conversion of the host value between the meter's start and stop, its result alive; a
+// result without `count` items fails the child.
+void meterConversion(bench::Meter& meter, const hostrt::Ref& value,
+                     id (*convert)(const hostrt::Ref&), int count)
+{
+    objc::AutoreleasePool pool;
+    meter.start();
+    id result = convert(value);
+    meter.stop();
+    if (objc::send<NSUInteger>(result, "count"_sel) != NSUInteger(count)) std::exit(1);
+}
+
 // The 10^6-element conversion on the direct path, in a child process of its own.
 void doubleArrayFootprint(bench::Meter& meter)
 {
     useHost(2013.5);
-    hostrt::Ref array = hostDoubleArray(kArrayElements);
-    objc::AutoreleasePool pool;
-    meter.start();
-    id result = GetVariantAsNSObject(array.as<REALobject>());
-    meter.stop();
-    if (objc::send<NSUInteger>(result, "count"_sel) != kArrayElements) std::exit(1);
+    meterConversion(
+        meter, hostDoubleArray(kArrayElements),
+        [](const hostrt::Ref& array) { return GetVariantAsNSObject(array.as<REALobject>()); },
+        kArrayElements);
 }
 BENCH_FOOTPRINT(DoubleArray, doubleArrayFootprint);
 
@@ -189,12 +200,12 @@ BENCH_FOOTPRINT(DoubleArray, doubleArrayFootprint);
 void dictionaryFootprint(bench::Meter& meter)
 {
     useHost(2013.5);
-    hostrt::Ref dictionary = hostDictionary(kFootprintItems);
-    objc::AutoreleasePool pool;
-    meter.start();
-    id result = NewNSDictionary(dictionary.as<REALdictionary>());
-    meter.stop();
-    if (objc::send<NSUInteger>(result, "count"_sel) != kFootprintItems) std::exit(1);
+    meterConversion(
+        meter, hostDictionary(kFootprintItems),
+        [](const hostrt::Ref& dictionary) {
+            return NewNSDictionary(dictionary.as<REALdictionary>());
+        },
+        kFootprintItems);
 }
 BENCH_FOOTPRINT(Dictionary, dictionaryFootprint);
 
