@@ -1,4 +1,5 @@
-// The built-in classes "Date", "Window" and "MemoryBlock", and the memory block entries.
+// The built-in classes "Date", "Window" and "MemoryBlock", the memory block entries, and the
+// exception classes that host programs meet beside those of exceptions.cpp.
 #include "internal.h"
 
 #include <cstring>
@@ -134,6 +135,14 @@ struct Classes
         ClassInfo* block = builtInClass("MemoryBlock");
         block->constructor = &constructMemoryBlock;
         addProperty(block, "Size", "Integer", &getSize);
+
+        // The host's run-time errors. "RuntimeException" is registered by exceptions.cpp, whose
+        // objects are initialised before this file's.
+        for (const char* name :
+             {"TypeMismatchException", "OutOfBoundsException", "UnsupportedOperationException",
+              "StackOverflowException", "DivisionByZeroException", "KeyNotFoundException",
+              "InvalidArgumentException"})
+            builtInClass(name, "RuntimeException");
     }
 } const classes;
 

@@ -1,0 +1,54 @@
+// The host-language runner: reads a program in the host's typed BASIC dialect, loads the
+// plugin's bundle and the sibling plugin into the host stand-in, and runs the program against
+// them. Used by the command-line program `hostlang`, the program tests and the benchmarks.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace hostlang {
+
+// Exit statuses of a run.
+enum Status : int
+{
+    kOk = 0,
+    kUncaught = 1,     // an exception the program did not catch
+    kSyntaxError = 2,  // the program was not run
+    kCocoaEscape = 3,  // a Cocoa exception left a plugin call
+    kImbalance = 4,    // the program ended but left locks or Cocoa objects behind
+    kSetupError = 5,   // the plugins or the canvas could not be prepared, or the file not read
+};
+
+struct Options
+{
+    bool trace = false;       // every host call: line, receiver, method, arguments, result
+    bool traceCocoa = false;  // and the Cocoa messages each call sent
+    double hostVersion = 0;   // 0: the stand-in's default
+    std::vector<std::string> withoutEntries;  // host entries removed before the plugins start
+    bool siblings = true;                     // load the sibling plugin
+    int canvasWidth = 0;                      // a bitmap context made current before the run
+    int canvasHeight = 0;
+    std::string canvasOut;          // where the canvas is written as PNG when the run ends
+    uint32_t seed = 1;              // the seed of Rnd
+    std::vector<std::string> args;  // the program's arguments (Args)
+    std::ostream* out = nullptr;    // Print; standard output when null
+    std::ostream* err = nullptr;    // diagnostics and the trace; standard error when null
+};
+
+// Loads the sibling plugin (unless options say not to) and the plugin, once per process, after
+// applying the host version and the removed entries. False with a message on `err` on failure.
+bool startHost(const Options& options);
+
+// Runs the program text; fileName is used in messages. Answers an exit status.
+int runSource(std::string_view source, const std::string& fileName, const Options& options);
+// Reads and runs the file.
+int runFile(const std::string& path, const Options& options);
+
+// The command line: hostlang [options] FILE [ARGS]. Answers the exit status.
+int main(int argc, char** argv);
+
+}  // namespace hostlang

@@ -1,0 +1,329 @@
+// The program tree. The parser resolves every variable to a slot of its frame (the globals for
+// the main program, the call's frame for a Sub or Function) and every name to what it stands
+// for, so running a node does no look-up by name. Each node runs itself (interpreter.cpp).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host.h"
+#include "value.h"
+
+namespace hostlang {
+
+struct Interp;
+struct Function;
+struct Builtin;
+
+struct Node
+{
+    int line = 0, col = 0;
+    virtual ~Node() = default;
+};
+
+struct Expr : Node
+{
+    virtual Value eval(Interp& in) = 0;
+    // Storing into the expression; only variables, elements, properties and setters can.
+    virtual bool assignable() const { return false; }
+    virtual void assign(Interp& in, Value v);
+    virtual bool isConstant() const { return false; }
+};
+using ExprPtr = std::unique_ptr<Expr>;
+using Args = std::vector<ExprPtr>;
+
+struct Literal : Expr
+{
+    Value value;
+    Value eval(Interp&) override { return value; }
+    bool isConstant() const override { return true; }
+};
+
+struct VarRef : Expr
+{
+    bool global = false;
+    int slot = 0;
+    Type type;
+    std::string name;
+    Value eval(Interp& in) override;
+    bool assignable() const override { return true; }
+    void assign(Interp& in, Value v) override;
+    Value& place(Interp& in);
+};
+
+struct Unary : Expr
+{
+    std::string op;  // "-", "not"
+    ExprPtr operand;
+    Value eval(Interp& in) override;
+    bool isConstant() const override { return operand->isConstant(); }
+};
+
+struct Binary : Expr
+{
+    enum Op
+    {
+        Add,
+        Sub,
+        Mul,
+        Div,
+        IntDiv,
+        Mod,
+        Pow,
+        Eq,
+        Ne,
+        Lt,
+        Gt,
+        Le,
+        Ge,
+        And,
+        Or,
+        Xor,
+        Is,
+    } op;
+    ExprPtr left, right;
+    Value eval(Interp& in) override;
+    bool isConstant() const override
+    {
+        return op != Is && left->isConstant() && right->isConstant();
+    }
+};
+
+struct IsAExpr : Expr
+{
+    ExprPtr operand;
+    Type type;
+    Value eval(Interp& in) override;
+};
+
+// New T(args): a host object made and constructed.
+struct NewExpr : Expr
+{
+    Type type;
+    Args args;
+    HostCall site;
+    Value eval(Interp& in) override;
+};
+
+// A name, with or without arguments, resolved after the whole program has been read: an array
+// element, a call of a Sub or Function, a built-in, or a class (for shared members).
+struct NameExpr : Expr
+{
+    enum Target
+    {
+        Unresolved,
+        Element,   // variable(index)
+        UserCall,  // a Sub or Function of the program
+        BuiltinCall,
+        ClassName,  // the receiver of a shared method or a class constant
+    } target = Unresolved;
+    std::string name;  // lower-cased
+    std::string spelled;
+    bool parens = false;
+    Args args;
+    std::unique_ptr<VarRef> variable;  // Element
+    Function* function = nullptr;      // UserCall
+    const Builtin* builtin = nullptr;  // BuiltinCall
+    const hostrt::ClassInfo* cls = nullptr;
+    Value eval(Interp& in) override;
+    bool assignable() const override { return target == Element; }
+    void assign(Interp& in, Value v) override;
+};
+
+// receiver.name or receiver.name(args): a property, an instance or shared method, a class
+// constant, or a method of an array.
+struct MemberExpr : Expr
+{
+    ExprPtr receiver;
+    std::string name;
+    bool parens = false;
+    Args args;
+    HostCall site;
+    const hostrt::ClassInfo* sharedClass = nullptr;  // Class.name(args): a shared method
+    bool classConstant = false;                      // Class.name: a constant of the class
+    Value constant;
+    Value eval(Interp& in) override;
+    bool assignable() const override { return !sharedClass && !classConstant; }
+    void assign(Interp& in, Value v) override;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Statements.
+
+enum class Flow : uint8_t
+{
+    Normal,
+    Exit,
+    Continue,
+    Return,
+};
+
+// What an Exit or Continue names.
+enum class LoopKind : uint8_t
+{
+    Any,
+    For,
+    While,
+    Do,
+};
+
+struct Stmt : Node
+{
+    virtual Flow exec(Interp& in) = 0;
+};
+using StmtPtr = std::unique_ptr<Stmt>;
+using Block = std::vector<StmtPtr>;
+
+struct ExprStmt : Stmt
+{
+    ExprPtr expr;
+    Flow exec(Interp& in) override;
+};
+
+struct Assign : Stmt
+{
+    ExprPtr target, value;
+    Flow exec(Interp& in) override;
+};
+
+struct Dim : Stmt
+{
+    std::unique_ptr<VarRef> var;
+    ExprPtr init;  // or null
+    Args bounds;   // Dim a(n) As T
+    bool sizedArray = false;
+    Flow exec(Interp& in) override;
+};
+
+struct Redim : Stmt
+{
+    ExprPtr target;
+    ExprPtr bound;
+    Flow exec(Interp& in) override;
+};
+
+struct If : Stmt
+{
+    std::vector<ExprPtr> conditions;
+    std::vector<Block> blocks;  // one per condition, then the Else block if there is one
+    Flow exec(Interp& in) override;
+};
+
+struct For : Stmt
+{
+    std::unique_ptr<VarRef> var;
+    ExprPtr from, to, step;
+    bool down = false;  // DownTo
+    Block body;
+    Flow exec(Interp& in) override;
+};
+
+struct ForEach : Stmt
+{
+    std::unique_ptr<VarRef> var;
+    ExprPtr collection;
+    Block body;
+    Flow exec(Interp& in) override;
+};
+
+struct While : Stmt
+{
+    ExprPtr condition;
+    Block body;
+    Flow exec(Interp& in) override;
+};
+
+struct Do : Stmt
+{
+    ExprPtr before, after;  // either may be null
+    bool beforeUntil = false, afterUntil = false;
+    Block body;
+    Flow exec(Interp& in) override;
+};
+
+struct Select : Stmt
+{
+    struct Item
+    {
+        Binary::Op op = Binary::Eq;  // Case Is < 3 compares with op
+        ExprPtr value, to;           // Case a To b when `to` is set
+    };
+    struct Case
+    {
+        std::vector<Item> items;  // empty: Case Else
+        Block body;
+    };
+    ExprPtr subject;
+    std::vector<Case> cases;
+    Flow exec(Interp& in) override;
+};
+
+struct Jump : Stmt
+{
+    Flow flow = Flow::Exit;
+    LoopKind kind = LoopKind::Any;
+    Flow exec(Interp& in) override;
+};
+
+struct Return : Stmt
+{
+    ExprPtr value;
+    Flow exec(Interp& in) override;
+};
+
+struct Try : Stmt
+{
+    struct Catch
+    {
+        const hostrt::ClassInfo* cls = nullptr;  // null: any exception
+        std::unique_ptr<VarRef> var;             // or null
+        Block body;
+    };
+    Block body;
+    std::vector<Catch> catches;
+    Block finally;
+    bool hasFinally = false;
+    Flow exec(Interp& in) override;
+};
+
+struct RaiseStmt : Stmt
+{
+    ExprPtr value;
+    Flow exec(Interp& in) override;
+};
+
+// ---------------------------------------------------------------------------------------------
+
+struct Param
+{
+    std::string name;
+    Type type;
+    int slot = 0;
+    ExprPtr defaultValue;
+};
+
+struct Function
+{
+    std::string name;
+    bool returnsValue = false;
+    Type result;
+    std::vector<Param> params;
+    Block body;
+    int frameSize = 0;
+    int line = 0;
+};
+
+struct Program
+{
+    std::string file;
+    std::vector<std::string> lines;  // the source, for messages
+    Block main;
+    int globalCount = 0;
+    std::vector<std::unique_ptr<Function>> functions;
+};
+
+// Reads the program; throws SyntaxError. The plugins must be loaded: class names are resolved.
+std::unique_ptr<Program> parse(std::string_view source, const std::string& file);
+
+}  // namespace hostlang

@@ -1,0 +1,48 @@
+// The state of a running program: the globals, the frame of the Sub or Function running, the
+// line being run, the options, and the random generator.
+#pragma once
+
+#include <hostlang/hostlang.h>
+
+#include <cstdint>
+#include <ostream>
+#include <vector>
+
+#include "ast.h"
+
+namespace hostlang {
+
+struct Interp
+{
+    Interp(const Program& program, const Options& options, std::ostream& out, std::ostream& err)
+        : program(program), options(options), out(out), err(err), random(options.seed)
+    {
+    }
+
+    const Program& program;
+    const Options& options;
+    std::ostream& out;
+    std::ostream& err;
+
+    std::vector<Value> globals;
+    Value* frame = nullptr;  // the running Sub's slots; the globals in the main program
+    int line = 0;
+    int depth = 0;  // nested calls of Subs and Functions
+
+    // The target of the Exit or Continue that is unwinding, and the value of Return.
+    LoopKind jump = LoopKind::Any;
+    Value result;
+
+    // Rnd: a 64-bit xorshift generator, the same sequence on every machine for a seed.
+    uint64_t random;
+    double nextRandom();
+
+    Value call(Function& f, std::vector<Value> args);
+};
+
+// Runs a block; answers how it ended.
+Flow run(Interp& in, Block& block);
+// A value as a condition: Boolean only.
+bool truth(const Value& v, int line);
+
+}  // namespace hostlang

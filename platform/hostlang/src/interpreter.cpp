@@ -1,0 +1,620 @@
+// Running the program tree: expressions, statements, Sub and Function calls, and exceptions.
+#include <algorithm>
+#include <cmath>
+
+#include "builtins.h"
+#include "interp.h"
+
+namespace hostlang {
+
+void Expr::assign(Interp& in, Value)
+{
+    raise(exc::kUnsupported, "cannot assign to this expression", in.line);
+}
+
+bool truth(const Value& v, int line)
+{
+    if (v.kind != Kind::Boolean) raise(exc::kTypeMismatch, describe(v) + " is not a Boolean", line);
+    return v.i != 0;
+}
+
+double Interp::nextRandom()
+{
+    random ^= random >> 12;
+    random ^= random << 25;
+    random ^= random >> 27;
+    return static_cast<double>((random * 2685821657736338717ull) >> 11) * 0x1.0p-53;
+}
+
+Flow run(Interp& in, Block& block)
+{
+    for (StmtPtr& s : block) {
+        in.line = s->line;
+        Flow f = s->exec(in);
+        if (f != Flow::Normal) return f;
+    }
+    return Flow::Normal;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sub and Function calls.
+
+Value Interp::call(Function& f, std::vector<Value> args)
+{
+    if (depth >= 1000) raise(exc::kStackOverflow, "too many nested calls of " + f.name, line);
+    std::vector<Value> slots(static_cast<size_t>(f.frameSize));
+    for (size_t i = 0; i < f.params.size(); ++i) {
+        const Param& p = f.params[i];
+        slots[static_cast<size_t>(p.slot)] = i < args.size()
+                                                 ? coerce(std::move(args[i]), p.type, line)
+                                                 : p.defaultValue->eval(*this);
+    }
+    struct Restore
+    {
+        Interp& in;
+        Value* frame;
+        int line;
+        ~Restore()
+        {
+            in.frame = frame;
+            in.line = line;
+            --in.depth;
+        }
+    } restore{*this, frame, line};
+    frame = slots.data();
+    ++depth;
+    Flow flow = run(*this, f.body);
+    if (!f.returnsValue) return Value();
+    Value r =
+        flow == Flow::Return ? coerce(std::move(result), f.result, line) : defaultValue(f.result);
+    result = Value();
+    return r;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Expressions.
+
+Value& VarRef::place(Interp& in)
+{
+    return global ? in.globals[static_cast<size_t>(slot)] : in.frame[slot];
+}
+
+Value VarRef::eval(Interp& in)
+{
+    return place(in);
+}
+
+void VarRef::assign(Interp& in, Value v)
+{
+    place(in) = coerce(std::move(v), type, in.line);
+}
+
+namespace {
+
+std::string kindName(const Value& v)
+{
+    static const char* const names[] = {"Nil",     "Integer", "Int64",  "Single", "Double",
+                                        "Boolean", "String",  "Object", "Array"};
+    if (v.kind == Kind::Object) return hostrt::className(v.obj());
+    return names[static_cast<int>(v.kind)];
+}
+
+const char* opText(Binary::Op op)
+{
+    static const char* const text[] = {"+", "-", "*",  "/",  "\\",  "Mod", "^",   "=", "<>",
+                                       "<", ">", "<=", ">=", "And", "Or",  "Xor", "Is"};
+    return text[op];
+}
+
+[[noreturn]] void badOperands(Binary::Op op, const Value& a, const Value& b, int line)
+{
+    raise(exc::kTypeMismatch,
+          std::string("cannot apply ") + opText(op) + " to " + kindName(a) + " and " + kindName(b),
+          line);
+}
+
+int64_t asInteger(const Value& v)
+{
+    return v.isInteger() ? v.i : static_cast<int64_t>(v.d);
+}
+
+Value integerResult(int64_t n, const Value& a, const Value& b)
+{
+    return a.kind == Kind::Int64 || b.kind == Kind::Int64 ? Value::int64(n) : Value::integer(n);
+}
+
+Value arithmetic(Binary::Op op, const Value& a, const Value& b, int line)
+{
+    if (op == Binary::Add && a.kind == Kind::String && b.kind == Kind::String)
+        return Value::string(a.s + b.s);
+    if (!a.isNumber() || !b.isNumber()) badOperands(op, a, b, line);
+    bool integers = a.isInteger() && b.isInteger();
+    switch (op) {
+        case Binary::Div:
+            return Value::dbl(a.number() / b.number());
+        case Binary::Pow:
+            return Value::dbl(std::pow(a.number(), b.number()));
+        case Binary::IntDiv:
+        case Binary::Mod: {
+            int64_t x = asInteger(a), y = asInteger(b);
+            if (y == 0) raise(exc::kDivisionByZero, "integer division by zero", line);
+            if (y == -1) return integerResult(op == Binary::Mod ? 0 : -x, a, b);
+            return integerResult(op == Binary::Mod ? x % y : x / y, a, b);
+        }
+        default:
+            break;
+    }
+    if (integers) {
+        // Wrapping, as the host's 32-bit and 64-bit integers do.
+        uint64_t x = static_cast<uint64_t>(a.i), y = static_cast<uint64_t>(b.i);
+        uint64_t r = op == Binary::Add ? x + y : op == Binary::Sub ? x - y : x * y;
+        return integerResult(static_cast<int64_t>(r), a, b);
+    }
+    double x = a.number(), y = b.number();
+    double r = op == Binary::Add ? x + y : op == Binary::Sub ? x - y : x * y;
+    if (a.kind == Kind::Double || b.kind == Kind::Double) return Value::dbl(r);
+    return Value::single(r);
+}
+
+// Strings compare without regard to case, as the host compares them.
+int compareText(const std::string& a, const std::string& b)
+{
+    size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        int x = std::tolower(static_cast<unsigned char>(a[i]));
+        int y = std::tolower(static_cast<unsigned char>(b[i]));
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+}
+
+bool isReference(const Value& v)
+{
+    return v.kind == Kind::Null || v.kind == Kind::Object || v.kind == Kind::Array;
+}
+
+bool sameReference(const Value& a, const Value& b)
+{
+    if (a.kind == Kind::Array || b.kind == Kind::Array) return a.array == b.array;
+    return a.obj() == b.obj();
+}
+
+}  // namespace
+
+Value compare(Binary::Op op, const Value& a, const Value& b, int line)
+{
+    int c = 0;
+    if (a.isNumber() && b.isNumber()) {
+        if (a.isInteger() && b.isInteger())
+            c = a.i < b.i ? -1 : a.i > b.i ? 1 : 0;
+        else {
+            double x = a.number(), y = b.number();
+            if (std::isnan(x) || std::isnan(y)) return Value::boolean(op == Binary::Ne);
+            c = x < y ? -1 : x > y ? 1 : 0;
+        }
+    } else if (a.kind == Kind::String && b.kind == Kind::String) {
+        c = compareText(a.s, b.s);
+    } else if ((op == Binary::Eq || op == Binary::Ne) && a.kind == Kind::Boolean &&
+               b.kind == Kind::Boolean) {
+        c = a.i == b.i ? 0 : 1;
+    } else if ((op == Binary::Eq || op == Binary::Ne) && isReference(a) && isReference(b)) {
+        c = sameReference(a, b) ? 0 : 1;
+    } else {
+        badOperands(op, a, b, line);
+    }
+    switch (op) {
+        case Binary::Eq:
+            return Value::boolean(c == 0);
+        case Binary::Ne:
+            return Value::boolean(c != 0);
+        case Binary::Lt:
+            return Value::boolean(c < 0);
+        case Binary::Gt:
+            return Value::boolean(c > 0);
+        case Binary::Le:
+            return Value::boolean(c <= 0);
+        default:
+            return Value::boolean(c >= 0);
+    }
+}
+
+Value Unary::eval(Interp& in)
+{
+    Value v = operand->eval(in);
+    if (op == "-") {
+        if (v.kind == Kind::Integer || v.kind == Kind::Int64)
+            return v.kind == Kind::Integer ? Value::integer(-v.i) : Value::int64(-v.i);
+        if (v.kind == Kind::Double) return Value::dbl(-v.d);
+        if (v.kind == Kind::Single) return Value::single(-v.d);
+        raise(exc::kTypeMismatch, "cannot negate " + kindName(v), in.line);
+    }
+    if (v.kind == Kind::Boolean) return Value::boolean(!v.i);
+    if (v.isInteger()) return integerResult(~v.i, v, v);
+    raise(exc::kTypeMismatch, "cannot apply Not to " + kindName(v), in.line);
+}
+
+Value Binary::eval(Interp& in)
+{
+    Value a = left->eval(in);
+    if (op == And || op == Or || op == Xor) {
+        if (a.kind == Kind::Boolean) {
+            // And and Or stop at the left operand when it decides.
+            if (op == And && !a.i) return a;
+            if (op == Or && a.i) return a;
+            Value b = right->eval(in);
+            if (b.kind != Kind::Boolean) badOperands(op, a, b, in.line);
+            return Value::boolean(op == Xor ? (a.i != b.i) : b.i != 0);
+        }
+        Value b = right->eval(in);
+        if (!a.isInteger() || !b.isInteger()) badOperands(op, a, b, in.line);
+        int64_t r = op == And ? (a.i & b.i) : op == Or ? (a.i | b.i) : (a.i ^ b.i);
+        return integerResult(r, a, b);
+    }
+    Value b = right->eval(in);
+    if (op <= Pow) return arithmetic(op, a, b, in.line);
+    if (op == Is) {
+        if (!isReference(a) || !isReference(b)) badOperands(op, a, b, in.line);
+        return Value::boolean(sameReference(a, b));
+    }
+    return compare(op, a, b, in.line);
+}
+
+Value IsAExpr::eval(Interp& in)
+{
+    Value v = operand->eval(in);
+    return Value::boolean(v.kind == Kind::Object && hostrt::isa(v.obj(), type.cls));
+}
+
+namespace {
+
+std::vector<Value> evalArgs(Interp& in, Args& args)
+{
+    std::vector<Value> out;
+    out.reserve(args.size());
+    for (ExprPtr& a : args)
+        out.push_back(a->eval(in));
+    return out;
+}
+
+ArrayValue& arrayOf(Value& v, int line)
+{
+    if (v.kind != Kind::Array || !v.array)
+        raise(exc::kTypeMismatch, describe(v) + " is not an array", line);
+    return *v.array;
+}
+
+size_t checkedIndex(const ArrayValue& a, const Value& index, int line, bool end = false)
+{
+    if (!index.isInteger()) raise(exc::kTypeMismatch, "an index must be an integer", line);
+    int64_t limit = static_cast<int64_t>(a.items.size()) - (end ? 0 : 1);
+    if (index.i < 0 || index.i > limit)
+        raise(exc::kOutOfBounds,
+              "index " + std::to_string(index.i) + " is outside 0 to " + std::to_string(limit),
+              line);
+    return static_cast<size_t>(index.i);
+}
+
+// Methods of an array: Ubound, Count, Append (Add), Insert, Remove, IndexOf.
+Value arrayMember(Interp& in, Value& target, const std::string& name, std::vector<Value>& args)
+{
+    ArrayValue& a = arrayOf(target, in.line);
+    auto is = [&](const char* n, size_t count) {
+        if (!hostrt::sameName(name, n)) return false;
+        if (args.size() != count)
+            raise(exc::kTypeMismatch,
+                  std::string(n) + " takes " + std::to_string(count) + " argument(s)", in.line);
+        return true;
+    };
+    if (is("Ubound", 0) || is("LastIndex", 0))
+        return Value::integer(static_cast<int64_t>(a.items.size()) - 1);
+    if (is("Count", 0)) return Value::integer(static_cast<int64_t>(a.items.size()));
+    if (is("Append", 1) || is("Add", 1)) {
+        a.items.push_back(coerce(std::move(args[0]), a.element, in.line));
+        return Value();
+    }
+    if (is("Insert", 2)) {
+        size_t i = checkedIndex(a, args[0], in.line, true);
+        a.items.insert(a.items.begin() + static_cast<long>(i),
+                       coerce(std::move(args[1]), a.element, in.line));
+        return Value();
+    }
+    if (is("Remove", 1) || is("RemoveAt", 1)) {
+        size_t i = checkedIndex(a, args[0], in.line);
+        a.items.erase(a.items.begin() + static_cast<long>(i));
+        return Value();
+    }
+    if (is("IndexOf", 1)) {
+        for (size_t i = 0; i < a.items.size(); ++i) {
+            const Value& e = a.items[i];
+            bool comparable = (e.isNumber() && args[0].isNumber()) ||
+                              (e.kind == args[0].kind && e.kind != Kind::Array);
+            if (comparable && compare(Binary::Eq, e, args[0], in.line).i)
+                return Value::integer(static_cast<int64_t>(i));
+        }
+        return Value::integer(-1);
+    }
+    raise(exc::kUnsupported, "an array has no member \"" + name + "\"", in.line);
+}
+
+}  // namespace
+
+Value NewExpr::eval(Interp& in)
+{
+    std::vector<Value> a = evalArgs(in, args);
+    return site.make(in, type.cls, a);
+}
+
+Value NameExpr::eval(Interp& in)
+{
+    switch (target) {
+        case Element: {
+            Value index = args[0]->eval(in);
+            ArrayValue& a = arrayOf(variable->place(in), in.line);
+            return a.items[checkedIndex(a, index, in.line)];
+        }
+        case UserCall:
+            return in.call(*function, evalArgs(in, args));
+        case BuiltinCall: {
+            std::vector<Value> a = evalArgs(in, args);
+            return builtin->fn(in, a);
+        }
+        default:
+            raise(exc::kUnsupported, "'" + spelled + "' is not a value", in.line);
+    }
+}
+
+void NameExpr::assign(Interp& in, Value v)
+{
+    Value index = args[0]->eval(in);
+    ArrayValue& a = arrayOf(variable->place(in), in.line);
+    size_t i = checkedIndex(a, index, in.line);
+    a.items[i] = coerce(std::move(v), a.element, in.line);
+}
+
+Value MemberExpr::eval(Interp& in)
+{
+    if (classConstant) return constant;
+    std::vector<Value> a = evalArgs(in, args);
+    if (sharedClass) return site.shared(in, sharedClass, name, a);
+    Value r = receiver->eval(in);
+    if (r.kind == Kind::Array) return arrayMember(in, r, name, a);
+    return site.instance(in, r, name, a, !parens);
+}
+
+void MemberExpr::assign(Interp& in, Value v)
+{
+    Value r = receiver->eval(in);
+    std::vector<Value> a = evalArgs(in, args);
+    site.store(in, r, name, a, v);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Statements.
+
+namespace {
+
+// How a loop treats the flow its body ended with: true when the loop goes on.
+bool keepLooping(Flow f, LoopKind mine, Interp& in, Flow& out)
+{
+    out = Flow::Normal;
+    if (f == Flow::Normal) return true;
+    bool ours = in.jump == LoopKind::Any || in.jump == mine;
+    if ((f == Flow::Exit || f == Flow::Continue) && ours) {
+        in.jump = LoopKind::Any;
+        return f == Flow::Continue;
+    }
+    out = f;
+    return false;
+}
+
+}  // namespace
+
+Flow ExprStmt::exec(Interp& in)
+{
+    expr->eval(in);
+    return Flow::Normal;
+}
+
+Flow Assign::exec(Interp& in)
+{
+    Value v = value->eval(in);
+    target->assign(in, std::move(v));
+    return Flow::Normal;
+}
+
+Flow Dim::exec(Interp& in)
+{
+    if (sizedArray) {
+        Value n = bounds[0]->eval(in);
+        if (!n.isInteger()) raise(exc::kTypeMismatch, "an array bound must be an integer", in.line);
+        if (n.i < -1) raise(exc::kOutOfBounds, "an array bound cannot be below -1", in.line);
+        Value a = defaultValue(var->type);
+        a.array->items.assign(static_cast<size_t>(n.i + 1), defaultValue(a.array->element));
+        var->place(in) = std::move(a);
+        return Flow::Normal;
+    }
+    var->place(in) = init ? coerce(init->eval(in), var->type, in.line) : defaultValue(var->type);
+    return Flow::Normal;
+}
+
+Flow Redim::exec(Interp& in)
+{
+    Value n = bound->eval(in);
+    if (!n.isInteger()) raise(exc::kTypeMismatch, "an array bound must be an integer", in.line);
+    if (n.i < -1) raise(exc::kOutOfBounds, "an array bound cannot be below -1", in.line);
+    ArrayValue& a = arrayOf(static_cast<VarRef&>(*target).place(in), in.line);
+    a.items.resize(static_cast<size_t>(n.i + 1), defaultValue(a.element));
+    return Flow::Normal;
+}
+
+Flow If::exec(Interp& in)
+{
+    for (size_t i = 0; i < conditions.size(); ++i) {
+        in.line = conditions[i]->line;
+        if (truth(conditions[i]->eval(in), in.line)) return run(in, blocks[i]);
+    }
+    if (blocks.size() > conditions.size()) return run(in, blocks.back());
+    return Flow::Normal;
+}
+
+Flow For::exec(Interp& in)
+{
+    Value first = coerce(from->eval(in), var->type, line);
+    Value last = to->eval(in);
+    Value by = step ? step->eval(in) : Value::integer(down ? -1 : 1);
+    if (!last.isNumber() || !by.isNumber())
+        raise(exc::kTypeMismatch, "the bounds and step of For must be numbers", line);
+    if (down && step) by = Value::dbl(-std::abs(by.number()));
+    if (by.number() == 0) raise(exc::kRuntime, "the step of For is 0", line);
+    Value& v = var->place(in);
+    v = first;
+    bool integers = var->type.base == Type::Integer || var->type.base == Type::Int64;
+    Flow out;
+    if (integers && last.isInteger() && by.isInteger()) {
+        const int64_t end = last.i, s = by.i;
+        for (;;) {
+            Value& now = var->place(in);
+            if (s > 0 ? now.i > end : now.i < end) break;
+            if (!keepLooping(run(in, body), LoopKind::For, in, out)) return out;
+            Value& after = var->place(in);
+            after = coerce(Value::int64(after.i + s), var->type, line);
+        }
+        return Flow::Normal;
+    }
+    const double end = last.number(), s = by.number();
+    for (;;) {
+        double now = var->place(in).number();
+        if (s > 0 ? now > end : now < end) break;
+        if (!keepLooping(run(in, body), LoopKind::For, in, out)) return out;
+        Value& after = var->place(in);
+        after = coerce(Value::dbl(after.number() + s), var->type, line);
+    }
+    return Flow::Normal;
+}
+
+Flow ForEach::exec(Interp& in)
+{
+    Value c = collection->eval(in);
+    ArrayValue& a = arrayOf(c, line);
+    Flow out;
+    // The loop walks the elements there are at each step, so Append in the body is seen.
+    for (size_t i = 0; i < a.items.size(); ++i) {
+        var->place(in) = coerce(a.items[i], var->type, line);
+        if (!keepLooping(run(in, body), LoopKind::For, in, out)) return out;
+    }
+    return Flow::Normal;
+}
+
+Flow While::exec(Interp& in)
+{
+    Flow out;
+    for (;;) {
+        in.line = line;
+        if (!truth(condition->eval(in), line)) return Flow::Normal;
+        if (!keepLooping(run(in, body), LoopKind::While, in, out)) return out;
+    }
+}
+
+Flow Do::exec(Interp& in)
+{
+    Flow out;
+    for (;;) {
+        in.line = line;
+        if (before && truth(before->eval(in), line) == beforeUntil) return Flow::Normal;
+        if (!keepLooping(run(in, body), LoopKind::Do, in, out)) return out;
+        if (after) {
+            in.line = after->line;
+            if (truth(after->eval(in), after->line) == afterUntil) return Flow::Normal;
+        }
+    }
+}
+
+Flow Select::exec(Interp& in)
+{
+    Value v = subject->eval(in);
+    for (Case& c : cases) {
+        bool match = c.items.empty();
+        for (Item& item : c.items) {
+            in.line = item.value->line;
+            Value x = item.value->eval(in);
+            if (item.to) {
+                Value y = item.to->eval(in);
+                match =
+                    compare(Binary::Ge, v, x, in.line).i && compare(Binary::Le, v, y, in.line).i;
+            } else {
+                match = compare(item.op, v, x, in.line).i != 0;
+            }
+            if (match) break;
+        }
+        if (match) return run(in, c.body);
+    }
+    return Flow::Normal;
+}
+
+Flow Jump::exec(Interp& in)
+{
+    in.jump = kind;
+    return flow;
+}
+
+Flow Return::exec(Interp& in)
+{
+    in.result = value ? value->eval(in) : Value();
+    return Flow::Return;
+}
+
+Flow Try::exec(Interp& in)
+{
+    // Finally runs whichever way the Try is left, except when the program stops; a Return or
+    // Exit it makes itself replaces the one that was under way.
+    auto runFinally = [&] {
+        if (!hasFinally) return Flow::Normal;
+        Value result = std::move(in.result);
+        LoopKind jump = in.jump;
+        Flow f = run(in, finally);
+        if (f == Flow::Normal) {
+            in.result = std::move(result);
+            in.jump = jump;
+        }
+        return f;
+    };
+    Flow flow;
+    try {
+        flow = run(in, body);
+    } catch (Raised& r) {
+        Catch* handler = nullptr;
+        for (Catch& c : catches)
+            if (!c.cls || hostrt::isa(r.exception.object(), c.cls)) {
+                handler = &c;
+                break;
+            }
+        if (!handler) {
+            Raised pending = std::move(r);
+            Flow f = runFinally();
+            if (f != Flow::Normal) return f;
+            throw pending;
+        }
+        Raised caught = std::move(r);
+        try {
+            if (handler->var) handler->var->place(in) = Value::object(caught.exception);
+            flow = run(in, handler->body);
+        } catch (Raised&) {
+            runFinally();
+            throw;
+        }
+    }
+    Flow f = runFinally();
+    return f != Flow::Normal ? f : flow;
+}
+
+Flow RaiseStmt::exec(Interp& in)
+{
+    Value v = value->eval(in);
+    static const hostrt::ClassInfo* base = hostrt::findClass(exc::kRuntime);
+    if (v.kind == Kind::Null) raise(exc::kNilObject, "Raise was given Nil", in.line);
+    if (v.kind != Kind::Object || !hostrt::isa(v.obj(), base))
+        raise(exc::kTypeMismatch, describe(v) + " is not an exception", in.line);
+    throw Raised{v.ref, in.line};
+}
+
+}  // namespace hostlang

@@ -1,0 +1,1161 @@
+// Reading a program into its tree. Variables are bound to frame slots as they are declared
+// (block scopes; the main program's top-level variables are the globals that Subs see); names
+// that are not variables are resolved once the whole program is read, so Subs and Functions can
+// be called before their definition.
+#include <hostrt/hostrt.h>
+
+#include <sstream>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "builtins.h"
+#include "interp.h"
+#include "lexer.h"
+
+namespace hostlang {
+
+namespace {
+
+const std::unordered_set<std::string>& keywords()
+{
+    static const std::unordered_set<std::string> k = {
+        "and",   "as",      "byref",  "byval",    "case",  "catch",  "const", "continue",
+        "dim",   "do",      "downto", "each",     "else",  "elseif", "end",   "exit",
+        "false", "finally", "for",    "function", "if",    "in",     "is",    "isa",
+        "loop",  "mod",     "new",    "next",     "nil",   "not",    "or",    "raise",
+        "redim", "return",  "select", "step",     "sub",   "then",   "to",    "true",
+        "try",   "until",   "var",    "wend",     "while", "xor",
+    };
+    return k;
+}
+
+struct Binding
+{
+    bool isConst = false;
+    Value constant;
+    bool global = false;
+    int slot = 0;
+    Type type;
+};
+
+using Scope = std::unordered_map<std::string, Binding>;
+
+class Parser
+{
+  public:
+    Parser(std::vector<Token> tokens, Program& program) : t_(std::move(tokens)), prog_(program)
+    {
+        mainScopes_.emplace_back();
+    }
+
+    void parseProgram()
+    {
+        skipNewlines();
+        while (peek().kind != Tok::End) {
+            if (isWord("sub") || isWord("function")) {
+                parseFunction();
+            } else {
+                parseStatement(prog_.main);
+                endStatement();
+            }
+            skipNewlines();
+        }
+        prog_.globalCount = globalCount_;
+        resolveNames();
+    }
+
+  private:
+    std::vector<Token> t_;
+    size_t p_ = 0;
+    Program& prog_;
+    std::vector<Scope> mainScopes_;
+    std::vector<Scope> funcScopes_;
+    Function* fn_ = nullptr;  // the Function being read, or null in the main program
+    int globalCount_ = 0;
+    std::unordered_map<std::string, Function*> functions_;
+    std::vector<NameExpr*> unresolved_;
+    std::vector<MemberExpr*> classMembers_;  // members whose receiver may be a class name
+    int loopDepth_ = 0;
+
+    // ---- tokens
+
+    const Token& peek(size_t ahead = 0) const { return t_[std::min(p_ + ahead, t_.size() - 1)]; }
+    const Token& next() { return t_[p_ < t_.size() - 1 ? p_++ : p_]; }
+    bool isWord(const char* w, size_t ahead = 0) const
+    {
+        return peek(ahead).kind == Tok::Name && peek(ahead).lower == w;
+    }
+    bool isOp(const char* op, size_t ahead = 0) const
+    {
+        return peek(ahead).kind == Tok::Op && peek(ahead).text == op;
+    }
+    bool acceptWord(const char* w)
+    {
+        if (!isWord(w)) return false;
+        ++p_;
+        return true;
+    }
+    bool acceptOp(const char* op)
+    {
+        if (!isOp(op)) return false;
+        ++p_;
+        return true;
+    }
+    [[noreturn]] void fail(const Token& at, const std::string& message) const
+    {
+        throw SyntaxError(at.line, at.col, message);
+    }
+    static std::string shown(const Token& t)
+    {
+        switch (t.kind) {
+            case Tok::Newline:
+                return "end of line";
+            case Tok::End:
+                return "end of file";
+            case Tok::String:
+                return "\"" + t.text + "\"";
+            default:
+                return "'" + t.text + "'";
+        }
+    }
+    void expectWord(const char* w)
+    {
+        if (!acceptWord(w))
+            fail(peek(), std::string("expected '") + w + "', found " + shown(peek()));
+    }
+    void expectOp(const char* op)
+    {
+        if (!acceptOp(op))
+            fail(peek(), std::string("expected '") + op + "', found " + shown(peek()));
+    }
+    const Token& expectName(const char* what)
+    {
+        const Token& t = peek();
+        if (t.kind != Tok::Name || keywords().count(t.lower))
+            fail(t, std::string("expected ") + what + ", found " + shown(t));
+        return next();
+    }
+    void skipNewlines()
+    {
+        while (peek().kind == Tok::Newline)
+            ++p_;
+    }
+    void endStatement()
+    {
+        if (peek().kind == Tok::End) return;
+        if (peek().kind != Tok::Newline)
+            fail(peek(), "expected end of statement, found " + shown(peek()));
+        skipNewlines();
+    }
+    template <class N>
+    std::unique_ptr<N> node(const Token& at)
+    {
+        auto n = std::make_unique<N>();
+        n->line = at.line;
+        n->col = at.col;
+        return n;
+    }
+
+    // ---- scopes
+
+    std::vector<Scope>& scopes() { return fn_ ? funcScopes_ : mainScopes_; }
+
+    const Binding* lookup(const std::string& name)
+    {
+        auto& s = scopes();
+        for (auto it = s.rbegin(); it != s.rend(); ++it)
+            if (auto f = it->find(name); f != it->end()) return &f->second;
+        if (fn_)
+            if (auto f = mainScopes_.front().find(name); f != mainScopes_.front().end())
+                return &f->second;
+        return nullptr;
+    }
+
+    std::unique_ptr<VarRef> declare(const Token& nameTok, const Type& type)
+    {
+        Scope& scope = scopes().back();
+        if (scope.count(nameTok.lower)) fail(nameTok, "'" + nameTok.text + "' is already declared");
+        Binding b;
+        b.type = type;
+        b.global = fn_ == nullptr;
+        b.slot = fn_ ? fn_->frameSize++ : globalCount_++;
+        scope[nameTok.lower] = b;
+        return varRef(nameTok, b);
+    }
+
+    std::unique_ptr<VarRef> varRef(const Token& at, const Binding& b)
+    {
+        auto v = node<VarRef>(at);
+        v->global = b.global;
+        v->slot = b.slot;
+        v->type = b.type;
+        v->name = at.text;
+        return v;
+    }
+
+    std::unique_ptr<VarRef> variable(const Token& at)
+    {
+        const Binding* b = lookup(at.lower);
+        if (!b || b->isConst) fail(at, "'" + at.text + "' is not a declared variable");
+        return varRef(at, *b);
+    }
+
+    // ---- types
+
+    Type parseType()
+    {
+        const Token& at = peek();
+        if (at.kind != Tok::Name) fail(at, "expected a type, found " + shown(at));
+        next();
+        Type t;
+        t.name = at.text;
+        static const std::unordered_map<std::string, Type::Base> scalars = {
+            {"integer", Type::Integer}, {"int32", Type::Integer},   {"int64", Type::Int64},
+            {"single", Type::Single},   {"double", Type::Double},   {"boolean", Type::Boolean},
+            {"string", Type::String},   {"variant", Type::Variant}, {"object", Type::AnyObject},
+        };
+        if (auto s = scalars.find(at.lower); s != scalars.end()) {
+            t.base = s->second;
+        } else {
+            t.cls = hostrt::findClass(at.text);
+            if (!t.cls) fail(at, "unknown type '" + at.text + "'");
+            t.base = Type::Class;
+            t.name = t.cls->name;
+        }
+        if (isOp("(") && isOp(")", 1)) {
+            p_ += 2;
+            t.isArray = true;
+            t.name += "()";
+        }
+        return t;
+    }
+
+    static Type arrayOf(Type t)
+    {
+        if (!t.isArray) t.name += "()";
+        t.isArray = true;
+        return t;
+    }
+
+    // ---- statements
+
+    Block parseBlock(std::initializer_list<const char*> ends)
+    {
+        Block b;
+        skipNewlines();
+        for (;;) {
+            if (peek().kind == Tok::End) return b;
+            for (const char* e : ends)
+                if (isWord(e)) return b;
+            if (isWord("sub") || isWord("function"))
+                fail(peek(), "a " + peek().lower + " cannot be defined inside a block");
+            parseStatement(b);
+            endStatement();
+        }
+    }
+
+    void expectEnd(const char* what, const Token& opener)
+    {
+        if (peek().kind == Tok::End)
+            fail(opener, std::string("'") + opener.text + "' without 'End " + what + "'");
+        expectWord("end");
+        expectWord(what);
+    }
+
+    void parseStatement(Block& out)
+    {
+        const Token& at = peek();
+        if (at.kind == Tok::Name) {
+            const std::string& w = at.lower;
+            if (w == "dim" || w == "var") return parseDim(out);
+            if (w == "const") return parseConst();
+            if (w == "redim") return out.push_back(parseRedim());
+            if (w == "if") return out.push_back(parseIf());
+            if (w == "for") return out.push_back(parseFor());
+            if (w == "while") return out.push_back(parseWhile());
+            if (w == "do") return out.push_back(parseDo());
+            if (w == "select") return out.push_back(parseSelect());
+            if (w == "try") return out.push_back(parseTry());
+            if (w == "raise") {
+                auto s = node<RaiseStmt>(next());
+                s->value = parseExpr();
+                return out.push_back(std::move(s));
+            }
+            if (w == "return") return out.push_back(parseReturn());
+            if (w == "exit" || w == "continue") return out.push_back(parseJump());
+            if (w == "end" || w == "next" || w == "wend" || w == "loop" || w == "else" ||
+                w == "elseif" || w == "case" || w == "catch" || w == "finally")
+                fail(at, "'" + at.text + "' without a matching block");
+        }
+        out.push_back(parseSimple());
+    }
+
+    // An assignment or a call.
+    StmtPtr parseSimple()
+    {
+        const Token& at = peek();
+        ExprPtr target = parsePostfix();
+        if (isOp("=")) {
+            if (!target->assignable()) fail(peek(), "cannot assign to this expression");
+            auto s = node<Assign>(at);
+            ++p_;
+            s->target = std::move(target);
+            s->value = parseExpr();
+            return s;
+        }
+        auto* name = dynamic_cast<NameExpr*>(target.get());
+        auto* member = dynamic_cast<MemberExpr*>(target.get());
+        if (!name && !member) fail(at, "expected a statement");
+        bool bare = name ? !name->parens : !member->parens;
+        if (bare && peek().kind != Tok::Newline && peek().kind != Tok::End && !isWord("else")) {
+            Args& args = name ? name->args : member->args;
+            do {
+                args.push_back(parseExpr());
+            } while (acceptOp(","));
+            (name ? name->parens : member->parens) = true;
+        }
+        auto s = node<ExprStmt>(at);
+        s->expr = std::move(target);
+        return s;
+    }
+
+    void parseDim(Block& out)
+    {
+        next();
+        for (;;) {
+            struct Declarator
+            {
+                const Token* name;
+                Args bounds;
+                bool array;
+            };
+            std::vector<Declarator> names;
+            do {
+                Declarator d{&expectName("a variable name"), {}, false};
+                if (acceptOp("(")) {
+                    d.array = true;
+                    if (!isOp(")")) d.bounds.push_back(parseExpr());
+                    expectOp(")");
+                }
+                names.push_back(std::move(d));
+            } while (acceptOp(","));
+            expectWord("as");
+            bool isNew = acceptWord("new");
+            const Token& typeTok = peek();
+            Type type = parseType();
+            Args newArgs;
+            if (isNew) {
+                if (type.base != Type::Class || type.isArray)
+                    fail(typeTok, "'New' needs a class, not " + type.name);
+                if (acceptOp("(")) newArgs = parseArgs();
+            }
+            ExprPtr init;
+            if (!isNew && acceptOp("=")) init = parseExpr();
+            if ((isNew || init) && names.size() > 1)
+                fail(typeTok, "only one variable can be declared with a value");
+            for (Declarator& d : names) {
+                auto s = node<Dim>(*d.name);
+                if (d.array && (isNew || init))
+                    fail(*d.name, "an array cannot be given a value here");
+                if (isNew) {
+                    auto n = node<NewExpr>(typeTok);
+                    n->type = type;
+                    n->args = std::move(newArgs);
+                    init = std::move(n);
+                }
+                s->init = std::move(init);
+                s->bounds = std::move(d.bounds);
+                s->sizedArray = !s->bounds.empty();
+                s->var = declare(*d.name, d.array ? arrayOf(type) : type);
+                out.push_back(std::move(s));
+            }
+            if (!acceptOp(",")) break;
+        }
+    }
+
+    void parseConst()
+    {
+        next();
+        const Token& name = expectName("a constant name");
+        Type type;
+        bool typed = false;
+        if (acceptWord("as")) {
+            type = parseType();
+            typed = true;
+        }
+        expectOp("=");
+        const Token& at = peek();
+        ExprPtr e = parseExpr();
+        Value v = constantValue(*e, at);
+        if (typed) {
+            try {
+                v = coerce(v, type, at.line);
+            } catch (const Raised&) {
+                fail(at, "the constant's value is not a " + type.name);
+            }
+        }
+        Scope& scope = scopes().back();
+        if (scope.count(name.lower)) fail(name, "'" + name.text + "' is already declared");
+        Binding b;
+        b.isConst = true;
+        b.constant = v;
+        scope[name.lower] = b;
+    }
+
+    Value constantValue(Expr& e, const Token& at)
+    {
+        if (!e.isConstant()) fail(at, "a constant's value must be computed from literals");
+        static const Program none;
+        static const Options options;
+        std::ostringstream sink;
+        Interp scratch(none, options, sink, sink);
+        try {
+            return e.eval(scratch);
+        } catch (const Raised&) {
+            fail(at, "the constant's value cannot be computed");
+        }
+    }
+
+    StmtPtr parseRedim()
+    {
+        auto s = node<Redim>(next());
+        const Token& name = expectName("an array");
+        s->target = variable(name);
+        if (!static_cast<VarRef&>(*s->target).type.isArray)
+            fail(name, "'" + name.text + "' is not an array");
+        expectOp("(");
+        s->bound = parseExpr();
+        expectOp(")");
+        return s;
+    }
+
+    StmtPtr parseIf()
+    {
+        const Token& opener = next();
+        auto s = node<If>(opener);
+        s->conditions.push_back(parseExpr());
+        expectWord("then");
+        if (peek().kind != Tok::Newline) {
+            // One-line If: If c Then statement [Else statement]
+            s->blocks.emplace_back();
+            parseInline(s->blocks.back());
+            if (acceptWord("else")) {
+                s->blocks.emplace_back();
+                parseInline(s->blocks.back());
+            }
+            return s;
+        }
+        for (;;) {
+            scopes().emplace_back();
+            s->blocks.push_back(parseBlock({"elseif", "else", "end"}));
+            scopes().pop_back();
+            if (acceptWord("elseif")) {
+                s->conditions.push_back(parseExpr());
+                expectWord("then");
+                continue;
+            }
+            if (acceptWord("else")) {
+                if (isWord("if")) fail(peek(), "write 'ElseIf' as one word");
+                scopes().emplace_back();
+                s->blocks.push_back(parseBlock({"end"}));
+                scopes().pop_back();
+            }
+            break;
+        }
+        expectEnd("if", opener);
+        return s;
+    }
+
+    void parseInline(Block& b)
+    {
+        const Token& at = peek();
+        if (at.kind == Tok::Name &&
+            (at.lower == "if" || at.lower == "for" || at.lower == "while" || at.lower == "do" ||
+             at.lower == "select" || at.lower == "try" || at.lower == "dim" || at.lower == "var"))
+            fail(at, "'" + at.text + "' cannot follow 'Then' on the same line");
+        parseStatement(b);
+    }
+
+    StmtPtr parseFor()
+    {
+        const Token& opener = next();
+        if (acceptWord("each")) return parseForEach(opener);
+        auto s = node<For>(opener);
+        scopes().emplace_back();
+        const Token& name = expectName("a loop variable");
+        if (acceptWord("as")) {
+            const Token& typeTok = peek();
+            Type t = parseType();
+            if (t.isArray || !(t.base <= Type::Double))
+                fail(typeTok, "a loop variable must be a number, not " + t.name);
+            s->var = declare(name, t);
+        } else {
+            s->var = variable(name);
+            if (s->var->type.isArray || s->var->type.base > Type::Double)
+                fail(name, "a loop variable must be a number");
+        }
+        expectOp("=");
+        s->from = parseExpr();
+        if (acceptWord("downto"))
+            s->down = true;
+        else
+            expectWord("to");
+        s->to = parseExpr();
+        if (acceptWord("step")) s->step = parseExpr();
+        ++loopDepth_;
+        s->body = parseBlock({"next"});
+        --loopDepth_;
+        scopes().pop_back();
+        if (peek().kind == Tok::End) fail(opener, "'For' without 'Next'");
+        expectWord("next");
+        if (peek().kind == Tok::Name && peek().lower == name.lower) ++p_;
+        return s;
+    }
+
+    StmtPtr parseForEach(const Token& opener)
+    {
+        auto s = node<ForEach>(opener);
+        scopes().emplace_back();
+        const Token& name = expectName("a loop variable");
+        if (acceptWord("as"))
+            s->var = declare(name, parseType());
+        else
+            s->var = variable(name);
+        expectWord("in");
+        s->collection = parseExpr();
+        ++loopDepth_;
+        s->body = parseBlock({"next"});
+        --loopDepth_;
+        scopes().pop_back();
+        if (peek().kind == Tok::End) fail(opener, "'For Each' without 'Next'");
+        expectWord("next");
+        if (peek().kind == Tok::Name && peek().lower == name.lower) ++p_;
+        return s;
+    }
+
+    StmtPtr parseWhile()
+    {
+        const Token& opener = next();
+        auto s = node<While>(opener);
+        s->condition = parseExpr();
+        scopes().emplace_back();
+        ++loopDepth_;
+        s->body = parseBlock({"wend"});
+        --loopDepth_;
+        scopes().pop_back();
+        if (peek().kind == Tok::End) fail(opener, "'While' without 'Wend'");
+        expectWord("wend");
+        return s;
+    }
+
+    StmtPtr parseDo()
+    {
+        const Token& opener = next();
+        auto s = node<Do>(opener);
+        if (isWord("while") || isWord("until")) {
+            s->beforeUntil = next().lower == "until";
+            s->before = parseExpr();
+        }
+        scopes().emplace_back();
+        ++loopDepth_;
+        s->body = parseBlock({"loop"});
+        --loopDepth_;
+        scopes().pop_back();
+        if (peek().kind == Tok::End) fail(opener, "'Do' without 'Loop'");
+        expectWord("loop");
+        if (isWord("while") || isWord("until")) {
+            if (s->before) fail(peek(), "a Do loop has its condition at one end only");
+            s->afterUntil = next().lower == "until";
+            s->after = parseExpr();
+        }
+        return s;
+    }
+
+    StmtPtr parseSelect()
+    {
+        const Token& opener = next();
+        expectWord("case");
+        auto s = node<Select>(opener);
+        s->subject = parseExpr();
+        endStatement();
+        while (acceptWord("case")) {
+            Select::Case c;
+            if (!acceptWord("else")) {
+                do {
+                    Select::Item item;
+                    if (acceptWord("is")) {
+                        static const std::pair<const char*, Binary::Op> ops[] = {
+                            {"=", Binary::Eq}, {"<>", Binary::Ne}, {"<", Binary::Lt},
+                            {">", Binary::Gt}, {"<=", Binary::Le}, {">=", Binary::Ge}};
+                        bool found = false;
+                        for (auto& [text, op] : ops)
+                            if (acceptOp(text)) {
+                                item.op = op;
+                                found = true;
+                                break;
+                            }
+                        if (!found) fail(peek(), "expected a comparison after 'Case Is'");
+                    }
+                    item.value = parseExpr();
+                    if (item.op == Binary::Eq && acceptWord("to")) item.to = parseExpr();
+                    c.items.push_back(std::move(item));
+                } while (acceptOp(","));
+            } else if (!s->cases.empty() && s->cases.back().items.empty()) {
+                fail(peek(), "a second 'Case Else'");
+            }
+            scopes().emplace_back();
+            c.body = parseBlock({"case", "end"});
+            scopes().pop_back();
+            s->cases.push_back(std::move(c));
+        }
+        expectEnd("select", opener);
+        return s;
+    }
+
+    StmtPtr parseTry()
+    {
+        const Token& opener = next();
+        auto s = node<Try>(opener);
+        scopes().emplace_back();
+        s->body = parseBlock({"catch", "finally", "end"});
+        scopes().pop_back();
+        while (isWord("catch")) {
+            const Token& at = next();
+            Try::Catch c;
+            scopes().emplace_back();
+            if (peek().kind == Tok::Name && !isWord("as")) {
+                const Token& name = expectName("an exception variable");
+                Type t;
+                if (acceptWord("as")) {
+                    const Token& typeTok = peek();
+                    t = parseType();
+                    if (t.base != Type::Class || t.isArray ||
+                        !hostrt::isSubclass(t.cls, hostrt::findClass(exc::kRuntime)))
+                        fail(typeTok, "'" + t.name + "' is not an exception class");
+                    c.cls = t.cls;
+                } else {
+                    t.base = Type::Class;
+                    t.cls = hostrt::findClass(exc::kRuntime);
+                    t.name = t.cls->name;
+                }
+                c.var = declare(name, t);
+            } else if (peek().kind != Tok::Newline) {
+                fail(at, "expected an exception variable after 'Catch'");
+            }
+            c.body = parseBlock({"catch", "finally", "end"});
+            scopes().pop_back();
+            s->catches.push_back(std::move(c));
+        }
+        if (acceptWord("finally")) {
+            s->hasFinally = true;
+            scopes().emplace_back();
+            s->finally = parseBlock({"end"});
+            scopes().pop_back();
+        }
+        if (s->catches.empty() && !s->hasFinally)
+            fail(opener, "'Try' without 'Catch' or 'Finally'");
+        expectEnd("try", opener);
+        return s;
+    }
+
+    StmtPtr parseReturn()
+    {
+        const Token& at = next();
+        auto s = node<Return>(at);
+        bool hasValue = peek().kind != Tok::Newline && peek().kind != Tok::End && !isWord("else");
+        if (fn_ && fn_->returnsValue && !hasValue)
+            fail(peek(), "'Return' needs a value in a Function");
+        if ((!fn_ || !fn_->returnsValue) && hasValue)
+            fail(peek(), fn_ ? "a Sub returns no value" : "the main program returns no value");
+        if (hasValue) s->value = parseExpr();
+        return s;
+    }
+
+    StmtPtr parseJump()
+    {
+        const Token& at = next();
+        bool isExit = at.lower == "exit";
+        if (isExit && (isWord("sub") || isWord("function"))) {
+            const Token& what = next();
+            if (!fn_ || fn_->returnsValue != (what.lower == "function"))
+                fail(what, "'Exit " + what.text + "' outside a " + what.lower);
+            if (fn_->returnsValue) fail(what, "use 'Return' with a value to leave a Function");
+            return node<Return>(at);
+        }
+        auto s = node<Jump>(at);
+        s->flow = isExit ? Flow::Exit : Flow::Continue;
+        if (acceptWord("for"))
+            s->kind = LoopKind::For;
+        else if (acceptWord("while"))
+            s->kind = LoopKind::While;
+        else if (acceptWord("do"))
+            s->kind = LoopKind::Do;
+        if (loopDepth_ == 0) fail(at, "'" + at.text + "' outside a loop");
+        return s;
+    }
+
+    void parseFunction()
+    {
+        const Token& opener = next();
+        auto f = std::make_unique<Function>();
+        f->returnsValue = opener.lower == "function";
+        f->line = opener.line;
+        const Token& name = expectName("a name");
+        f->name = name.text;
+        if (functions_.count(name.lower)) fail(name, "'" + name.text + "' is already defined");
+        if (findBuiltin(name.lower) || hostrt::findClass(name.text))
+            fail(name, "'" + name.text + "' is the name of a built-in function or class");
+        fn_ = f.get();
+        funcScopes_.clear();
+        funcScopes_.emplace_back();
+        if (acceptOp("(") && !acceptOp(")")) {
+            do {
+                if (isWord("byref")) fail(peek(), "ByRef parameters are not supported");
+                acceptWord("byval");
+                const Token& pname = expectName("a parameter name");
+                bool array = false;
+                if (acceptOp("(")) {
+                    expectOp(")");
+                    array = true;
+                }
+                expectWord("as");
+                Param p;
+                p.name = pname.text;
+                p.type = parseType();
+                if (array) p.type = arrayOf(p.type);
+                if (acceptOp("=")) {
+                    const Token& at = peek();
+                    auto lit = node<Literal>(at);
+                    ExprPtr e = parseExpr();
+                    lit->value = coerceConstant(constantValue(*e, at), p.type, at);
+                    p.defaultValue = std::move(lit);
+                } else if (!f->params.empty() && f->params.back().defaultValue) {
+                    fail(pname, "a parameter without a default cannot follow one with a default");
+                }
+                p.slot = declare(pname, p.type)->slot;
+                f->params.push_back(std::move(p));
+            } while (acceptOp(","));
+            expectOp(")");
+        }
+        if (f->returnsValue) {
+            expectWord("as");
+            f->result = parseType();
+        }
+        functions_[name.lower] = f.get();
+        f->body = parseBlock({"end"});
+        expectEnd(f->returnsValue ? "function" : "sub", opener);
+        endStatement();
+        fn_ = nullptr;
+        prog_.functions.push_back(std::move(f));
+    }
+
+    Value coerceConstant(Value v, const Type& t, const Token& at)
+    {
+        try {
+            return coerce(std::move(v), t, at.line);
+        } catch (const Raised&) {
+            fail(at, "the default value is not a " + t.name);
+        }
+    }
+
+    // ---- expressions, from the loosest binding to the tightest
+
+    ExprPtr parseExpr() { return parseOr(); }
+
+    ExprPtr binary(const Token& at, Binary::Op op, ExprPtr l, ExprPtr r)
+    {
+        auto b = node<Binary>(at);
+        b->op = op;
+        b->left = std::move(l);
+        b->right = std::move(r);
+        return fold(std::move(b));
+    }
+
+    // A constant subexpression becomes a literal.
+    ExprPtr fold(ExprPtr e)
+    {
+        if (!e->isConstant() || dynamic_cast<Literal*>(e.get())) return e;
+        static const Program none;
+        static const Options options;
+        std::ostringstream sink;
+        Interp scratch(none, options, sink, sink);
+        try {
+            auto lit = std::make_unique<Literal>();
+            lit->line = e->line;
+            lit->col = e->col;
+            lit->value = e->eval(scratch);
+            return lit;
+        } catch (const Raised&) {
+            return e;  // raised when the program runs there
+        }
+    }
+
+    ExprPtr parseOr()
+    {
+        ExprPtr l = parseAnd();
+        for (;;) {
+            const Token& at = peek();
+            if (acceptWord("or"))
+                l = binary(at, Binary::Or, std::move(l), parseAnd());
+            else if (acceptWord("xor"))
+                l = binary(at, Binary::Xor, std::move(l), parseAnd());
+            else
+                return l;
+        }
+    }
+
+    ExprPtr parseAnd()
+    {
+        ExprPtr l = parseNot();
+        while (isWord("and")) {
+            const Token& at = next();
+            l = binary(at, Binary::And, std::move(l), parseNot());
+        }
+        return l;
+    }
+
+    ExprPtr parseNot()
+    {
+        if (isWord("not")) {
+            auto u = node<Unary>(next());
+            u->op = "not";
+            u->operand = parseNot();
+            return fold(std::move(u));
+        }
+        return parseCompare();
+    }
+
+    ExprPtr parseCompare()
+    {
+        ExprPtr l = parseAdd();
+        static const std::pair<const char*, Binary::Op> ops[] = {
+            {"=", Binary::Eq},  {"<>", Binary::Ne}, {"<=", Binary::Le},
+            {">=", Binary::Ge}, {"<", Binary::Lt},  {">", Binary::Gt}};
+        for (;;) {
+            const Token& at = peek();
+            bool matched = false;
+            for (auto& [text, op] : ops)
+                if (acceptOp(text)) {
+                    l = binary(at, op, std::move(l), parseAdd());
+                    matched = true;
+                    break;
+                }
+            if (matched) continue;
+            if (acceptWord("is")) {
+                l = binary(at, Binary::Is, std::move(l), parseAdd());
+            } else if (acceptWord("isa")) {
+                auto e = node<IsAExpr>(at);
+                e->operand = std::move(l);
+                const Token& typeTok = peek();
+                e->type = parseType();
+                if (e->type.base != Type::Class || e->type.isArray)
+                    fail(typeTok, "'IsA' needs a class, not " + e->type.name);
+                l = std::move(e);
+            } else {
+                return l;
+            }
+        }
+    }
+
+    ExprPtr parseAdd()
+    {
+        ExprPtr l = parseMod();
+        for (;;) {
+            const Token& at = peek();
+            if (acceptOp("+"))
+                l = binary(at, Binary::Add, std::move(l), parseMod());
+            else if (acceptOp("-"))
+                l = binary(at, Binary::Sub, std::move(l), parseMod());
+            else
+                return l;
+        }
+    }
+
+    ExprPtr parseMod()
+    {
+        ExprPtr l = parseIntDiv();
+        while (isWord("mod")) {
+            const Token& at = next();
+            l = binary(at, Binary::Mod, std::move(l), parseIntDiv());
+        }
+        return l;
+    }
+
+    ExprPtr parseIntDiv()
+    {
+        ExprPtr l = parseMul();
+        while (isOp("\\")) {
+            const Token& at = next();
+            l = binary(at, Binary::IntDiv, std::move(l), parseMul());
+        }
+        return l;
+    }
+
+    ExprPtr parseMul()
+    {
+        ExprPtr l = parseUnary();
+        for (;;) {
+            const Token& at = peek();
+            if (acceptOp("*"))
+                l = binary(at, Binary::Mul, std::move(l), parseUnary());
+            else if (acceptOp("/"))
+                l = binary(at, Binary::Div, std::move(l), parseUnary());
+            else
+                return l;
+        }
+    }
+
+    ExprPtr parseUnary()
+    {
+        if (isOp("-")) {
+            auto u = node<Unary>(next());
+            u->op = "-";
+            u->operand = parseUnary();
+            return fold(std::move(u));
+        }
+        if (acceptOp("+")) return parseUnary();
+        return parsePow();
+    }
+
+    ExprPtr parsePow()
+    {
+        ExprPtr l = parsePostfix();
+        while (isOp("^")) {
+            const Token& at = next();
+            ExprPtr r = isOp("-") ? parseUnary() : parsePostfix();
+            l = binary(at, Binary::Pow, std::move(l), std::move(r));
+        }
+        return l;
+    }
+
+    Args parseArgs()  // after "(", up to and including ")"
+    {
+        Args args;
+        if (acceptOp(")")) return args;
+        do {
+            args.push_back(parseExpr());
+        } while (acceptOp(","));
+        expectOp(")");
+        return args;
+    }
+
+    ExprPtr parsePostfix()
+    {
+        ExprPtr e = parsePrimary();
+        while (isOp(".")) {
+            next();
+            const Token& name = peek();
+            if (name.kind != Tok::Name)
+                fail(name, "expected a member name after '.', found " + shown(name));
+            next();
+            auto m = node<MemberExpr>(name);
+            m->name = name.text;
+            if (acceptOp("(")) {
+                m->parens = true;
+                m->args = parseArgs();
+            }
+            if (auto* n = dynamic_cast<NameExpr*>(e.get()); n && !n->parens)
+                classMembers_.push_back(m.get());
+            m->receiver = std::move(e);
+            e = std::move(m);
+        }
+        return e;
+    }
+
+    ExprPtr parsePrimary()
+    {
+        const Token& at = peek();
+        switch (at.kind) {
+            case Tok::Integer: {
+                next();
+                auto l = node<Literal>(at);
+                l->value = at.integer >= INT32_MIN && at.integer <= INT32_MAX
+                               ? Value::integer(at.integer)
+                               : Value::int64(at.integer);
+                return l;
+            }
+            case Tok::Double: {
+                next();
+                auto l = node<Literal>(at);
+                l->value = Value::dbl(at.number);
+                return l;
+            }
+            case Tok::String: {
+                next();
+                auto l = node<Literal>(at);
+                l->value = Value::string(at.text);
+                return l;
+            }
+            case Tok::Op:
+                if (acceptOp("(")) {
+                    ExprPtr e = parseExpr();
+                    expectOp(")");
+                    return e;
+                }
+                break;
+            case Tok::Name: {
+                if (at.lower == "true" || at.lower == "false" || at.lower == "nil") {
+                    next();
+                    auto l = node<Literal>(at);
+                    if (at.lower != "nil") l->value = Value::boolean(at.lower == "true");
+                    return l;
+                }
+                if (at.lower == "new") {
+                    next();
+                    auto n = node<NewExpr>(at);
+                    const Token& typeTok = peek();
+                    n->type = parseType();
+                    if (n->type.base != Type::Class || n->type.isArray)
+                        fail(typeTok, "'New' needs a class, not " + n->type.name);
+                    if (acceptOp("(")) n->args = parseArgs();
+                    return n;
+                }
+                if (keywords().count(at.lower)) break;
+                next();
+                if (const Binding* b = lookup(at.lower)) {
+                    if (b->isConst) {
+                        auto l = node<Literal>(at);
+                        l->value = b->constant;
+                        return l;
+                    }
+                    if (!isOp("(")) return varRef(at, *b);
+                    next();
+                    auto n = node<NameExpr>(at);
+                    n->name = at.lower;
+                    n->spelled = at.text;
+                    n->parens = true;
+                    n->target = NameExpr::Element;
+                    n->variable = varRef(at, *b);
+                    n->args = parseArgs();
+                    if (!b->type.isArray) fail(at, "'" + at.text + "' is not an array");
+                    if (n->args.size() != 1) fail(at, "an array takes one index");
+                    return n;
+                }
+                auto n = node<NameExpr>(at);
+                n->name = at.lower;
+                n->spelled = at.text;
+                if (acceptOp("(")) {
+                    n->parens = true;
+                    n->args = parseArgs();
+                }
+                unresolved_.push_back(n.get());
+                return n;
+            }
+            default:
+                break;
+        }
+        fail(at, "expected an expression, found " + shown(at));
+    }
+
+    // ---- names that are not variables
+
+    void resolveNames()
+    {
+        std::unordered_set<const NameExpr*> receivers;
+        for (MemberExpr* m : classMembers_)
+            receivers.insert(static_cast<NameExpr*>(m->receiver.get()));
+        for (NameExpr* n : unresolved_) {
+            Token at;
+            at.line = n->line;
+            at.col = n->col;
+            int count = static_cast<int>(n->args.size());
+            if (auto f = functions_.find(n->name); f != functions_.end()) {
+                Function& fn = *f->second;
+                int required = 0;
+                for (const Param& p : fn.params)
+                    required += p.defaultValue ? 0 : 1;
+                if (count < required || count > static_cast<int>(fn.params.size()))
+                    fail(at, "'" + fn.name + "' takes " + std::to_string(fn.params.size()) +
+                                 " argument(s), not " + std::to_string(count));
+                n->target = NameExpr::UserCall;
+                n->function = &fn;
+            } else if (const Builtin* b = findBuiltin(n->name)) {
+                if (count < b->minArgs || count > b->maxArgs)
+                    fail(at, "'" + n->spelled + "' takes " +
+                                 (b->minArgs == b->maxArgs ? std::to_string(b->minArgs)
+                                                           : std::to_string(b->minArgs) + " to " +
+                                                                 std::to_string(b->maxArgs)) +
+                                 " argument(s), not " + std::to_string(count));
+                n->target = NameExpr::BuiltinCall;
+                n->builtin = b;
+            } else if (const hostrt::ClassInfo* cls = hostrt::findClass(n->spelled)) {
+                if (!receivers.count(n) || n->parens)
+                    fail(at, "the class '" + cls->name + "' is not a value (use New " + cls->name +
+                                 ")");
+                n->target = NameExpr::ClassName;
+                n->cls = cls;
+            } else {
+                fail(at, "unknown name '" + n->spelled + "'");
+            }
+        }
+        for (MemberExpr* m : classMembers_) {
+            auto* n = static_cast<NameExpr*>(m->receiver.get());
+            if (n->target != NameExpr::ClassName) continue;
+            Token at;
+            at.line = m->line;
+            at.col = m->col;
+            if (!bindClassMember(*m, n->cls))
+                fail(at, n->cls->name + " has no shared method or constant '" + m->name + "'");
+        }
+    }
+
+    static bool bindClassMember(MemberExpr& m, const hostrt::ClassInfo* cls)
+    {
+        for (const hostrt::ClassInfo* c = cls; c; c = c->superclass) {
+            for (const hostrt::ConstantInfo& k : c->constants)
+                if (hostrt::sameName(k.name, m.name)) {
+                    if (m.parens) return false;
+                    m.constant = constantOf(k);
+                    m.classConstant = true;
+                    return true;
+                }
+            for (const hostrt::MethodInfo& s : c->sharedMethods)
+                if (hostrt::sameName(s.decl.name, m.name)) {
+                    m.sharedClass = cls;
+                    return true;
+                }
+        }
+        return false;
+    }
+
+    static Value constantOf(const hostrt::ConstantInfo& k)
+    {
+        const std::string& v = k.value;
+        if (v.size() >= 2 && v.front() == '"' && v.back() == '"')
+            return Value::string(v.substr(1, v.size() - 2));
+        if (hostrt::sameName(v, "true") || hostrt::sameName(v, "false"))
+            return Value::boolean(hostrt::sameName(v, "true"));
+        try {
+            std::vector<Token> t = tokenize(v);
+            bool negative = t.size() > 1 && t[0].kind == Tok::Op && t[0].text == "-";
+            const Token& n = t[negative ? 1 : 0];
+            if (n.kind == Tok::Integer) return Value::integer(negative ? -n.integer : n.integer);
+            if (n.kind == Tok::Double) return Value::dbl(negative ? -n.number : n.number);
+        } catch (const SyntaxError&) {
+        }
+        return Value::string(v);
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<Program> parse(std::string_view source, const std::string& file)
+{
+    auto program = std::make_unique<Program>();
+    program->file = file;
+    std::string line;
+    for (char c : source) {
+        if (c == '\n') {
+            program->lines.push_back(line);
+            line.clear();
+        } else if (c != '\r') {
+            line += c;
+        }
+    }
+    program->lines.push_back(line);
+    Parser parser(tokenize(source), *program);
+    parser.parseProgram();
+    return program;
+}
+
+}  // namespace hostlang

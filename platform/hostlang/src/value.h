@@ -1,0 +1,152 @@
+// The values a program computes with, the types it declares, and the host exception that
+// travels through the interpreter while a program unwinds to its Catch.
+#pragma once
+
+#include <hostrt/calls.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace hostlang {
+
+enum class Kind : uint8_t
+{
+    Null,     // Nil
+    Integer,  // 32 bits, as the host's Integer on this target
+    Int64,
+    Single,
+    Double,
+    Boolean,
+    String,
+    Object,  // a host object (plugin, sibling or built-in class)
+    Array,
+};
+
+struct Type;
+struct ArrayValue;
+
+struct Value
+{
+    Kind kind = Kind::Null;
+    int64_t i = 0;    // Integer, Int64, Boolean
+    double d = 0;     // Single, Double
+    std::string s;    // String; for a nil, the class it was declared as ("" when untyped)
+    hostrt::Ref ref;  // Object
+    std::shared_ptr<ArrayValue> array;
+
+    static Value integer(int64_t v)
+    {
+        return Value(Kind::Integer, int64_t{static_cast<int32_t>(v)});
+    }
+    static Value int64(int64_t v) { return Value(Kind::Int64, v); }
+    static Value dbl(double v) { return Value(Kind::Double, v); }
+    static Value single(double v) { return Value(Kind::Single, double{static_cast<float>(v)}); }
+    static Value boolean(bool v) { return Value(Kind::Boolean, int64_t{v ? 1 : 0}); }
+    static Value string(std::string v)
+    {
+        Value r;
+        r.kind = Kind::String;
+        r.s = std::move(v);
+        return r;
+    }
+    static Value object(hostrt::Ref r)
+    {
+        Value v;
+        if (r.object()) {
+            v.kind = Kind::Object;
+            v.ref = std::move(r);
+        }
+        return v;
+    }
+    static Value nilOf(const std::string& className)
+    {
+        Value v;
+        v.s = className;
+        return v;
+    }
+
+    Value() = default;
+    bool isNumber() const { return kind >= Kind::Integer && kind <= Kind::Double; }
+    bool isInteger() const { return kind == Kind::Integer || kind == Kind::Int64; }
+    double number() const { return kind == Kind::Single || kind == Kind::Double ? d : double(i); }
+    hostrt::Object* obj() const { return ref.object(); }
+
+  private:
+    Value(Kind k, int64_t v) : kind(k), i(v) {}
+    Value(Kind k, double v) : kind(k), d(v) {}
+};
+
+// A declared type: a scalar, Variant, Object, a class of the host's registry, or an array of one.
+struct Type
+{
+    enum Base : uint8_t
+    {
+        Integer,
+        Int64,
+        Single,
+        Double,
+        Boolean,
+        String,
+        Variant,
+        AnyObject,
+        Class,
+    };
+    Base base = Variant;
+    const hostrt::ClassInfo* cls = nullptr;  // Class
+    bool isArray = false;
+    std::string name;  // as written, for messages
+};
+
+struct ArrayValue
+{
+    Type element;
+    std::vector<Value> items;
+};
+
+// The zero value of a type: 0, 0.0, False, "", or a nil of the class.
+Value defaultValue(const Type& t);
+
+// The host exception a program is unwinding with, and the line it was raised on.
+struct Raised
+{
+    hostrt::Ref exception;
+    int line = 0;
+};
+
+// A Cocoa exception that left a plugin call: the program stops.
+struct CocoaEscape
+{
+    std::string name, reason;
+    int line = 0;
+};
+
+// Makes a host exception object of the class with the message and throws it as Raised.
+[[noreturn]] void raise(const char* className, const std::string& message, int line);
+
+// The names of the exception classes the runner raises for its own errors.
+namespace exc {
+inline constexpr const char* kRuntime = "RuntimeException";
+inline constexpr const char* kNilObject = "NilObjectException";
+inline constexpr const char* kIllegalCast = "IllegalCastException";
+inline constexpr const char* kTypeMismatch = "TypeMismatchException";
+inline constexpr const char* kOutOfBounds = "OutOfBoundsException";
+inline constexpr const char* kUnsupported = "UnsupportedOperationException";
+inline constexpr const char* kStackOverflow = "StackOverflowException";
+inline constexpr const char* kDivisionByZero = "DivisionByZeroException";
+}  // namespace exc
+
+// Values as Print and Str show them, and as the trace shows arguments.
+std::string toText(const Value& v);
+std::string describe(const Value& v);
+
+// The value converted to the declared type, or a TypeMismatchException / IllegalCastException.
+Value coerce(Value v, const Type& t, int line);
+
+// Values to and from the host's call layer. Strings made for a call are kept in `keep`.
+hostrt::Value toHost(const Value& v, std::vector<hostrt::Ref>& keep);
+// A host result: host variants of scalars come back as the scalar.
+Value fromHost(const hostrt::Value& v, const hostrt::Ref& owned);
+
+}  // namespace hostlang
