@@ -4,8 +4,7 @@
 //
 // Goals: a fill through the handler within 1.05x of NSRectFill; a label drawn through the
 // handler with a two-entry attribute Dictionary within 1.3x of laying the same text out with
-// pango and showing it; a host call through a prepared plan within 1.5x of the handler, and the
-// runner's 10^5-iteration fillRect loop within 1.5x of the same loop in C++.
+// pango and showing it; a host call through a prepared plan within 1.5x of the handler.
 #include <AppKit/AppKitTesting.h>
 #include <benchmark/benchmark.h>
 #include <hostrt/calls.h>
@@ -24,7 +23,6 @@ using objc::send;
 
 namespace {
 
-constexpr int kLoopIterations = 100000;
 const char* const kLabel = "Hello, world";
 constexpr float kFontSize = 12;
 constexpr double kFill[4] = {20, 20, 10, 10};
@@ -110,25 +108,6 @@ void PreparedHostCall(benchmark::State& state)
         state.SkipWithError("the host stand-in offers no prepared call plan yet");
 }
 BENCHMARK(PreparedHostCall);
-
-// The loop a host program runs as "For i = 1 To 100000 : g.fillRect(20, 20, 10, 10) : Next",
-// written in C++ against the handler.
-void CxxLoop(benchmark::State& state)
-{
-    Target t;
-    for (auto _ : state)
-        for (int i = 0; i < kLoopIterations; ++i)
-            rbNSRectFill(t.instance(), kFill[0], kFill[1], kFill[2], kFill[3]);
-    t.check(state, 25, 25, kRed);
-}
-BENCHMARK(CxxLoop)->Unit(benchmark::kMillisecond);
-
-void RunnerLoop(benchmark::State& state)
-{
-    for (auto _ : state)
-        state.SkipWithError("the host-language runner offers no C++ entry to run a program yet");
-}
-BENCHMARK(RunnerLoop)->Unit(benchmark::kMillisecond);
 
 // The label is drawn at (4, 8) in DejaVu Sans 12, blue.
 NSFont* labelFont()

@@ -64,7 +64,7 @@ const Goal kGoals[] = {
     {"host call by name (hostrt::call), fillRect", "the handler called directly",
      "bench_graphics/HostCallByName", "bench_graphics/FillRectHandler", Basis::Iteration, 0},
     {"the runner's 10^5-iteration fillRect loop", "the same loop in C++",
-     "bench_graphics/RunnerLoop", "bench_graphics/CxxLoop", Basis::Iteration, 1.5},
+     "bench_hostlang/RunnerLoop", "bench_hostlang/CxxLoop", Basis::Iteration, 1.5},
     {"peak resident, 10^6-element conversion", "bytes of the objects it makes",
      "bench_convert/Footprint/DoubleArray", nullptr, Basis::Memory, 2, "objects", -1, "objects"},
     {"peak resident, 10^5-item NewNSDictionary", "bytes of the objects it makes",
