@@ -29,47 +29,34 @@ struct Goal
     const char* measure;
     const char* against;
     const char* measured;   // program/benchmark of the measured side
-    const char* reference;  // and of the side it is held against (unused for Memory)
+    const char* reference;  // and of the side it is held against (null for Memory)
     Basis basis;
     double limit;  // the ratio must not exceed this; 0: a figure shown without a goal
-    // A counter of the measured side that must also have a given value, and its unit.
+    // A counter of the measured side shown beside the verdict, the value it must have (0: any),
+    // and its unit.
     const char* counter = nullptr;
-    double expected = 0;
-    const char* counterUnit = nullptr;
+    double required = 0;
+    const char* unit = nullptr;
 };
 
+// clang-format off
 const Goal kGoals[] = {
-    {"cached message send", "the same method through a C function pointer", "bench_objc/CachedSend",
-     "bench_objc/DirectCall", Basis::Iteration, 1.5},
-    {"fillRect(x, y, w, h) through the plugin's handler", "NSRectFill called directly",
-     "bench_graphics/FillRectHandler", "bench_graphics/NSRectFill", Basis::Iteration, 1.05},
-    {"NSRectFill, 10x10 pixel-aligned", "raw cairo rectangle + fill, same surface",
-     "bench_appkit/NSRectFill10x10", "bench_appkit/CairoSameContext10x10", Basis::Iteration, 1.05},
-    {"a label, two-entry attribute Dictionary, via plugin", "pango layout + show, same text, font",
-     "bench_graphics/LabelThroughPlugin", "bench_graphics/LabelWithPango", Basis::Iteration, 1.3},
-    {"a 10^4-item dictionary, string keys, double values", "std::unordered_map, same keys, values",
-     "bench_convert/DictionaryFromCxxValues/10000", "bench_convert/UnorderedMap/10000",
-     Basis::Iteration, 3},
-    {"per item of that dictionary at 10^5 items", "the same at 10^3 items",
-     "bench_convert/DictionaryFromCxxValues/100000", "bench_convert/DictionaryFromCxxValues/1000",
-     Basis::Item, 1.3},
-    {"NewNSDictionary of that host Dictionary", "the same NSMutableDictionary from C++ values",
-     "bench_convert/NewNSDictionary", "bench_convert/DictionaryFromCxxValues/10000",
-     Basis::Iteration, 1.5, "method lookups", 2, "look-ups"},
-    {"10^6 doubles, direct path", "making the NSNumbers directly",
-     "bench_convert/DoubleArray/getter:0", "bench_convert/NumbersFromCxxDoubles", Basis::Iteration,
-     1.3},
-    {"host call through a prepared plan, fillRect", "the handler called directly",
-     "bench_graphics/PreparedHostCall", "bench_graphics/FillRectHandler", Basis::Iteration, 1.5},
-    {"host call by name (hostrt::call), fillRect", "the handler called directly",
-     "bench_graphics/HostCallByName", "bench_graphics/FillRectHandler", Basis::Iteration, 0},
-    {"the runner's 10^5-iteration fillRect loop", "the same loop in C++",
-     "bench_hostlang/RunnerLoop", "bench_hostlang/CxxLoop", Basis::Iteration, 1.5},
-    {"peak resident, 10^6-element conversion", "bytes of the objects it makes",
-     "bench_convert/Footprint/DoubleArray", nullptr, Basis::Memory, 2, "objects", -1, "objects"},
-    {"peak resident, 10^5-item NewNSDictionary", "bytes of the objects it makes",
-     "bench_convert/Footprint/Dictionary", nullptr, Basis::Memory, 2, "objects", -1, "objects"},
+    {"cached message send", "the same method through a C function pointer", "bench_objc/CachedSend", "bench_objc/DirectCall", Basis::Iteration, 1.5},
+    {"fillRect(x, y, w, h) through the plugin's handler", "NSRectFill called directly", "bench_graphics/FillRectHandler", "bench_graphics/NSRectFill", Basis::Iteration, 1.05},
+    {"NSRectFill, 10x10 pixel-aligned", "raw cairo rectangle + fill, same surface", "bench_appkit/NSRectFill10x10", "bench_appkit/CairoSameContext10x10", Basis::Iteration, 1.05},
+    {"a label, two-entry attribute Dictionary, via plugin", "pango layout + show, same text, font", "bench_graphics/LabelThroughPlugin", "bench_graphics/LabelWithPango", Basis::Iteration, 1.3},
+    {"a 10^4-item dictionary, string keys, double values", "std::unordered_map, same keys, values", "bench_convert/DictionaryFromCxxValues/10000", "bench_convert/UnorderedMap/10000", Basis::Iteration, 3},
+    {"per item of that dictionary at 10^5 items", "the same at 10^3 items", "bench_convert/DictionaryFromCxxValues/100000", "bench_convert/DictionaryFromCxxValues/1000", Basis::Item, 1.3},
+    // The dictionary's "Key" and "Value" methods are looked up once for all iterations.
+    {"NewNSDictionary of that host Dictionary", "the same NSMutableDictionary from C++ values", "bench_convert/NewNSDictionary", "bench_convert/DictionaryFromCxxValues/10000", Basis::Iteration, 1.5, "method lookups", 2, "look-ups"},
+    {"10^6 doubles, direct path", "making the NSNumbers directly", "bench_convert/DoubleArray/getter:0", "bench_convert/NumbersFromCxxDoubles", Basis::Iteration, 1.3},
+    {"host call through a prepared plan, fillRect", "the handler called directly", "bench_graphics/PreparedHostCall", "bench_graphics/FillRectHandler", Basis::Iteration, 1.5},
+    {"host call by name (hostrt::call), fillRect", "the handler called directly", "bench_graphics/HostCallByName", "bench_graphics/FillRectHandler", Basis::Iteration, 0},
+    {"the runner's 10^5-iteration fillRect loop", "the same loop in C++", "bench_hostlang/RunnerLoop", "bench_hostlang/CxxLoop", Basis::Iteration, 1.5},
+    {"peak resident, 10^6-element conversion", "bytes of the objects it makes", "bench_convert/Footprint/DoubleArray", nullptr, Basis::Memory, 2, "objects", 0, "objects"},
+    {"peak resident, 10^5-item NewNSDictionary", "bytes of the objects it makes", "bench_convert/Footprint/Dictionary", nullptr, Basis::Memory, 2, "objects", 0, "objects"},
 };
+// clang-format on
 
 struct Figure
 {
@@ -192,9 +179,9 @@ Row evaluate(const Goal& g, const Figures& figures)
             holds = false;
             note = std::string(", no ") + g.counter + " counted";
         } else {
-            if (g.expected >= 0 && c->second != g.expected) holds = false;
-            note = format(", %.0f ", c->second, g.counterUnit);
-            if (g.expected >= 0) note += format(" (goal %.0f)", g.expected, "");
+            if (g.required != 0 && c->second != g.required) holds = false;
+            note = format(", %.0f ", c->second, g.unit);
+            if (g.required != 0) note += format(" (goal %.0f)", g.required, "");
         }
     }
     row.cells[6] = (g.limit <= 0 ? "shown for comparison" : holds ? "holds" : "MISSES") + note;
