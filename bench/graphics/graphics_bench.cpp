@@ -58,24 +58,22 @@ struct Target
 
     REALobject instance() const { return graphics.as<REALobject>(); }
 
-    // Fails the benchmark when a call raised a host exception or did not draw.
-    void check(benchmark::State& state, int x, int y, appkit_testing::Pixel expected) const
+    // Fails the benchmark when a call raised a host exception or nothing was drawn.
+    void check(benchmark::State& state) const
     {
         if (auto raised = hostrt::raisedException())
             return state.SkipWithError(("raised " + raised->message).c_str());
-        appkit_testing::Pixel p = appkit_testing::pixelAt(bitmap, x, y);
-        if (!(p == expected)) state.SkipWithError("the bitmap does not show the drawing");
+        if (appkit_testing::inkBounds(bitmap, appkit_testing::Pixel{}).size.width <= 0)
+            state.SkipWithError("the bitmap shows nothing drawn");
     }
 };
-
-constexpr appkit_testing::Pixel kRed{255, 0, 0, 255};
 
 void FillRectHandler(benchmark::State& state)
 {
     Target t;
     for (auto _ : state)
         rbNSRectFill(t.instance(), kFill[0], kFill[1], kFill[2], kFill[3]);
-    t.check(state, 25, 25, kRed);
+    t.check(state);
 }
 BENCHMARK(FillRectHandler);
 
@@ -85,7 +83,7 @@ void NSRectFillDirect(benchmark::State& state)
     const NSRect r = NSMakeRect(float(kFill[0]), float(kFill[1]), float(kFill[2]), float(kFill[3]));
     for (auto _ : state)
         NSRectFill(r);
-    t.check(state, 25, 25, kRed);
+    t.check(state);
 }
 BENCHMARK(NSRectFillDirect)->Name("NSRectFill");
 
@@ -98,7 +96,7 @@ void HostCallByName(benchmark::State& state)
             hostrt::call(t.graphics, "fillRect", {kFill[0], kFill[1], kFill[2], kFill[3]});
         if (!r.ok()) return state.SkipWithError(("the call failed: " + r.error).c_str());
     }
-    t.check(state, 25, 25, kRed);
+    t.check(state);
 }
 BENCHMARK(HostCallByName);
 
@@ -132,8 +130,7 @@ void LabelThroughPlugin(benchmark::State& state)
         drawAtPoint2(t.instance(), text.as<REALstring>(), at.as<REALobject>(),
                      attributes.as<REALdictionary>());
     }
-    if (auto raised = hostrt::raisedException())
-        state.SkipWithError(("raised " + raised->message).c_str());
+    t.check(state);
 }
 BENCHMARK(LabelThroughPlugin);
 
@@ -168,6 +165,7 @@ void LabelWithPango(benchmark::State& state)
     pango_font_description_free(font);
     g_object_unref(context);
     cairo_destroy(cr);
+    t.check(state);
 }
 BENCHMARK(LabelWithPango);
 
