@@ -21,6 +21,7 @@ class Meter
     double peakBytes = 0, objectBytes = 0, objects = 0;
 
   private:
+    bool cleared_ = false;  // the high-water mark was cleared at start
     double startRss_ = 0, startHeap_ = 0;
     long startObjects_ = 0;
 };

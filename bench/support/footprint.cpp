@@ -88,6 +88,10 @@ void footprintBenchmark(benchmark::State& state, std::string name)
     bool ok = false;
     for (auto _ : state)
         ok = runInChild(name, figures, error);
+    if (ok && figures.peakBytes < 0) {
+        ok = false;
+        error = "the resident high-water mark cannot be cleared (/proc/self/clear_refs)";
+    }
     if (!ok) return state.SkipWithError(error.c_str());
     state.counters["peak_bytes"] = figures.peakBytes;
     state.counters["object_bytes"] = figures.objectBytes;
@@ -99,7 +103,9 @@ void footprintBenchmark(benchmark::State& state, std::string name)
 void Meter::start()
 {
     malloc_trim(0);
-    std::ofstream("/proc/self/clear_refs") << "5";
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5" << std::flush;
+    cleared_ = bool(clear);
     startRss_ = statusBytes("VmRSS");
     startHeap_ = heapInUse();
     startObjects_ = objc::liveObjectCount();
@@ -107,7 +113,8 @@ void Meter::start()
 
 void Meter::stop()
 {
-    peakBytes = statusBytes("VmHWM") - startRss_;
+    // Without a cleared mark the peak would be the whole process's: it is not measured.
+    peakBytes = cleared_ ? statusBytes("VmHWM") - startRss_ : -1;
     objectBytes = heapInUse() - startHeap_;
     objects = double(objc::liveObjectCount() - startObjects_);
 }
