@@ -31,6 +31,12 @@ struct GlobalMethod
 // Host methods count their calls by name.
 void countMethodCall(std::string_view methodName);
 
+// Property access once the property is found (obj living): what getProperty and setProperty do
+// after their look-up. The read count of a name, which getProperty adds to.
+bool getPropertyValue(Object* obj, const PropertyInfo& p, PropValue& out);
+bool setPropertyValue(Object* obj, const PropertyInfo& p, const PropValue& value);
+long& propertyReadCounter(std::string_view name);
+
 // Host state of a built-in object, typed.
 template <typename T>
 T* stateOf(Object* obj)

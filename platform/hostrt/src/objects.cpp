@@ -1,473 +1,100 @@
-// Host objects as the plugin sees them: making objects by class name, references, class
-// references and class tests, properties by name, method lookup by declaration, and raising
-// exceptions. Also the Ref type and the built-in class helpers.
+// Host objects: making them (header filled, instance data zero-filled, constructor callbacks
+// run), references and death at zero, liveness, and the entries through which the plugin makes,
+// locks and unlocks them ("PluginNewInstance", "REALLockObject", "REALUnlockObject").
 #include "internal.h"
 
-#include <map>
-#include <set>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <unordered_set>
 
 namespace hostrt {
 namespace {
 
-std::map<std::string, long>& propertyReads()
+std::unordered_set<const void*>& liveObjects()
 {
-    static std::map<std::string, long> m;
-    return m;
+    static std::unordered_set<const void*> live;
+    return live;
 }
 
-std::map<std::string, long>& methodLookups()
-{
-    static std::map<std::string, long> m;
-    return m;
-}
+uint32_t nextSerial = 1;
 
-std::map<std::string, long>& methodCalls()
-{
-    static std::map<std::string, long> m;
-    return m;
-}
+// References of an object whose destructors are running: further locks and unlocks are ignored.
+constexpr int32_t kDying = INT32_MIN / 2;
 
-std::set<std::pair<std::string, std::string>>& hiddenMethods()
+void checkLive(const Object* obj, const char* what)
 {
-    static std::set<std::pair<std::string, std::string>> s;
-    return s;
-}
-
-struct Global
-{
-    Declaration decl;
-    std::string text;
-    void* function;
-};
-
-std::vector<Global>& globals()
-{
-    static std::vector<Global> g;
-    return g;
-}
-
-std::set<std::string>& removedGlobals()
-{
-    static std::set<std::string> s;
-    return s;
-}
-
-std::map<std::string, long>& globalLookups()
-{
-    static std::map<std::string, long> m;
-    return m;
-}
-
-Object* raised = nullptr;
-long raisedTotal = 0;
-
-// How a property of a plugin class is stored: by its host type name.
-PropValue::Kind kindOfType(std::string_view type)
-{
-    using K = PropValue::Kind;
-    std::string t = lowerName(type);
-    if (t == "integer" || t == "int32" || t == "uint32" || t == "color" || t == "ptr")
-        return K::Int32;
-    if (t == "int64" || t == "uint64") return K::Int64;
-    if (t == "single") return K::Single;
-    if (t == "double") return K::Double;
-    if (t == "boolean") return K::Boolean;
-    if (t == "string") return K::String;
-    return K::Object;
-}
-
-bool isNumber(PropValue::Kind k)
-{
-    return k != PropValue::Kind::String && k != PropValue::Kind::Object;
-}
-
-// Converts between number kinds as the host language does; strings and objects only to
-// themselves.
-bool convert(const PropValue& in, PropValue::Kind want, PropValue& out)
-{
-    using K = PropValue::Kind;
-    out = PropValue{};
-    out.kind = want;
-    if (in.kind == want) {
-        out = in;
-        return true;
+    if (!liveObjects().count(obj)) {
+        std::fprintf(stderr, "hostrt: %s on %p, which is not a living host object\n", what,
+                     static_cast<const void*>(obj));
+        std::abort();
     }
-    if (!isNumber(in.kind) || !isNumber(want)) return false;
-    bool inFloat = in.kind == K::Single || in.kind == K::Double;
-    bool wantFloat = want == K::Single || want == K::Double;
-    if (wantFloat)
-        out.d = inFloat ? in.d : static_cast<double>(in.i);
-    else
-        out.i = inFloat ? static_cast<int64_t>(in.d) : in.i;
-    if (want == K::Int32) out.i = static_cast<int32_t>(out.i);
-    if (want == K::Boolean) out.i = out.i != 0;
-    if (want == K::Single) out.d = static_cast<float>(out.d);
-    return true;
-}
-
-// Reads a plugin property: the field at its offset, or through the plugin's getter.
-bool readPluginProperty(Object* obj, const PropertyInfo& p, PropValue& out)
-{
-    using K = PropValue::Kind;
-    K kind = kindOfType(p.type);
-    out = PropValue{};
-    out.kind = kind;
-    if (!p.getter) return false;
-    if (p.getter == kFieldAccessor) {
-        char* field = reinterpret_cast<char*>(obj) + obj->cls->dataOffset + p.fieldOffset;
-        switch (kind) {
-            case K::Int32:
-                out.i = *reinterpret_cast<int32_t*>(field);
-                break;
-            case K::Int64:
-                out.i = *reinterpret_cast<int64_t*>(field);
-                break;
-            case K::Single:
-                out.d = *reinterpret_cast<float*>(field);
-                break;
-            case K::Double:
-                out.d = *reinterpret_cast<double*>(field);
-                break;
-            case K::Boolean:
-                out.i = *reinterpret_cast<uint8_t*>(field) != 0;
-                break;
-            case K::String:
-                out.s = *reinterpret_cast<String**>(field);
-                lockString(out.s);
-                break;
-            case K::Object:
-                out.o = *reinterpret_cast<Object**>(field);
-                lock(out.o);
-                break;
-        }
-        return true;
-    }
-    int32_t param = p.fieldOffset;
-    switch (kind) {
-        case K::Int32:
-            out.i = reinterpret_cast<int32_t (*)(Object*, int32_t)>(p.getter)(obj, param);
-            break;
-        case K::Int64:
-            out.i = reinterpret_cast<int64_t (*)(Object*, int32_t)>(p.getter)(obj, param);
-            break;
-        case K::Single:
-            out.d = reinterpret_cast<float (*)(Object*, int32_t)>(p.getter)(obj, param);
-            break;
-        case K::Double:
-            out.d = reinterpret_cast<double (*)(Object*, int32_t)>(p.getter)(obj, param);
-            break;
-        case K::Boolean:
-            out.i = reinterpret_cast<bool (*)(Object*, int32_t)>(p.getter)(obj, param);
-            break;
-        case K::String:
-            // A string or object a getter answers carries a reference, handed to the host.
-            out.s = reinterpret_cast<String* (*)(Object*, int32_t)>(p.getter)(obj, param);
-            handedToHost(out.s);
-            break;
-        case K::Object:
-            out.o = reinterpret_cast<Object* (*)(Object*, int32_t)>(p.getter)(obj, param);
-            handedToHost(out.o);
-            break;
-    }
-    return true;
-}
-
-bool writePluginProperty(Object* obj, const PropertyInfo& p, const PropValue& in)
-{
-    using K = PropValue::Kind;
-    K kind = kindOfType(p.type);
-    PropValue v;
-    if (!convert(in, kind, v)) return false;
-    if (!p.setter) return false;
-    if (p.setter == kFieldAccessor) {
-        char* field = reinterpret_cast<char*>(obj) + obj->cls->dataOffset + p.fieldOffset;
-        switch (kind) {
-            case K::Int32:
-                *reinterpret_cast<int32_t*>(field) = static_cast<int32_t>(v.i);
-                break;
-            case K::Int64:
-                *reinterpret_cast<int64_t*>(field) = v.i;
-                break;
-            case K::Single:
-                *reinterpret_cast<float*>(field) = static_cast<float>(v.d);
-                break;
-            case K::Double:
-                *reinterpret_cast<double*>(field) = v.d;
-                break;
-            case K::Boolean:
-                *reinterpret_cast<uint8_t*>(field) = v.i != 0;
-                break;
-            // The field's reference is the class's: the host takes the new one on its behalf
-            // and gives back the old one for it.
-            case K::String: {
-                auto** slot = reinterpret_cast<String**>(field);
-                lockString(v.s);
-                pluginTook(v.s, true, "a field the host wrote");
-                pluginGave(*slot, true, "a field the host wrote");
-                unlockString(*slot);
-                *slot = v.s;
-                break;
-            }
-            case K::Object: {
-                auto** slot = reinterpret_cast<Object**>(field);
-                lock(v.o);
-                pluginTook(v.o, false, "a field the host wrote");
-                pluginGave(*slot, false, "a field the host wrote");
-                unlock(*slot);
-                *slot = v.o;
-                break;
-            }
-        }
-        return true;
-    }
-    int32_t param = p.fieldOffset;
-    switch (kind) {
-        case K::Int32:
-            reinterpret_cast<void (*)(Object*, int32_t, int32_t)>(p.setter)(
-                obj, param, static_cast<int32_t>(v.i));
-            break;
-        case K::Int64:
-            reinterpret_cast<void (*)(Object*, int32_t, int64_t)>(p.setter)(obj, param, v.i);
-            break;
-        case K::Single:
-            reinterpret_cast<void (*)(Object*, int32_t, float)>(p.setter)(obj, param,
-                                                                          static_cast<float>(v.d));
-            break;
-        case K::Double:
-            reinterpret_cast<void (*)(Object*, int32_t, double)>(p.setter)(obj, param, v.d);
-            break;
-        case K::Boolean:
-            reinterpret_cast<void (*)(Object*, int32_t, bool)>(p.setter)(obj, param, v.i != 0);
-            break;
-        case K::String:
-            reinterpret_cast<void (*)(Object*, int32_t, String*)>(p.setter)(obj, param, v.s);
-            break;
-        case K::Object:
-            reinterpret_cast<void (*)(Object*, int32_t, Object*)>(p.setter)(obj, param, v.o);
-            break;
-    }
-    return true;
 }
 
 }  // namespace
 
-// ---------------------------------------------------------------------------------------------
-// Properties.
-
-bool getProperty(Object* obj, std::string_view name, PropValue& out)
+// Instance data is shared along the class chain: it always begins at byte 24 and is as large as
+// the largest dataSize of the chain.
+static uint32_t chainDataSize(const ClassInfo& cls)
 {
-    out = PropValue{};
-    if (!obj || !isLive(obj)) return false;
-    ++propertyReads()[lowerName(name)];
-    const PropertyInfo* p = findProperty(obj->cls, name);
-    if (!p && sameName(name, "Type")) {
-        // Every value handed over as a variant answers its type code.
-        out = intValue(varTypeOf(obj));
-        return true;
-    }
-    if (!p) return false;
-    if (p->hostGet) {
-        if (!p->hostGet(obj, out)) return false;
-        if (!out.owned) {
-            lockString(out.s);
-            lock(out.o);
-        }
-        out.owned = true;
-        return true;
-    }
-    if (!readPluginProperty(obj, *p, out)) return false;
-    out.owned = true;
-    return true;
+    uint32_t size = 0;
+    for (const ClassInfo* c = &cls; c; c = c->superclass)
+        size = std::max(size, c->dataSize);
+    return size;
 }
 
-bool setProperty(Object* obj, std::string_view name, const PropValue& value)
+Object* newInstance(ClassInfo& cls)
 {
-    if (!obj || !isLive(obj)) return false;
-    const PropertyInfo* p = findProperty(obj->cls, name);
-    if (!p) return false;
-    if (p->hostGet || p->hostSet) return p->hostSet && p->hostSet(obj, value);
-    return writePluginProperty(obj, *p, value);
+    auto* obj = static_cast<Object*>(std::calloc(1, kInstanceDataOffset + chainDataSize(cls)));
+    if (!obj) return nullptr;
+    obj->cls = &cls;
+    obj->references = 1;
+    obj->serial = nextSerial++;
+    liveObjects().insert(obj);
+    std::vector<ClassInfo*> chain;
+    for (ClassInfo* c = &cls; c; c = c->superclass)
+        chain.push_back(c);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        if ((*it)->constructor) (*it)->constructor(obj);
+    return obj;
 }
 
-std::optional<int32_t> getInt32(Object* obj, std::string_view name)
+void lock(Object* obj)
 {
-    PropValue v, i;
-    if (!getProperty(obj, name, v)) return std::nullopt;
-    if (!convert(v, PropValue::Kind::Int32, i)) {
-        unlockString(v.s);
-        unlock(v.o);
-        return std::nullopt;
-    }
-    return static_cast<int32_t>(i.i);
+    if (!obj) return;
+    checkLive(obj, "lock");
+    if (obj->references <= 0) return;  // dying
+    ++obj->references;
 }
 
-std::optional<std::string> getStringBytes(Object* obj, std::string_view name)
+void unlock(Object* obj)
 {
-    PropValue v;
-    if (!getProperty(obj, name, v)) return std::nullopt;
-    if (v.kind != PropValue::Kind::String) {
-        unlock(v.o);
-        return std::nullopt;
-    }
-    std::string out = stringBytes(v.s);
-    unlockString(v.s);
-    return out;
+    if (!obj) return;
+    checkLive(obj, "unlock");
+    if (obj->references <= 0) return;  // dying
+    if (--obj->references > 0) return;
+    obj->references = kDying;
+    for (ClassInfo* c = obj->cls; c; c = c->superclass)
+        if (c->destructor) c->destructor(obj);
+    delete obj->state;
+    liveObjects().erase(obj);
+    std::free(obj);
 }
 
-long propertyReadCount(std::string_view name)
+int32_t references(const Object* obj)
 {
-    auto it = propertyReads().find(lowerName(name));
-    return it == propertyReads().end() ? 0 : it->second;
+    if (!obj || !liveObjects().count(obj)) return 0;
+    return obj->references < 0 ? 0 : obj->references;
 }
 
-// ---------------------------------------------------------------------------------------------
-// Methods.
-
-long methodLookupCount(std::string_view methodName)
+bool isLive(const void* obj)
 {
-    auto it = methodLookups().find(lowerName(methodName));
-    return it == methodLookups().end() ? 0 : it->second;
+    return obj && liveObjects().count(obj);
 }
 
-long methodCallCount(std::string_view methodName)
+size_t liveObjectCount()
 {
-    auto it = methodCalls().find(lowerName(methodName));
-    return it == methodCalls().end() ? 0 : it->second;
-}
-
-void countMethodCall(std::string_view methodName)
-{
-    ++methodCalls()[lowerName(methodName)];
-}
-
-void hideMethod(std::string_view className, std::string_view methodName, bool hidden)
-{
-    auto key = std::make_pair(lowerName(className), lowerName(methodName));
-    if (hidden)
-        hiddenMethods().insert(key);
-    else
-        hiddenMethods().erase(key);
-}
-
-GlobalMethod::GlobalMethod(const char* declaration, void* function)
-{
-    ParsedDeclaration p = parseDeclaration(declaration);
-    if (!p) {
-        std::fprintf(stderr, "hostrt: %s\n", p.error.c_str());
-        std::abort();
-    }
-    globals().push_back({*p, declaration, function});
-}
-
-void removeGlobalMethod(std::string_view name)
-{
-    removedGlobals().insert(lowerName(name));
-}
-void restoreGlobalMethod(std::string_view name)
-{
-    removedGlobals().erase(lowerName(name));
-}
-
-long globalMethodLookupCount(std::string_view name)
-{
-    auto it = globalLookups().find(lowerName(name));
-    return it == globalLookups().end() ? 0 : it->second;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Raised exceptions.
-
-std::optional<RaisedException> raisedException()
-{
-    if (!raised) return std::nullopt;
-    RaisedException r;
-    r.object = Ref::retain(raised);
-    r.className = className(raised);
-    PropValue v;
-    if (getProperty(raised, "Message", v) && v.kind == PropValue::Kind::String) {
-        r.messageIsNil = v.s == nullptr;
-        r.message = stringBytes(v.s);
-        unlockString(v.s);
-    }
-    r.errorNumber = getInt32(raised, "ErrorNumber").value_or(0);
-    return r;
-}
-
-void clearRaisedException()
-{
-    Object* old = raised;
-    raised = nullptr;
-    unlock(old);
-}
-
-long raiseCount()
-{
-    return raisedTotal;
-}
-
-// ---------------------------------------------------------------------------------------------
-// References held by tests.
-
-Ref Ref::adopt(Object* obj)
-{
-    Ref r;
-    r.p_ = obj;
-    return r;
-}
-
-Ref Ref::adopt(String* str)
-{
-    Ref r;
-    r.p_ = str;
-    r.isString_ = true;
-    return r;
-}
-
-Ref Ref::retain(Object* obj)
-{
-    lock(obj);
-    return adopt(obj);
-}
-
-Ref Ref::retain(String* str)
-{
-    lockString(str);
-    return adopt(str);
-}
-
-Ref::Ref(const Ref& other) : p_(other.p_), isString_(other.isString_)
-{
-    if (isString_)
-        lockString(string());
-    else
-        lock(object());
-}
-
-Ref::Ref(Ref&& other) noexcept : p_(std::exchange(other.p_, nullptr)), isString_(other.isString_) {}
-
-Ref& Ref::operator=(Ref other) noexcept
-{
-    std::swap(p_, other.p_);
-    std::swap(isString_, other.isString_);
-    return *this;
-}
-
-Ref::~Ref()
-{
-    if (isString_)
-        unlockString(string());
-    else
-        unlock(object());
-}
-
-void* Ref::release()
-{
-    return std::exchange(p_, nullptr);
-}
-
-int32_t references(const Ref& r)
-{
-    return r.string() ? references(r.string()) : references(r.object());
+    return liveObjects().size();
 }
 
 std::string className(const Object* obj)
@@ -480,100 +107,6 @@ Ref newInstance(std::string_view name)
     ClassInfo* cls = findClass(name);
     return cls ? Ref::adopt(newInstance(*cls)) : Ref();
 }
-
-// ---------------------------------------------------------------------------------------------
-// Built-in class helpers.
-
-ClassInfo* builtInClass(const char* name, const char* superclass)
-{
-    ClassInfo info;
-    info.name = name;
-    info.builtIn = true;
-    if (superclass) info.superclass = &classNamed(superclass);
-    ClassInfo* cls = registerClass(std::move(info));
-    if (!cls) {
-        std::fprintf(stderr, "hostrt: built-in class %s registered twice\n", name);
-        std::abort();
-    }
-    return cls;
-}
-
-void addProperty(ClassInfo* cls, const char* name, const char* type, HostGetter get, HostSetter set)
-{
-    PropertyInfo p;
-    p.name = name;
-    p.type = type;
-    p.hostGet = get;
-    p.hostSet = set;
-    cls->properties.push_back(std::move(p));
-}
-
-void addMethod(ClassInfo* cls, const char* declaration, void* function)
-{
-    ParsedDeclaration p = parseDeclaration(declaration);
-    if (!p) {
-        std::fprintf(stderr, "hostrt: %s\n", p.error.c_str());
-        std::abort();
-    }
-    MethodInfo m;
-    m.decl = *p;
-    m.text = declaration;
-    m.function = function;
-    cls->methods.push_back(std::move(m));
-}
-
-ClassInfo& classNamed(const char* name)
-{
-    ClassInfo* cls = findClass(name);
-    if (!cls) {
-        std::fprintf(stderr, "hostrt: no class %s\n", name);
-        std::abort();
-    }
-    return *cls;
-}
-
-Object* newBuiltIn(const char* className, HostState* state)
-{
-    Object* obj = newInstance(classNamed(className));
-    delete obj->state;
-    obj->state = state;
-    return obj;
-}
-
-PropValue intValue(int64_t v, PropValue::Kind kind)
-{
-    PropValue p;
-    p.kind = kind;
-    p.i = v;
-    return p;
-}
-
-PropValue doubleValue(double v, PropValue::Kind kind)
-{
-    PropValue p;
-    p.kind = kind;
-    p.d = v;
-    return p;
-}
-
-PropValue stringValue(String* s)
-{
-    PropValue p;
-    p.kind = PropValue::Kind::String;
-    p.s = s;
-    return p;
-}
-
-PropValue objectValue(Object* o)
-{
-    PropValue p;
-    p.kind = PropValue::Kind::Object;
-    p.o = o;
-    return p;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Entries.
 
 namespace {
 
@@ -600,131 +133,10 @@ void unlockObjectEntry(Object* obj)
     unlock(obj);
 }
 
-ClassInfo* pluginObjectType(const char* name)
-{
-    return name ? findClass(name) : nullptr;
-}
-
-bool runtimeObjectIsa(Object* obj, ClassInfo* cls)
-{
-    return obj && isLive(obj) && isa(obj, cls);
-}
-
-void runtimeRaiseException(Object* obj)
-{
-    if (!obj) return;
-    lock(obj);  // the host's own reference, kept until it raises the exception
-    ++raisedTotal;
-    Object* old = raised;
-    raised = obj;
-    unlock(old);
-}
-
-void* loadGlobalMethod(const char* module, const char* declaration)
-{
-    if (!declaration) return nullptr;
-    ParsedDeclaration p = parseDeclaration(declaration);
-    ++globalLookups()[lowerName(p ? p->name : std::string(declaration))];
-    if (!p || module) return nullptr;
-    for (const Global& g : globals())
-        if (sameSignature(g.decl, *p) && !removedGlobals().count(lowerName(g.decl.name)))
-            return g.function;
-    return nullptr;
-}
-
-void* loadObjectMethod(Object* obj, const char* declaration)
-{
-    if (!obj || !declaration || !isLive(obj)) return nullptr;
-    ParsedDeclaration p = parseDeclaration(declaration);
-    ++methodLookups()[lowerName(p ? p->name : std::string(declaration))];
-    if (!p) return nullptr;
-    for (const ClassInfo* c = obj->cls; c; c = c->superclass)
-        for (const MethodInfo& m : c->methods)
-            if (sameSignature(m.decl, *p)) {
-                if (hiddenMethods().count({lowerName(c->name), lowerName(m.decl.name)}))
-                    return nullptr;
-                return m.function;
-            }
-    return nullptr;
-}
-
-// The property getters hand strings and objects to the plugin with a reference.
-template <PropValue::Kind K, typename T>
-bool getPropValue(Object* obj, const char* name, T* value, const char* entryName)
-{
-    if (!obj || !name || !value) return false;
-    PropValue v, c;
-    if (!getProperty(obj, name, v)) return false;
-    if (!convert(v, K, c)) {
-        unlockString(v.s);
-        unlock(v.o);
-        return false;
-    }
-    if constexpr (K == PropValue::Kind::String) {
-        *value = c.s;
-        pluginTook(c.s, true, entryName);
-    } else if constexpr (K == PropValue::Kind::Object) {
-        *value = c.o;
-        pluginTook(c.o, false, entryName);
-    } else if constexpr (K == PropValue::Kind::Single || K == PropValue::Kind::Double) {
-        *value = static_cast<T>(c.d);
-    } else {
-        *value = static_cast<T>(c.i);
-    }
-    return true;
-}
-
-bool getPropInt(Object* o, const char* n, int32_t* v)
-{
-    return getPropValue<PropValue::Kind::Int32>(o, n, v, "REALGetPropValueInt");
-}
-bool getPropInt64(Object* o, const char* n, int64_t* v)
-{
-    return getPropValue<PropValue::Kind::Int64>(o, n, v, "REALGetPropValueInt64");
-}
-bool getPropSingle(Object* o, const char* n, float* v)
-{
-    return getPropValue<PropValue::Kind::Single>(o, n, v, "REALGetPropValueSingle");
-}
-bool getPropDouble(Object* o, const char* n, double* v)
-{
-    return getPropValue<PropValue::Kind::Double>(o, n, v, "REALGetPropValueDouble");
-}
-bool getPropString(Object* o, const char* n, String** v)
-{
-    return getPropValue<PropValue::Kind::String>(o, n, v, "REALGetPropValueString");
-}
-bool getPropObject(Object* o, const char* n, Object** v)
-{
-    return getPropValue<PropValue::Kind::Object>(o, n, v, "REALGetPropValueObject");
-}
-
-bool setPropInt(Object* o, const char* n, int32_t v)
-{
-    return o && n && setProperty(o, n, intValue(v));
-}
-bool setPropString(Object* o, const char* n, String* v)
-{
-    return o && n && setProperty(o, n, stringValue(v));
-}
-
 const EntryGroup objectEntries{{
     entry<&pluginNewInstance>("PluginNewInstance"),
     entry<&lockObjectEntry>("REALLockObject"),
     entry<&unlockObjectEntry>("REALUnlockObject"),
-    entry<&pluginObjectType>("pluginObjectType"),
-    entry<&runtimeObjectIsa>("RuntimeObjectIsa"),
-    entry<&runtimeRaiseException>("RuntimeRaiseException"),
-    entry<&loadGlobalMethod>("REALLoadGlobalMethod"),
-    entry<&loadObjectMethod>("REALLoadObjectMethod"),
-    entry<&getPropInt>("REALGetPropValueInt"),
-    entry<&getPropInt64>("REALGetPropValueInt64"),
-    entry<&getPropSingle>("REALGetPropValueSingle"),
-    entry<&getPropDouble>("REALGetPropValueDouble"),
-    entry<&getPropString>("REALGetPropValueString"),
-    entry<&getPropObject>("REALGetPropValueObject"),
-    entry<&setPropInt>("REALSetPropValueInt"),
-    entry<&setPropString>("REALSetPropValueString"),
 }};
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Loading plugins, reading back what they registered, and calling their methods the way the
 // host does: by name, choosing the overload from the argument types, filling in declared
 // defaults, calling through libffi with the C types of the declaration, inside an autorelease
-// pool, and handing back the host exception the call raised.
+// pool, and handing back the host exception the call raised. A call site does the same and
+// remembers what it chose, for code that makes the same call again and again.
 //
 // Used by tests and by the host-program runner; plugins never include this header.
 #pragma once
@@ -17,6 +18,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -139,7 +141,7 @@ class Value
 
     Kind kind() const { return kind_; }
     bool isNil() const { return kind_ == Kind::None; }
-    const std::string& staticType() const { return type_; }
+    const std::string& staticType() const;  // "" when none was declared
     int32_t integer() const { return static_cast<int32_t>(i_); }
     int64_t int64() const { return i_; }
     double number() const
@@ -156,7 +158,7 @@ class Value
     int64_t i_ = 0;
     double d_ = 0;
     void* p_ = nullptr;
-    std::string type_;
+    const std::string* type_ = nullptr;  // the declared type of a nil, one copy per name
 };
 
 // A Cocoa exception object that left the plugin's function instead of being handled there.
@@ -203,5 +205,68 @@ CallResult assign(const Ref& obj, std::string_view name, const Value& value);
 // otherwise. A string or object read is held by the result's `owned`.
 CallResult readProperty(const Ref& obj, std::string_view name);
 CallResult writeProperty(const Ref& obj, std::string_view name, const Value& value);
+
+// ---------------------------------------------------------------------------------------------
+// Call sites: one place in a host program that makes a call by name. At its first call a site
+// chooses the overload from the kinds of the arguments (with the classes of objects and the
+// declared types of nils) and the receiver's class, and remembers the choice; it chooses again
+// only when those differ from what it remembered. The libffi call interface is prepared once
+// per declaration, for every call path. A remembered call does only the argument marshalling,
+// the autorelease pool, the call and the exception pick-up. Results, exceptions, errors and the
+// balance are those of the functions above, which are each a call site used once.
+//
+//   hostrt::CallSite fill = hostrt::CallSite::method("fillRect");
+//   for (int i = 0; i < n; ++i) {
+//       hostrt::CallResult r = fill(g, {20.0, 20.0, 10.0, 10.0});
+//       if (!r.ok()) ...;  // r.error, r.exception, r.cocoaException as from call()
+//   }
+//   hostrt::CallSite make = hostrt::CallSite::shared("NSGraphicsQOB",
+//   "graphicsContextWithNSImage"); hostrt::CallResult g = make(nullptr, {image});  // shared
+//   methods and New take no receiver
+
+struct CallPlan;
+
+class CallSite
+{
+  public:
+    static CallSite method(std::string_view name);  // receiver.name(args); also a declaration
+    static CallSite shared(std::string_view className, std::string_view name);
+    static CallSite constructor();                          // receiver.Constructor(args)
+    static CallSite newObject(std::string_view className);  // New ClassName(args)
+    static CallSite assignment(std::string_view name);      // receiver.name = args[0]
+    static CallSite propertyRead(std::string_view name);    // receiver.name, no arguments
+    static CallSite propertyWrite(std::string_view name);   // receiver.name = args[0]
+
+    CallSite(CallSite&&) noexcept;
+    CallSite& operator=(CallSite&&) noexcept;
+    ~CallSite();
+
+    CallResult operator()(Object* receiver, std::span<const Value> args);
+    CallResult operator()(Object* receiver, std::initializer_list<Value> args = {})
+    {
+        return (*this)(receiver, std::span<const Value>(args.begin(), args.size()));
+    }
+    CallResult operator()(const Ref& receiver, std::span<const Value> args)
+    {
+        return (*this)(receiver.object(), args);
+    }
+    CallResult operator()(const Ref& receiver, std::initializer_list<Value> args = {})
+    {
+        return (*this)(receiver.object(), args);
+    }
+
+    // The overload (or assignment method) remembered, null before the first successful choice.
+    const MethodInfo* chosen() const;
+    // How many times the site has chosen an overload.
+    long choiceCount() const;
+
+  private:
+    explicit CallSite(std::unique_ptr<CallPlan> plan);
+    std::unique_ptr<CallPlan> plan_;
+};
+
+// libffi call interfaces prepared so far (ffi_prep_cif runs): one for each declaration and way
+// it is called (as an instance method, a shared method, a setter), at its first call.
+long callInterfacesPrepared();
 
 }  // namespace hostrt

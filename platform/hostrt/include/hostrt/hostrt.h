@@ -72,7 +72,10 @@ class Ref
     Ref(const Ref& other);
     Ref(Ref&& other) noexcept;
     Ref& operator=(Ref other) noexcept;
-    ~Ref();
+    ~Ref()
+    {
+        if (p_) drop();
+    }
 
     Object* object() const { return isString_ ? nullptr : static_cast<Object*>(p_); }
     String* string() const { return isString_ ? static_cast<String*>(p_) : nullptr; }
@@ -88,6 +91,7 @@ class Ref
     void* release();
 
   private:
+    void drop();  // gives the reference back
     void* p_ = nullptr;
     bool isString_ = false;
 };

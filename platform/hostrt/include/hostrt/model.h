@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,7 @@ namespace hostrt {
 
 struct ClassInfo;
 struct String;
+struct PreparedMethod;  // the call layer's preparation of a declaration
 
 // Host-side state of a built-in object (a dictionary's items, a variant's value, ...), owned by
 // the object and deleted after its destructor callbacks have run.
@@ -136,6 +138,9 @@ struct MethodInfo
     void* function = nullptr;  // C function taking the object first (instance methods)
     void* setter = nullptr;    // called when a value is assigned through the method's name
     uint32_t flags = 0;
+    // Made by the call layer at the method's first use and kept with it: the parameters' types
+    // and defaults, and the libffi call interfaces, each prepared at its first call.
+    mutable std::shared_ptr<PreparedMethod> prepared{};
 };
 
 struct ConstantInfo

@@ -86,33 +86,34 @@ struct LegacyEvent
 
 using InstanceCallback = void (*)(void* object);
 
-// Words 0-24, the same in both layouts; the current layout adds words 25-28.
-#define HOSTRT_DEFINITION_WORDS(P, M, C, E)                                 \
-    std::int32_t version;             /* word 0: control version */         \
-    const char* name;                 /* word 1 */                          \
-    const char* superclassName;       /* word 2: null, or the superclass */ \
-    std::uint32_t dataSize;           /* word 3 */                          \
-    std::uint32_t dataOffset;         /* word 4: written at registration */ \
-    InstanceCallback constructor;     /* word 5 */                          \
-    InstanceCallback destructor;      /* word 6 */                          \
-    P* properties;                    /* word 7 */                          \
-    std::int32_t propertyCount;       /* word 8 */                          \
-    M* methods;                       /* word 9 */                          \
-    std::int32_t methodCount;         /* word 10 */                         \
-    E* events;                        /* word 11 */                         \
-    std::int32_t eventCount;          /* word 12 */                         \
-    void* eventInstances;             /* word 13 */                         \
-    std::int32_t eventInstanceCount;  /* word 14 */                         \
-    void* interfaces;                 /* word 15 */                         \
-    void* bindings;                   /* word 16 */                         \
-    std::int32_t bindingCount;        /* word 17 */                         \
-    C* constants;                     /* word 18 */                         \
-    std::int32_t constantCount;       /* word 19 */                         \
-    std::uint32_t classFlags;         /* word 20 */                         \
-    P* sharedProperties;              /* word 21 */                         \
-    std::int32_t sharedPropertyCount; /* word 22 */                         \
-    M* sharedMethods;                 /* word 23 */                         \
-    std::int32_t sharedMethodCount;   /* word 24 */
+// Words 0-24, the same in both layouts; the current layout adds words 25-28. Every word is zero
+// unless it is set, so a definition written with designated initialisers names only its own.
+#define HOSTRT_DEFINITION_WORDS(P, M, C, E)                                   \
+    std::int32_t version{};             /* word 0: control version */         \
+    const char* name{};                 /* word 1 */                          \
+    const char* superclassName{};       /* word 2: null, or the superclass */ \
+    std::uint32_t dataSize{};           /* word 3 */                          \
+    std::uint32_t dataOffset{};         /* word 4: written at registration */ \
+    InstanceCallback constructor{};     /* word 5 */                          \
+    InstanceCallback destructor{};      /* word 6 */                          \
+    P* properties{};                    /* word 7 */                          \
+    std::int32_t propertyCount{};       /* word 8 */                          \
+    M* methods{};                       /* word 9 */                          \
+    std::int32_t methodCount{};         /* word 10 */                         \
+    E* events{};                        /* word 11 */                         \
+    std::int32_t eventCount{};          /* word 12 */                         \
+    void* eventInstances{};             /* word 13 */                         \
+    std::int32_t eventInstanceCount{};  /* word 14 */                         \
+    void* interfaces{};                 /* word 15 */                         \
+    void* bindings{};                   /* word 16 */                         \
+    std::int32_t bindingCount{};        /* word 17 */                         \
+    C* constants{};                     /* word 18 */                         \
+    std::int32_t constantCount{};       /* word 19 */                         \
+    std::uint32_t classFlags{};         /* word 20 */                         \
+    P* sharedProperties{};              /* word 21 */                         \
+    std::int32_t sharedPropertyCount{}; /* word 22 */                         \
+    M* sharedMethods{};                 /* word 23 */                         \
+    std::int32_t sharedMethodCount{};   /* word 24 */
 
 struct LegacyDefinition
 {
@@ -122,7 +123,7 @@ struct LegacyDefinition
 struct Definition
 {
     HOSTRT_DEFINITION_WORDS(Property, Method, Constant, Event)
-    std::uint32_t reserved[4];  // words 25-28
+    std::uint32_t reserved[4]{};  // words 25-28
 };
 
 #undef HOSTRT_DEFINITION_WORDS

@@ -116,6 +116,15 @@ double defaults(Obj self, int32_t a, double b, signed char c, Obj o, int32_t n, 
     return a + b;
 }
 
+// The length of the string it was given, read as a plugin reads it.
+int32_t label(Obj self, Str text)
+{
+    record("label", self);
+    last.p[0] = text;
+    const char* bytes = text ? host<const char* (*)(Str)>("StringGetCString")(text) : nullptr;
+    return bytes ? static_cast<int32_t>(std::strlen(bytes)) : -1;
+}
+
 int32_t level(Obj self)
 {
     return data(self)->level;
@@ -262,6 +271,7 @@ sdk::Method callsMethods[] = {
     {fn(constructCopy), nullptr, "Constructor(other as CallsQOB)", kPlain, {}},
     // a parameter the host cannot pass
     {fn(negate), nullptr, "byRef(ByRef b as boolean)", kPlain, {}},
+    {fn(label), nullptr, "label(text as string = \"none\") as integer", kPlain, {}},
 };
 
 void* const field = sdk::kFieldAccess;
@@ -321,117 +331,65 @@ Data* data(void* object)
     return reinterpret_cast<Data*>(static_cast<char*>(object) + callsClass.dataOffset);
 }
 
-sdk::Definition baseClass = {12,
-                             "BaseQOB",
-                             nullptr,
-                             0,
-                             0,
-                             nullptr,
-                             nullptr,
-                             nullptr,
-                             0,
-                             baseMethods,
-                             count(baseMethods),
-                             nullptr,
-                             0,
-                             nullptr,
-                             0,
-                             nullptr,
-                             nullptr,
-                             0,
-                             nullptr,
-                             0,
-                             4,
-                             nullptr,
-                             0,
-                             nullptr,
-                             0,
-                             {}};
+sdk::Definition baseClass = {
+    .version = 12,
+    .name = "BaseQOB",
+    .methods = baseMethods,
+    .methodCount = count(baseMethods),
+    .classFlags = 4,
+};
 
-sdk::Definition callsClass = {12,
-                              "CallsQOB",
-                              "BaseQOB",
-                              sizeof(Data),
-                              0,
-                              constructorCallback,
-                              destructorCallback,
-                              callsProperties,
-                              count(callsProperties),
-                              callsMethods,
-                              count(callsMethods),
-                              nullptr,
-                              0,
-                              nullptr,
-                              0,
-                              nullptr,
-                              nullptr,
-                              0,
-                              callsConstants,
-                              count(callsConstants),
-                              4,
-                              nullptr,
-                              0,
-                              callsShared,
-                              count(callsShared),
-                              {}};
+sdk::Definition callsClass = {
+    .version = 12,
+    .name = "CallsQOB",
+    .superclassName = "BaseQOB",
+    .dataSize = sizeof(Data),
+    .constructor = constructorCallback,
+    .destructor = destructorCallback,
+    .properties = callsProperties,
+    .propertyCount = count(callsProperties),
+    .methods = callsMethods,
+    .methodCount = count(callsMethods),
+    .constants = callsConstants,
+    .constantCount = count(callsConstants),
+    .classFlags = 4,
+    .sharedMethods = callsShared,
+    .sharedMethodCount = count(callsShared),
+};
 
-sdk::Definition leafClass = {12,      "LeafQOB", "CallsQOB", 0, 0,       nullptr, nullptr,
-                             nullptr, 0,         nullptr,    0, nullptr, 0,       nullptr,
-                             0,       nullptr,   nullptr,    0, nullptr, 0,       4,
-                             nullptr, 0,         nullptr,    0, {}};
+sdk::Definition leafClass = {
+    .version = 12,
+    .name = "LeafQOB",
+    .superclassName = "CallsQOB",
+    .classFlags = 4,
+};
 
-sdk::Definition otherClass = {12,
-                              "OtherQOB",
-                              nullptr,
-                              4,
-                              0,
-                              nullptr,
-                              nullptr,
-                              nullptr,
-                              0,
-                              otherMethods,
-                              count(otherMethods),
-                              nullptr,
-                              0,
-                              nullptr,
-                              0,
-                              nullptr,
-                              nullptr,
-                              0,
-                              nullptr,
-                              0,
-                              4,
-                              nullptr,
-                              0,
-                              nullptr,
-                              0,
-                              {}};
+sdk::Definition otherClass = {
+    .version = 12,
+    .name = "OtherQOB",
+    .dataSize = 4,
+    .methods = otherMethods,
+    .methodCount = count(otherMethods),
+    .classFlags = 4,
+};
 
-sdk::LegacyDefinition legacyClass = {9,
-                                     "LegacyQOB",
-                                     "BaseQOB",
-                                     sizeof(Data),
-                                     0,
-                                     constructorCallback,
-                                     destructorCallback,
-                                     shorten(callsProperties, legacyProperties),
-                                     count(callsProperties),
-                                     shorten(callsMethods, legacyMethods),
-                                     count(callsMethods),
-                                     nullptr,
-                                     0,
-                                     nullptr,
-                                     0,
-                                     nullptr,
-                                     nullptr,
-                                     0,
-                                     shorten(callsConstants, legacyConstants),
-                                     count(callsConstants),
-                                     4,
-                                     nullptr,
-                                     0,
-                                     shorten(callsShared, legacyShared),
-                                     count(callsShared)};
+sdk::LegacyDefinition legacyClass = {
+    .version = 9,
+    .name = "LegacyQOB",
+    .superclassName = "BaseQOB",
+    .dataSize = sizeof(Data),
+    .constructor = constructorCallback,
+    .destructor = destructorCallback,
+    .properties = shorten(callsProperties, legacyProperties),
+    .propertyCount = count(callsProperties),
+    .methods = shorten(callsMethods, legacyMethods),
+    .methodCount = count(callsMethods),
+    .constants = shorten(callsConstants, legacyConstants),
+    .constantCount = count(callsConstants),
+    .classFlags = 4,
+    .sharedMethods = shorten(callsShared, legacyShared),
+    .sharedMethodCount = count(callsShared),
+};
 
 void registerAll()
 {

@@ -1,0 +1,302 @@
+// Call sites: a call by name that remembers what it chose. The members of the name are looked
+// up once per receiver class, the overload is chosen once per set of argument kinds, and a call
+// that matches what the site remembers goes straight to the marshalling and the libffi call.
+// The by-name functions of calls.cpp are each a call site used once, so both paths choose,
+// call and fail alike.
+#include "calling.h"
+
+namespace hostrt {
+namespace {
+
+using Target = CallPlan::Target;
+
+// True when every argument is of the kind (and class, and declared type) the plan chose for.
+// Objects and strings must be living to match: a dead one goes to the choice, which reports it.
+bool sameKinds(const CallPlan& p, std::span<const Value> args)
+{
+    if (p.kinds.size() != args.size()) return false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const Value& v = args[i];
+        const CallPlan::ArgKind& k = p.kinds[i];
+        if (v.kind() != k.kind) return false;
+        switch (v.kind()) {
+            case Value::Kind::Object:
+                if (!isLive(v.object()) || v.object()->cls != k.cls) return false;
+                break;
+            case Value::Kind::String:
+                if (!isLiveString(v.string())) return false;
+                break;
+            case Value::Kind::None:
+                if (&v.staticType() != k.type) return false;
+                break;
+            default:
+                break;
+        }
+    }
+    return true;
+}
+
+// Looks the members of the name up in the class, unless the plan did so last.
+void lookUp(CallPlan& p, ClassInfo* cls)
+{
+    if (p.looked && p.cls == cls) return;
+    p.cls = cls;
+    p.looked = true;
+    p.candidates = candidates(cls, p.name, p.exact, p.target == Target::Shared);
+    p.method = nullptr;
+    p.interface = nullptr;
+}
+
+// The overload for the arguments: the one remembered, or a new choice.
+const MethodInfo* overloadFor(CallPlan& p, std::span<const Value> args, CallResult& r)
+{
+    if (p.method && sameKinds(p, args)) return p.method;
+    p.method = nullptr;
+    p.interface = nullptr;
+    ++p.choices;
+    Choice c = choose(p.candidates, p.name, args);
+    if (!c.method) {
+        r.error = std::move(c.error);
+        return nullptr;
+    }
+    p.method = c.method;
+    p.kinds.clear();
+    for (const Value& v : args)
+        p.kinds.push_back({v.kind(), v.object() ? v.object()->cls : nullptr, &v.staticType()});
+    return p.method;
+}
+
+// Calls the chosen method with the arguments given and the defaults of those left out. The
+// method's prepared interface is kept in the plan for the calls that follow.
+void callMethod(CallResult& r, CallPlan& p, Object* self, std::span<const Value> given)
+{
+    const MethodInfo& m = *p.method;
+    r.method = &m;
+    if (!p.interface) {
+        PreparedMethod& pm = prepared(m);
+        if (!pm.unsupported.empty()) {
+            r.error = pm.unsupported;
+            return;
+        }
+        p.prepared = &pm;
+        p.interface = &functionInterface(m, self != nullptr);
+    }
+    invoke(r, m.function, *p.interface, self, given, p.prepared);
+}
+
+std::string gone(Object* obj)
+{
+    return obj ? "an object that is gone" : "nil";
+}
+
+CallResult callInstance(CallPlan& p, Object* obj, std::span<const Value> args)
+{
+    CallResult r;
+    if (!obj || !isLive(obj)) {
+        r.error = "method \"" + p.name + "\" called on " + gone(obj);
+        return r;
+    }
+    if (!p.parseError.empty()) {
+        r.error = p.parseError;
+        return r;
+    }
+    lookUp(p, obj->cls);
+    if (overloadFor(p, args, r)) callMethod(r, p, obj, args);
+    return r;
+}
+
+CallResult callShared(CallPlan& p, std::span<const Value> args)
+{
+    CallResult r;
+    ClassInfo* cls = p.looked ? p.cls : findClass(p.className);
+    if (!cls) {
+        r.error = "no class \"" + p.className + "\"";
+        return r;
+    }
+    if (!p.parseError.empty()) {
+        r.error = p.parseError;
+        return r;
+    }
+    lookUp(p, cls);
+    if (overloadFor(p, args, r)) callMethod(r, p, nullptr, args);
+    return r;
+}
+
+CallResult construct(CallPlan& p, Object* obj, std::span<const Value> args)
+{
+    CallResult r;
+    if (!obj || !isLive(obj)) {
+        r.error = "Constructor called on " + gone(obj);
+        return r;
+    }
+    lookUp(p, obj->cls);
+    // A class that declares no Constructor is made by "New" alone.
+    if (p.candidates.empty() && args.empty()) {
+        r.called = true;
+        return r;
+    }
+    if (overloadFor(p, args, r)) callMethod(r, p, obj, args);
+    return r;
+}
+
+CallResult newObject(CallPlan& p, std::span<const Value> args)
+{
+    // The class is looked up until it exists, then kept with the Constructor's candidates.
+    ClassInfo* cls = p.looked ? p.cls : findClass(p.className);
+    Ref obj;
+    if (cls) {
+        objc::AutoreleasePool pool;
+        obj = Ref::adopt(newInstance(*cls));
+    }
+    if (!obj) {
+        CallResult r;
+        r.error = "cannot make an object of class \"" + p.className + "\"";
+        return r;
+    }
+    CallResult r = construct(p, obj.object(), args);
+    r.value = Value(obj);
+    r.owned = std::move(obj);
+    return r;
+}
+
+CallResult assign(CallPlan& p, Object* obj, std::span<const Value> args)
+{
+    CallResult r;
+    if (!obj || !isLive(obj)) {
+        r.error = "assignment to \"" + p.name + "\" of " + gone(obj);
+        return r;
+    }
+    if (args.size() != 1) {
+        r.error = "assignment to \"" + p.name + "\" takes one value";
+        return r;
+    }
+    if (!p.looked || p.cls != obj->cls) {
+        p.cls = obj->cls;
+        p.looked = true;
+        p.method = nullptr;
+        for (const MethodInfo* m : findMethods(obj->cls, p.name))
+            if (m->setter && m->decl.params.empty()) {
+                p.method = m;
+                break;
+            }
+    }
+    const MethodInfo* target = p.method;
+    if (!target) {
+        r.error = "\"" + p.name + "\" cannot be assigned";
+        return r;
+    }
+    const Value& value = args[0];
+    PreparedMethod& pm = prepared(*target);
+    refresh(pm.result);
+    if (!fit(value, pm.result)) {
+        r.error = "cannot assign " + value.describe() + " to \"" + target->text + "\"";
+        return r;
+    }
+    r.method = target;
+    invoke(r, target->setter, setterInterface(*target), obj, args);
+    return r;
+}
+
+}  // namespace
+
+CallResult CallPlan::call(Object* receiver, std::span<const Value> args)
+{
+    switch (target) {
+        case Target::Method:
+            return callInstance(*this, receiver, args);
+        case Target::Shared:
+            return callShared(*this, args);
+        case Target::Constructor:
+            return construct(*this, receiver, args);
+        case Target::NewObject:
+            return newObject(*this, args);
+        case Target::Assignment:
+            return assign(*this, receiver, args);
+        case Target::PropertyRead:
+            return readProperty(receiver, args);
+        case Target::PropertyWrite:
+            return writeProperty(receiver, args);
+    }
+    return CallResult();
+}
+
+namespace {
+
+std::unique_ptr<CallPlan> plan(Target target, std::string_view name,
+                               std::string_view className = {})
+{
+    auto p = std::make_unique<CallPlan>();
+    p->target = target;
+    p->name = std::string(name);
+    p->className = std::string(className);
+    // A method named by its whole declaration calls exactly that overload.
+    bool byName = target == Target::Method || target == Target::Shared;
+    if (byName && name.find_first_of("( ") != std::string_view::npos) {
+        ParsedDeclaration parsed = parseDeclaration(name);
+        if (parsed)
+            p->exact = *parsed;
+        else
+            p->parseError = parsed.error;
+    }
+    if (target == Target::PropertyRead) p->reads = &propertyReadCounter(name);
+    return p;
+}
+
+}  // namespace
+
+CallSite CallSite::method(std::string_view name)
+{
+    return CallSite(plan(Target::Method, name));
+}
+
+CallSite CallSite::shared(std::string_view className, std::string_view name)
+{
+    return CallSite(plan(Target::Shared, name, className));
+}
+
+CallSite CallSite::constructor()
+{
+    return CallSite(plan(Target::Constructor, "Constructor"));
+}
+
+CallSite CallSite::newObject(std::string_view className)
+{
+    return CallSite(plan(Target::NewObject, "Constructor", className));
+}
+
+CallSite CallSite::assignment(std::string_view name)
+{
+    return CallSite(plan(Target::Assignment, name));
+}
+
+CallSite CallSite::propertyRead(std::string_view name)
+{
+    return CallSite(plan(Target::PropertyRead, name));
+}
+
+CallSite CallSite::propertyWrite(std::string_view name)
+{
+    return CallSite(plan(Target::PropertyWrite, name));
+}
+
+CallSite::CallSite(std::unique_ptr<CallPlan> plan) : plan_(std::move(plan)) {}
+CallSite::CallSite(CallSite&&) noexcept = default;
+CallSite& CallSite::operator=(CallSite&&) noexcept = default;
+CallSite::~CallSite() = default;
+
+CallResult CallSite::operator()(Object* receiver, std::span<const Value> args)
+{
+    return plan_->call(receiver, args);
+}
+
+const MethodInfo* CallSite::chosen() const
+{
+    return plan_->method;
+}
+
+long CallSite::choiceCount() const
+{
+    return plan_->choices;
+}
+
+}  // namespace hostrt

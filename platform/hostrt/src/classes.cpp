@@ -1,0 +1,106 @@
+// The class registry: classes by name without regard to case, class tests, member lookup along
+// the superclass chain, and the entries that hand out class references and test objects
+// against them ("pluginObjectType", "RuntimeObjectIsa").
+#include "internal.h"
+
+#include <deque>
+#include <unordered_map>
+
+namespace hostrt {
+namespace {
+
+struct Registry
+{
+    std::deque<ClassInfo> classes;                       // stable addresses
+    std::unordered_map<std::string, ClassInfo*> byName;  // lower-cased name -> class
+};
+
+Registry& registry()
+{
+    static Registry r;
+    return r;
+}
+
+}  // namespace
+
+ClassInfo* registerClass(ClassInfo info)
+{
+    if (findClass(info.name)) return nullptr;
+    info.dataOffset = kInstanceDataOffset;
+    Registry& r = registry();
+    r.classes.push_back(std::move(info));
+    r.byName.emplace(lowerName(r.classes.back().name), &r.classes.back());
+    return &r.classes.back();
+}
+
+ClassInfo* findClass(std::string_view name)
+{
+    Registry& r = registry();
+    auto it = r.byName.find(lowerName(name));
+    return it == r.byName.end() ? nullptr : it->second;
+}
+
+std::vector<ClassInfo*> allClasses()
+{
+    std::vector<ClassInfo*> out;
+    for (ClassInfo& c : registry().classes)
+        out.push_back(&c);
+    return out;
+}
+
+bool isSubclass(const ClassInfo* cls, const ClassInfo* ancestor)
+{
+    for (; cls; cls = cls->superclass)
+        if (cls == ancestor) return true;
+    return false;
+}
+
+bool isa(const Object* obj, const ClassInfo* ancestor)
+{
+    return obj && ancestor && isSubclass(obj->cls, ancestor);
+}
+
+const PropertyInfo* findProperty(const ClassInfo* cls, std::string_view name)
+{
+    for (; cls; cls = cls->superclass)
+        for (const PropertyInfo& p : cls->properties)
+            if (sameName(p.name, name)) return &p;
+    return nullptr;
+}
+
+const MethodInfo* findMethod(const ClassInfo* cls, const Declaration& decl)
+{
+    for (; cls; cls = cls->superclass)
+        for (const MethodInfo& m : cls->methods)
+            if (sameSignature(m.decl, decl)) return &m;
+    return nullptr;
+}
+
+std::vector<const MethodInfo*> findMethods(const ClassInfo* cls, std::string_view name)
+{
+    std::vector<const MethodInfo*> out;
+    for (; cls; cls = cls->superclass)
+        for (const MethodInfo& m : cls->methods)
+            if (sameName(m.decl.name, name)) out.push_back(&m);
+    return out;
+}
+
+namespace {
+
+ClassInfo* pluginObjectType(const char* name)
+{
+    return name ? findClass(name) : nullptr;
+}
+
+bool runtimeObjectIsa(Object* obj, ClassInfo* cls)
+{
+    return obj && isLive(obj) && isa(obj, cls);
+}
+
+const EntryGroup classEntries{{
+    entry<&pluginObjectType>("pluginObjectType"),
+    entry<&runtimeObjectIsa>("RuntimeObjectIsa"),
+}};
+
+}  // namespace
+}  // namespace hostrt

@@ -1,0 +1,218 @@
+// The libffi call through a prepared interface: arguments as C values of the declared types,
+// the call inside the host's envelope, and the result taken back with its reference.
+#include "calling.h"
+
+#include <cmath>
+#include <limits>
+
+namespace hostrt {
+namespace {
+
+union Slot {
+    int8_t i8;
+    uint8_t u8;
+    int16_t i16;
+    uint16_t u16;
+    int32_t i32;
+    uint32_t u32;
+    int64_t i64;
+    uint64_t u64;
+    float f;
+    double d;
+    void* p;
+};
+
+}  // namespace
+
+int64_t toInteger(const Value& v)
+{
+    if (v.kind() != Value::Kind::Double && v.kind() != Value::Kind::Single) return v.int64();
+    double d = v.number();
+    if (std::isnan(d)) return 0;
+    if (d >= 9.2e18) return std::numeric_limits<int64_t>::max();
+    if (d <= -9.2e18) return std::numeric_limits<int64_t>::min();
+    return static_cast<int64_t>(d);
+}
+
+Ref box(const Value& v)
+{
+    using K = Value::Kind;
+    switch (v.kind()) {
+        case K::Integer:
+            return makeVariantInt32(v.integer());
+        case K::Int64:
+            return makeVariantInt64(v.int64());
+        case K::Double:
+            return makeVariantDouble(v.number());
+        case K::Single:
+            return makeVariantSingle(static_cast<float>(v.number()));
+        case K::Boolean:
+            return makeVariantBoolean(v.boolean());
+        case K::String:
+            return makeVariantString(v.string());
+        default:
+            return Ref();
+    }
+}
+
+namespace {
+
+Slot toSlot(const Value& v, CType c, std::vector<Ref>& keep)
+{
+    Slot s;
+    s.u64 = 0;
+    switch (c) {
+        case CType::Int8:
+            s.i8 = static_cast<int8_t>(toInteger(v));
+            break;
+        case CType::UInt8:
+            s.u8 = static_cast<uint8_t>(toInteger(v));
+            break;
+        case CType::Int16:
+            s.i16 = static_cast<int16_t>(toInteger(v));
+            break;
+        case CType::UInt16:
+            s.u16 = static_cast<uint16_t>(toInteger(v));
+            break;
+        case CType::Int32:
+            s.i32 = static_cast<int32_t>(toInteger(v));
+            break;
+        case CType::UInt32:
+            s.u32 = static_cast<uint32_t>(toInteger(v));
+            break;
+        case CType::Int64:
+            s.i64 = toInteger(v);
+            break;
+        case CType::UInt64:
+            s.u64 = static_cast<uint64_t>(toInteger(v));
+            break;
+        case CType::Single:
+            s.f = static_cast<float>(v.number());
+            break;
+        case CType::Double:
+            s.d = v.number();
+            break;
+        case CType::Boolean:
+            s.i8 = v.boolean() ? 1 : 0;
+            break;
+        case CType::String:
+            s.p = v.string();
+            break;
+        case CType::Variant:
+            if (v.kind() == Value::Kind::Object || v.isNil()) {
+                s.p = v.object();
+            } else {
+                keep.push_back(box(v));
+                s.p = keep.back().get();
+            }
+            break;
+        default:
+            s.p = v.object();
+            break;
+    }
+    return s;
+}
+
+// The result's reference passes from the plugin to the caller.
+void takeResult(CallResult& r, CType c, const Slot& ret, ffi_arg small)
+{
+    switch (c) {
+        case CType::Void:
+            break;
+        case CType::Int8:
+            r.value = Value(int32_t(int8_t(small)));
+            break;
+        case CType::UInt8:
+            r.value = Value(int32_t(uint8_t(small)));
+            break;
+        case CType::Int16:
+            r.value = Value(int32_t(int16_t(small)));
+            break;
+        case CType::UInt16:
+            r.value = Value(int32_t(uint16_t(small)));
+            break;
+        case CType::Int32:
+            r.value = Value(int32_t(small));
+            break;
+        case CType::UInt32:
+            r.value = Value(int64_t(uint32_t(small)));
+            break;
+        case CType::Int64:
+            r.value = Value(ret.i64);
+            break;
+        case CType::UInt64:
+            r.value = Value(static_cast<int64_t>(ret.u64));
+            break;
+        case CType::Single:
+            r.value = Value(ret.f);
+            break;
+        case CType::Double:
+            r.value = Value(ret.d);
+            break;
+        case CType::Boolean:
+            r.value = Value(int8_t(small) != 0);
+            break;
+        case CType::String: {
+            auto* s = static_cast<String*>(reinterpret_cast<void*>(small));
+            if (!s) break;
+            handedToHost(s);
+            r.owned = Ref::adopt(s);
+            r.value = Value(s);
+            break;
+        }
+        default: {
+            auto* o = static_cast<Object*>(reinterpret_cast<void*>(small));
+            if (!o) break;
+            handedToHost(o);
+            r.owned = Ref::adopt(o);
+            r.value = Value(o);
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+void invoke(CallResult& r, void* fn, const CallInterface& ci, Object* self,
+            std::span<const Value> given, const PreparedMethod* defaults)
+{
+    if (!ci.described) {
+        r.error = "libffi cannot describe the call";
+        return;
+    }
+    if (!fn) {
+        r.error = "the method has no function";
+        return;
+    }
+    size_t count = ci.types.size();
+    SmallArray<Slot> slots(count);
+    SmallArray<void*> values(count);
+    std::vector<Ref> keep;  // variants made for scalars, strings made for defaults
+    size_t at = 0;
+    if (ci.withSelf) {
+        slots[at] = Slot{};
+        slots[at].p = self;
+        values[at] = &slots[at];
+        ++at;
+    }
+    for (size_t i = 0; i < ci.params.size(); ++i, ++at) {
+        if (i < given.size())
+            slots[at] = toSlot(given[i], ci.params[i], keep);
+        else
+            slots[at] = toSlot(defaultArgument(defaults->params[i].def, keep), ci.params[i], keep);
+        values[at] = &slots[at];
+    }
+    r.called = true;
+    Slot ret{};
+    ffi_arg small = 0;
+    CType rc = ci.result;
+    bool wide =
+        rc == CType::Int64 || rc == CType::UInt64 || rc == CType::Single || rc == CType::Double;
+    envelope(r, [&] {
+        ffi_call(const_cast<ffi_cif*>(&ci.cif), FFI_FN(fn),
+                 wide ? static_cast<void*>(&ret) : static_cast<void*>(&small), values.data());
+    });
+    if (!r.cocoaException) takeResult(r, rc, ret, small);
+}
+
+}  // namespace hostrt
