@@ -208,6 +208,7 @@ void registerColorClasses()
     objc::addClassMethod<&cmyk>(c, "colorWithDeviceCyan:magenta:yellow:black:alpha:");
     objc::addClassMethod<&white>(c, "colorWithCalibratedWhite:alpha:");
     objc::addClassMethod<&rgb>(c, "colorWithCalibratedRed:green:blue:alpha:");
+    objc::addClassMethod<&hsb>(c, "colorWithCalibratedHue:saturation:brightness:alpha:");
     objc::addClassMethod<&namedWhite<0>>(c, "blackColor");
     objc::addClassMethod<&namedWhite<1000>>(c, "whiteColor");
     objc::addClassMethod<&namedWhite<500>>(c, "grayColor");
@@ -218,6 +219,11 @@ void registerColorClasses()
     objc::addClassMethod<&named<0, 1000, 0>>(c, "greenColor");
     objc::addClassMethod<&named<0, 0, 1000>>(c, "blueColor");
     objc::addClassMethod<&named<1000, 1000, 0>>(c, "yellowColor");
+    objc::addClassMethod<&named<0, 1000, 1000>>(c, "cyanColor");
+    objc::addClassMethod<&named<1000, 0, 1000>>(c, "magentaColor");
+    objc::addClassMethod<&named<1000, 500, 0>>(c, "orangeColor");
+    objc::addClassMethod<&named<500, 0, 500>>(c, "purpleColor");
+    objc::addClassMethod<&named<600, 400, 200>>(c, "brownColor");
     objc::addClassMethod<&namedWhite<929>>(c, "windowBackgroundColor");
     objc::addMethod<&setBoth>(c, "set");
     objc::addMethod<&setFill>(c, "setFill");

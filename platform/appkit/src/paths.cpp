@@ -1,5 +1,6 @@
-// NSBezierPath (building, stroking, filling and clipping paths, and its rectangle and line class
-// messages) and the rectangle functions NSRectFill and its kin.
+// NSBezierPath (building paths of lines, curves, rectangles, ovals, rounded rectangles and arcs;
+// line settings and dashes; transforming, stroking, filling and clipping them; its rectangle and
+// line class messages) and the rectangle functions NSRectFill and its kin.
 #include "internal.h"
 
 #include <algorithm>
@@ -32,6 +33,8 @@ struct PathData
     NSLineCapStyle cap = NSButtLineCapStyle;
     NSLineJoinStyle join = NSMiterLineJoinStyle;
     NSWindingRule winding = NSNonZeroWindingRule;
+    std::vector<double> dash;  // lengths of the dashes and gaps; empty: a solid line
+    double dashPhase = 0;
     bool hasCurrent = false;
     NSPoint current{}, subpathStart{};
 };
@@ -86,6 +89,69 @@ void appendOval(PathData* p, NSRect r)
     p->current = p->subpathStart = {cx + rx, cy};
 }
 
+// A rectangle with quarter-ellipse corners of radii rx and ry, each limited to half the side
+// (a negative radius counts as 0), starting on the bottom edge after the lower left corner.
+void appendRoundedRect(PathData* p, NSRect r, CGFloat rx, CGFloat ry)
+{
+    rx = std::clamp<CGFloat>(rx, 0, std::fabs(r.size.width) / 2);
+    ry = std::clamp<CGFloat>(ry, 0, std::fabs(r.size.height) / 2);
+    if (rx == 0 || ry == 0) return appendRect(p, r);
+    const CGFloat k = 0.5522847498f;
+    CGFloat x0 = NSMinX(r), y0 = NSMinY(r), x1 = NSMaxX(r), y1 = NSMaxY(r);
+    auto line = [p](CGFloat x, CGFloat y) { p->elements.push_back({PathData::Line, {{x, y}}}); };
+    auto curve = [p](NSPoint c1, NSPoint c2, NSPoint end) {
+        p->elements.push_back({PathData::Curve, {c1, c2, end}});
+    };
+    p->elements.push_back({PathData::Move, {{x0 + rx, y0}}});
+    line(x1 - rx, y0);
+    curve({x1 - rx + k * rx, y0}, {x1, y0 + ry - k * ry}, {x1, y0 + ry});
+    line(x1, y1 - ry);
+    curve({x1, y1 - ry + k * ry}, {x1 - rx + k * rx, y1}, {x1 - rx, y1});
+    line(x0 + rx, y1);
+    curve({x0 + rx - k * rx, y1}, {x0, y1 - ry + k * ry}, {x0, y1 - ry});
+    line(x0, y0 + ry);
+    curve({x0, y0 + ry - k * ry}, {x0 + rx - k * rx, y0}, {x0 + rx, y0});
+    p->elements.push_back({PathData::Close, {}});
+    p->hasCurrent = true;
+    p->current = p->subpathStart = {x0 + rx, y0};
+}
+
+// An arc of the circle around c from angle `start` to `end` (degrees, counterclockwise from the
+// x axis), drawn counterclockwise or clockwise, in Bézier pieces of at most 90 degrees. A path
+// with a current point gets a line to the arc's start; an empty one starts there.
+void appendArc(PathData* p, NSPoint c, CGFloat radius, CGFloat start, CGFloat end, bool clockwise)
+{
+    double sweep = double(end) - double(start);
+    if (clockwise) sweep = -sweep;
+    // The sweep in the drawing direction, within (0, 360]; equal angles give just the start.
+    if (sweep != 0) {
+        sweep = std::fmod(sweep, 360.0);
+        if (sweep <= 0) sweep += 360;
+    }
+    if (clockwise) sweep = -sweep;
+    // Points at multiples of 90 degrees are exact.
+    auto at = [&](double degrees) {
+        double a = degrees * M_PI / 180, cosine = std::cos(a), sine = std::sin(a);
+        if (std::fmod(degrees, 90) == 0) cosine = std::round(cosine), sine = std::round(sine);
+        return NSPoint{CGFloat(c.x + radius * cosine), CGFloat(c.y + radius * sine)};
+    };
+    NSPoint first = at(start);
+    p->elements.push_back({p->hasCurrent ? PathData::Line : PathData::Move, {first}});
+    if (!p->hasCurrent) p->subpathStart = first;
+    int pieces = std::max(1, int(std::ceil(std::fabs(sweep) / 90 - 1e-9)));
+    double step = sweep / pieces;
+    double k = 4.0 / 3 * std::tan(step * M_PI / 180 / 4) * radius;
+    for (int i = 0; i < pieces && sweep != 0; ++i) {
+        double a0 = (start + step * i) * M_PI / 180, a1 = (start + step * (i + 1)) * M_PI / 180;
+        NSPoint from = at(start + step * i), to = at(start + step * (i + 1));
+        NSPoint c1{CGFloat(from.x - k * std::sin(a0)), CGFloat(from.y + k * std::cos(a0))};
+        NSPoint c2{CGFloat(to.x + k * std::sin(a1)), CGFloat(to.y - k * std::cos(a1))};
+        p->elements.push_back({PathData::Curve, {c1, c2, to}});
+    }
+    p->hasCurrent = true;
+    p->current = p->elements.back().kind == PathData::Curve ? p->elements.back().pts[2] : first;
+}
+
 void build(cairo_t* cr, const PathData* p)
 {
     cairo_new_path(cr);
@@ -135,6 +201,8 @@ void paintPath(Port* port, const PathData* path, bool stroke, const char* call)
                                                   CAIRO_LINE_JOIN_BEVEL};
         cairo_set_line_cap(cr, caps[std::min<NSUInteger>(path->cap, 2)]);
         cairo_set_line_join(cr, joins[std::min<NSUInteger>(path->join, 2)]);
+        if (!path->dash.empty())
+            cairo_set_dash(cr, path->dash.data(), int(path->dash.size()), path->dashPhase);
     } else {
         cairo_set_source(cr, port->state.fill.pattern);
         cairo_set_fill_rule(cr, path->winding == NSEvenOddWindingRule ? CAIRO_FILL_RULE_EVEN_ODD
@@ -183,6 +251,12 @@ NSBezierPath* withOval(Cls*, SEL, NSRect r)
 {
     Path* p = newPath();
     appendOval(p, r);
+    return p;
+}
+NSBezierPath* withRoundedRect(Cls*, SEL, NSRect r, CGFloat rx, CGFloat ry)
+{
+    Path* p = newPath();
+    appendRoundedRect(p, r, rx, ry);
     return p;
 }
 void fillRectM(Cls*, SEL, NSRect r)
@@ -268,6 +342,50 @@ void appendRectM(Path* self, SEL, NSRect r)
 void appendOvalM(Path* self, SEL, NSRect r)
 {
     appendOval(self, r);
+}
+void appendRoundedRectM(Path* self, SEL, NSRect r, CGFloat rx, CGFloat ry)
+{
+    appendRoundedRect(self, r, rx, ry);
+}
+void appendArcM(Path* self, SEL, NSPoint c, CGFloat radius, CGFloat start, CGFloat end,
+                BOOL clockwise)
+{
+    appendArc(self, c, radius, start, end, clockwise != NO);
+}
+void appendArcCounterclockwise(Path* self, SEL, NSPoint c, CGFloat radius, CGFloat start,
+                               CGFloat end)
+{
+    appendArc(self, c, radius, start, end, false);
+}
+// Every point of the path goes through the transform's matrix.
+void transformUsing(Path* self, SEL, NSAffineTransform* transform)
+{
+    if (!transform) return;
+    auto m = objc::send<NSAffineTransformStruct>(transform, "transformStruct"_sel);
+    auto apply = [&m](NSPoint& q) {
+        q = NSPoint{m.m11 * q.x + m.m21 * q.y + m.tX, m.m12 * q.x + m.m22 * q.y + m.tY};
+    };
+    for (PathData::Element& e : self->elements)
+        for (NSPoint& q : e.pts)
+            apply(q);
+    apply(self->current);
+    apply(self->subpathStart);
+}
+// A null pattern or a count of 0 makes the line solid again.
+void setLineDash(Path* self, SEL, const CGFloat* pattern, NSInteger count, CGFloat phase)
+{
+    self->dash.clear();
+    if (pattern && count > 0) self->dash.assign(pattern, pattern + count);
+    self->dashPhase = phase;
+}
+// Writes the pattern (when pattern is not null), its count and the phase.
+void getLineDash(Path* self, SEL, CGFloat* pattern, NSInteger* count, CGFloat* phase)
+{
+    if (pattern)
+        for (size_t i = 0; i < self->dash.size(); ++i)
+            pattern[i] = CGFloat(self->dash[i]);
+    if (count) *count = NSInteger(self->dash.size());
+    if (phase) *phase = CGFloat(self->dashPhase);
 }
 void removeAllPoints(Path* self, SEL)
 {
@@ -364,6 +482,7 @@ void registerPathClass()
     objc::addClassMethod<&bezierPath>(c, "bezierPath");
     objc::addClassMethod<&withRect>(c, "bezierPathWithRect:");
     objc::addClassMethod<&withOval>(c, "bezierPathWithOvalInRect:");
+    objc::addClassMethod<&withRoundedRect>(c, "bezierPathWithRoundedRect:xRadius:yRadius:");
     objc::addClassMethod<&fillRectM>(c, "fillRect:");
     objc::addClassMethod<&strokeRectM>(c, "strokeRect:");
     objc::addClassMethod<&clipRectM>(c, "clipRect:");
@@ -376,6 +495,14 @@ void registerPathClass()
     objc::addMethod<&closePath>(c, "closePath");
     objc::addMethod<&appendRectM>(c, "appendBezierPathWithRect:");
     objc::addMethod<&appendOvalM>(c, "appendBezierPathWithOvalInRect:");
+    objc::addMethod<&appendRoundedRectM>(c, "appendBezierPathWithRoundedRect:xRadius:yRadius:");
+    objc::addMethod<&appendArcM>(
+        c, "appendBezierPathWithArcWithCenter:radius:startAngle:endAngle:clockwise:");
+    objc::addMethod<&appendArcCounterclockwise>(
+        c, "appendBezierPathWithArcWithCenter:radius:startAngle:endAngle:");
+    objc::addMethod<&transformUsing>(c, "transformUsingAffineTransform:");
+    objc::addMethod<&setLineDash>(c, "setLineDash:count:phase:");
+    objc::addMethod<&getLineDash>(c, "getLineDash:count:phase:");
     objc::addMethod<&removeAllPoints>(c, "removeAllPoints");
     objc::addMethod<&lineWidth>(c, "lineWidth");
     objc::addMethod<&setLineWidth>(c, "setLineWidth:");

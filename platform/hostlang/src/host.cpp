@@ -14,6 +14,7 @@ using namespace objc::literals;
 
 std::string argList(const std::vector<Value>& args)
 {
+    if (args.empty()) return "";
     std::string s = "(";
     for (size_t i = 0; i < args.size(); ++i)
         s += (i ? ", " : "") + describe(args[i]);
@@ -208,10 +209,7 @@ void HostCall::store(Interp& in, const Value& receiver, const std::string& name,
     }
     finish(
         in, r, rec,
-        [&] {
-            return o->cls->name + "." + name + (args.empty() ? "" : argList(args)) + " = " +
-                   describe(value);
-        },
+        [&] { return o->cls->name + "." + name + argList(args) + " = " + describe(value); },
         exc::kTypeMismatch);
 }
 

@@ -241,6 +241,7 @@ class Parser
 
     Block parseBlock(std::initializer_list<const char*> ends)
     {
+        Nesting guard(*this);
         Block b;
         skipNewlines();
         for (;;) {
@@ -355,8 +356,8 @@ class Parser
                 fail(typeTok, "only one variable can be declared with a value");
             for (Declarator& d : names) {
                 auto s = node<Dim>(*d.name);
-                if (d.array && (isNew || init))
-                    fail(*d.name, "an array cannot be given a value here");
+                if (d.array && (isNew || (init && !d.bounds.empty())))
+                    fail(*d.name, "an array with a size cannot be given a value");
                 if (isNew) {
                     auto n = node<NewExpr>(typeTok);
                     n->type = type;
@@ -760,7 +761,25 @@ class Parser
 
     // ---- expressions, from the loosest binding to the tightest
 
-    ExprPtr parseExpr() { return parseOr(); }
+    ExprPtr parseExpr()
+    {
+        Nesting guard(*this);
+        return parseOr();
+    }
+
+    // Blocks and expressions nest by recursion: a program nested beyond any sensible depth is
+    // refused rather than allowed to exhaust the stack.
+    struct Nesting
+    {
+        explicit Nesting(Parser& p) : p(p)
+        {
+            if (++p.nesting_ > kMaxNesting) p.fail(p.peek(), "nested too deeply");
+        }
+        ~Nesting() { --p.nesting_; }
+        Parser& p;
+    };
+    static constexpr int kMaxNesting = 200;
+    int nesting_ = 0;
 
     ExprPtr binary(const Token& at, Binary::Op op, ExprPtr l, ExprPtr r)
     {
@@ -816,6 +835,7 @@ class Parser
 
     ExprPtr parseNot()
     {
+        Nesting guard(*this);
         if (isWord("not")) {
             auto u = node<Unary>(next());
             u->op = "not";
@@ -907,6 +927,7 @@ class Parser
 
     ExprPtr parseUnary()
     {
+        Nesting guard(*this);
         if (isOp("-")) {
             auto u = node<Unary>(next());
             u->op = "-";

@@ -1,5 +1,6 @@
 // The built-in "Dictionary": "Count", and the methods "Key(index As Integer) As Variant" and
-// "Value(key As Variant) As Variant" that the plugin finds through "REALLoadObjectMethod".
+// "Value(key As Variant) As Variant" that the plugin finds through "REALLoadObjectMethod"; host
+// programs also store values ("d.Value(k) = v") and ask "HasKey".
 #include "internal.h"
 
 #include <unordered_map>
@@ -84,6 +85,19 @@ Object* value(Object* dict, Object* k)
     return item->second;
 }
 
+// d.Value(k) = v in a host program: the dictionary takes references of its own.
+void setValue(Object* dict, Object* k, Object* v)
+{
+    DictionaryState* d = dictOf(dict);
+    if (d && k) d->set(k, v);
+}
+
+bool hasKey(Object* dict, Object* k)
+{
+    DictionaryState* d = dictOf(dict);
+    return d && k && d->find(k);
+}
+
 struct Classes
 {
     Classes()
@@ -93,6 +107,9 @@ struct Classes
         addProperty(cls, "Count", "Integer", &getCount);
         addMethod(cls, "Key(index As Integer) As Variant", reinterpret_cast<void*>(&key));
         addMethod(cls, "Value(key As Variant) As Variant", reinterpret_cast<void*>(&value));
+        addMethod(cls, "Value(key As Variant, Assigns value As Variant)",
+                  reinterpret_cast<void*>(&setValue));
+        addMethod(cls, "HasKey(key As Variant) As Boolean", reinterpret_cast<void*>(&hasKey));
     }
 } const classes;
 

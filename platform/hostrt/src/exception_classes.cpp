@@ -1,5 +1,6 @@
 // The built-in exception classes: "RuntimeException" with its "Message" and "ErrorNumber", and
-// its subclasses "NilObjectException" and "IllegalCastException".
+// its subclasses "NilObjectException", "IllegalCastException", "OutOfBoundsException",
+// "InvalidArgumentException", "UnsupportedOperationException" and "IOException".
 #include "internal.h"
 
 namespace hostrt {
@@ -65,6 +66,10 @@ struct Classes
         addProperty(base, "ErrorNumber", "Integer", &getErrorNumber, &setErrorNumber);
         builtInClass("NilObjectException", "RuntimeException");
         builtInClass("IllegalCastException", "RuntimeException");
+        builtInClass("OutOfBoundsException", "RuntimeException");
+        builtInClass("InvalidArgumentException", "RuntimeException");
+        builtInClass("UnsupportedOperationException", "RuntimeException");
+        builtInClass("IOException", "RuntimeException");
     }
 } const classes;
 

@@ -138,10 +138,8 @@ struct Classes
 
         // The host's run-time errors. "RuntimeException" is registered by exceptions.cpp, whose
         // objects are initialised before this file's.
-        for (const char* name :
-             {"TypeMismatchException", "OutOfBoundsException", "UnsupportedOperationException",
-              "StackOverflowException", "DivisionByZeroException", "KeyNotFoundException",
-              "InvalidArgumentException"})
+        for (const char* name : {"TypeMismatchException", "StackOverflowException",
+                                 "DivisionByZeroException", "KeyNotFoundException"})
             builtInClass(name, "RuntimeException");
     }
 } const classes;

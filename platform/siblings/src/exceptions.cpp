@@ -1,19 +1,56 @@
-// The class methods the sibling plugin adds to NSException: the instances dictionary, the
-// one-time preparation, and the host exception object that stands for an NSException.
-#include <Foundation/Foundation.h>
-
+// Host exceptions: the one routine that raises them for every sibling method, the translation
+// of Cocoa exceptions, and the class methods the sibling plugin adds to NSException (the
+// instances dictionary, the one-time preparation, and the host exception object that stands
+// for an NSException).
 #include <cstring>
 
-#include "plugin.h"
-#include "siblings/types.h"
-
-using namespace objc::literals;
-using objc::send;
+#include "members.h"
 
 namespace siblings {
+
 namespace {
 
-using HostStringRef = void*;
+// Sets the "Message" (nil for no text) and the "ErrorNumber" 0 of a new host exception.
+void describe(HostObject* object, const char* message)
+{
+    HostString* text = nullptr;
+    if (message && *message) {
+        text = callEntry<HostString*(const char*, int32_t)>(
+            "REALBuildString", message, static_cast<int32_t>(std::strlen(message)));
+        if (text)
+            callEntry<void(HostString*, uint32_t)>("REALSetStringEncoding", text,
+                                                   kCFStringEncodingUTF8);
+    }
+    callEntry<unsigned char(HostObject*, const char*, HostString*)>("REALSetPropValueString",
+                                                                    object, "Message", text);
+    callEntry<unsigned char(HostObject*, const char*, int32_t)>("REALSetPropValueInt", object,
+                                                                "ErrorNumber", 0);
+    unlockString(text);
+}
+
+void raiseObject(HostObject* exception)
+{
+    if (!exception) return;
+    callEntry<void(HostObject*)>("RuntimeRaiseException", exception);
+    unlockObject(exception);
+}
+
+}  // namespace
+
+HostObject* newHostException(const char* className, const char* message)
+{
+    HostObject* object = newSibling(className);
+    if (!object) object = newSibling(kRuntime);
+    if (object) describe(object, message);
+    return object;
+}
+
+void raiseHost(const char* className, const std::string& message)
+{
+    raiseObject(newHostException(className, message.c_str()));
+}
+
+namespace {
 
 // Kept for the life of the process, as the family's dictionary of live wrappers is.
 id instancesDictionary(Class, SEL)
@@ -33,39 +70,36 @@ void prepare(Class, SEL)
     prepared = true;
 }
 
-// A host exception of class NSExceptionQOB whose "Message" is the reason; the caller receives
-// the one lock that "PluginNewInstance" gives. Nil when the object cannot be made.
-HostObject* newHostException(Class, SEL, id exception)
+// A host exception of class NSExceptionQOB whose "Message" is the reason and which holds the
+// NSException; the caller receives the one lock that "PluginNewInstance" gives. Nil when the
+// object cannot be made.
+HostObject* newNSExceptionQOB(Class, SEL, id exception)
 {
-    auto* object = callEntry<HostObject*(const char*)>("PluginNewInstance", kExceptionClass);
+    HostObject* object = newSibling(kExceptionClass);
     if (!object) return nullptr;
-    *reinterpret_cast<id*>(reinterpret_cast<char*>(object) + kDataOffset) = objc_retain(exception);
-
-    const char* reason = send<const char*>(send<id>(exception, "reason"_sel), "UTF8String"_sel);
-    HostStringRef message = nullptr;
-    if (reason && *reason) {
-        message = callEntry<HostStringRef(const char*, int32_t)>(
-            "REALBuildString", reason, static_cast<int32_t>(std::strlen(reason)));
-        if (message)
-            callEntry<void(HostStringRef, uint32_t)>("REALSetStringEncoding", message,
-                                                     kCFStringEncodingUTF8);
-    }
-    callEntry<unsigned char(HostObject*, const char*, HostStringRef)>("REALSetPropValueString",
-                                                                      object, "Message", message);
-    callEntry<unsigned char(HostObject*, const char*, int32_t)>("REALSetPropValueInt", object,
-                                                                "ErrorNumber", 0);
-    if (message) callEntry<void(HostStringRef)>("REALUnlockString", message);
+    holdRetained(object, objc_retain(exception));
+    describe(object, send<const char*>(send<id>(exception, "reason"_sel), "UTF8String"_sel));
     return object;
 }
 
 }  // namespace
+
+void raiseCocoa(const objc::Exception& e)
+{
+    if (e.isNSException()) {
+        raiseObject(newNSExceptionQOB(nullptr, nullptr, e.object()));
+        return;
+    }
+    raiseHost(kRuntime,
+              std::string("Cocoa raised an object of class ") + object_getClassName(e.object()));
+}
 
 void addExceptionMethods()
 {
     Class cls = "NSException"_cls;
     objc::addClassMethod<&instancesDictionary>(cls, "GetInstancesDictionaryQOB");
     objc::addClassMethod<&prepare>(cls, "PrepareNSExceptionQOB");
-    objc::addClassMethod<&newHostException>(cls, "NewNSExceptionQOB:");
+    objc::addClassMethod<&newNSExceptionQOB>(cls, "NewNSExceptionQOB:");
 }
 
 }  // namespace siblings

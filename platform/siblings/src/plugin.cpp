@@ -1,7 +1,6 @@
-// The sibling plugin's entry: registers the sibling host classes through the host's resolver,
-// as any plugin of the family does, and adds its Cocoa class methods and classes.
-#include <hostrt/sdk.h>
-
+// The sibling plugin's entry: registers the sibling host classes, with the host-language members
+// of those that have them, through the host's resolver, as any plugin of the family does, and
+// adds its Cocoa class methods and classes.
 #include <cstring>
 #include <iterator>
 
@@ -27,6 +26,7 @@ struct SiblingClass
     const char* superName;
     Layout layout;
     uint32_t dataSize;
+    const Members* members = nullptr;  // the host-language methods, when it has some
 };
 
 constexpr uint32_t kWord = 4;
@@ -34,17 +34,17 @@ constexpr uint32_t kWord = 4;
 // Superclasses come before their subclasses.
 const SiblingClass kClasses[] = {
     {"NSResponderQOB", nullptr, Layout::Wrapper, kWord},
-    {"NSViewQOB", "NSResponderQOB", Layout::Wrapper, kWord},
-    {"NSWindowQOB", "NSResponderQOB", Layout::Wrapper, kWord},
+    {"NSViewQOB", "NSResponderQOB", Layout::Wrapper, kWord, &kViewMembers},
+    {"NSWindowQOB", "NSResponderQOB", Layout::Wrapper, kWord, &kWindowMembers},
     {"NSImageRepQOB", nullptr, Layout::Wrapper, kWord},
-    {"NSBitmapImageRepQOB", "NSImageRepQOB", Layout::Wrapper, kWord},
-    {"NSBezierPathQOB", nullptr, Layout::Wrapper, kWord},
-    {"NSColorQOB", nullptr, Layout::Wrapper, kWord},
-    {"NSImageQOB", nullptr, Layout::Wrapper, kWord},
-    {"NSFontQOB", nullptr, Layout::Wrapper, kWord},
-    {"NSAffineTransformQOB", nullptr, Layout::Wrapper, kWord},
-    {"NSAttributedStringQOB", nullptr, Layout::Wrapper, kWord},
-    {"CGContextQOB", nullptr, Layout::Wrapper, kWord},
+    {"NSBitmapImageRepQOB", "NSImageRepQOB", Layout::Wrapper, kWord, &kBitmapImageRepMembers},
+    {"NSBezierPathQOB", nullptr, Layout::Wrapper, kWord, &kBezierPathMembers},
+    {"NSColorQOB", nullptr, Layout::Wrapper, kWord, &kColorMembers},
+    {"NSImageQOB", nullptr, Layout::Wrapper, kWord, &kImageMembers},
+    {"NSFontQOB", nullptr, Layout::Wrapper, kWord, &kFontMembers},
+    {"NSAffineTransformQOB", nullptr, Layout::Wrapper, kWord, &kAffineTransformMembers},
+    {"NSAttributedStringQOB", nullptr, Layout::Wrapper, kWord, &kAttributedStringMembers},
+    {"CGContextQOB", nullptr, Layout::Wrapper, kWord, &kCGContextMembers},
     {"QuartzFilterQOB", nullptr, Layout::Wrapper, kWord},
     {"NSIndexSetQOB", nullptr, Layout::Wrapper, kWord},
     {"NSToolbarItemQOB", nullptr, Layout::Wrapper, kWord},
@@ -61,10 +61,10 @@ const SiblingClass kClasses[] = {
     {"DRBurnQOB", nullptr, Layout::Wrapper, kWord},
     {"PDFAnnotationQOB", nullptr, Layout::Wrapper, kWord},
     {"PDFActionQOB", nullptr, Layout::Wrapper, kWord},
-    {"NSRectQOB", nullptr, Layout::Value, 16},
-    {"NSSizeQOB", nullptr, Layout::Value, 8},
-    {"NSPointQOB", nullptr, Layout::Value, 8},
-    {"NSRangeQOB", nullptr, Layout::Value, 8},
+    {"NSRectQOB", nullptr, Layout::Value, 16, &kRectMembers},
+    {"NSSizeQOB", nullptr, Layout::Value, 8, &kSizeMembers},
+    {"NSPointQOB", nullptr, Layout::Value, 8, &kPointMembers},
+    {"NSRangeQOB", nullptr, Layout::Value, 8, &kRangeMembers},
     {"QTKitTimeQOB", nullptr, Layout::Value, sizeof(QTTime)},
     {"QTKitTimeRangeQOB", nullptr, Layout::Value, sizeof(QTTimeRange)},
     {"CMTimeQOB", nullptr, Layout::Value, sizeof(CMTime)},
@@ -116,6 +116,16 @@ extern "C" __attribute__((visibility("default"))) void REALPluginMain(
         d.superclassName = c.superName;
         d.dataSize = c.dataSize;
         if (c.layout != Layout::Value) d.destructor = releaseFirstWord;
+        if (const Members* m = c.members) {
+            d.properties = m->properties;
+            d.propertyCount = m->propertyCount;
+            d.methods = m->methods;
+            d.methodCount = m->methodCount;
+            d.sharedMethods = m->sharedMethods;
+            d.sharedMethodCount = m->sharedMethodCount;
+            d.constants = m->constants;
+            d.constantCount = m->constantCount;
+        }
         callEntry<void(hostrt::sdk::Definition*)>("PluginRegisterClass", &d);
     }
     addExceptionMethods();

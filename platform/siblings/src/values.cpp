@@ -1,12 +1,6 @@
 // The NSValue class methods for the time value classes, and QOBREALobjectWrapper, the Cocoa
 // object that stands for any other host object.
-#include <Foundation/Foundation.h>
-
-#include "plugin.h"
-#include "siblings/types.h"
-
-using namespace objc::literals;
-using objc::send;
+#include "members.h"
 
 namespace siblings {
 namespace {
@@ -20,18 +14,22 @@ id valueOfStructure(Class, SEL, HostObject* object)
     return send<id>("NSValue"_cls, "valueWithBytes:objCType:"_sel, bytes, *Encoding);
 }
 
-// Holds one lock on its host object until it is deallocated.
+// Holds one lock on its host object until it is deallocated, when the host could give one.
 struct ObjectWrapper : objc_object
 {
     HostObject* host = nullptr;
-    ~ObjectWrapper() { unlockObject(host); }
+    bool locked = false;  // only a lock taken is given back
+    ~ObjectWrapper()
+    {
+        if (locked) unlockObject(host);
+    }
 };
 
 id wrap(Class cls, SEL, HostObject* object)
 {
     if (!object) return nil;
     auto* wrapper = objc::create<ObjectWrapper>(cls);
-    lockObject(object);
+    wrapper->locked = lockObject(object);
     wrapper->host = object;
     return send<id>(wrapper, "autorelease"_sel);
 }

@@ -79,7 +79,9 @@ TEST_F(HostTest, ALaterRaiseReplacesTheEarlierOne)
 
 TEST_F(HostTest, ExceptionClassesDeriveFromRuntimeException)
 {
-    for (const char* name : {"NilObjectException", "IllegalCastException"}) {
+    for (const char* name :
+         {"NilObjectException", "IllegalCastException", "OutOfBoundsException",
+          "InvalidArgumentException", "UnsupportedOperationException", "IOException"}) {
         hostrt::ClassInfo* cls = hostrt::findClass(name);
         ASSERT_NE(cls, nullptr) << name;
         EXPECT_EQ(cls->superclass, hostrt::findClass("RuntimeException")) << name;

@@ -251,4 +251,19 @@ TEST_F(Siblings, ObjectWrapperHoldsOneLockUntilItIsDeallocated)
     EXPECT_EQ(send<id>(wrapperClass, "wrap:"_sel, static_cast<hostrt::Object*>(nullptr)), nil);
 }
 
+TEST_F(Siblings, ObjectWrapperWithoutALockGivesNoneBack)
+{
+    Ref dictionary = hostrt::makeDictionary({});
+    hostrt::removeEntry("REALLockObject");
+    {
+        objc::AutoreleasePool pool;
+        id wrapper =
+            send<id>(objc_getClass("QOBREALobjectWrapper"), "wrap:"_sel, dictionary.object());
+        ASSERT_NE(wrapper, nil);
+        EXPECT_EQ(send<hostrt::Object*>(wrapper, "hostObject"_sel), dictionary.object());
+    }
+    hostrt::restoreEntry("REALLockObject");
+    EXPECT_EQ(hostrt::references(dictionary), 1) << "the test's own reference is untouched";
+}
+
 }  // namespace

@@ -47,13 +47,21 @@
 //                      lineWidth setLineWidth: lineCapStyle setLineCapStyle: lineJoinStyle
 //                      setLineJoinStyle: windingRule setWindingRule: bounds elementCount isEmpty
 //                      currentPoint stroke fill addClip setClip
+//                      +bezierPathWithRoundedRect:xRadius:yRadius:
+//                      appendBezierPathWithRoundedRect:xRadius:yRadius: (NSRect, CGFloat, CGFloat)
+//                      appendBezierPathWithArcWithCenter:radius:startAngle:endAngle:[clockwise:]
+//                      (NSPoint, CGFloat radius, CGFloat degrees, CGFloat degrees[, BOOL])
+//                      setLineDash:count:phase: getLineDash:count:phase: (CGFloat*, NSInteger,
+//                      CGFloat) transformUsingAffineTransform:
 //   NSColor            +colorWithDeviceWhite:alpha:
 //   +colorWithDeviceHue:saturation:brightness:alpha:
 //                      +colorWithDeviceRed:green:blue:alpha:
 //                      +colorWithDeviceCyan:magenta:yellow:black:alpha:
 //                      +colorWithCalibratedWhite:alpha: +colorWithCalibratedRed:green:blue:alpha:
 //                      +blackColor +whiteColor +grayColor +lightGrayColor +darkGrayColor
-//                      +redColor +greenColor +blueColor +yellowColor +clearColor
+//                      +colorWithCalibratedHue:saturation:brightness:alpha:
+//                      +redColor +greenColor +blueColor +yellowColor +clearColor +cyanColor
+//                      +magentaColor +orangeColor +purpleColor +brownColor
 //                      +windowBackgroundColor; set setFill setStroke colorSpaceName
 //                      colorUsingColorSpaceName: colorWithAlphaComponent: alphaComponent
 //                      redComponent greenComponent blueComponent getRed:green:blue:alpha:

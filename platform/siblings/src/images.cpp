@@ -1,0 +1,209 @@
+// NSImageQOB (an image of a size or read from a PNG file, its size and representations) and
+// NSBitmapImageRepQOB (RGBA pixels of a size or from a PNG file, their colours, and writing
+// them to a PNG file).
+//
+//   NSImageQOB
+//   Constructor(width as double, height as double), Constructor(size as NSSizeQOB)
+//   Constructor(path as string)                    a PNG file (initWithContentsOfFile:)
+//   size as NSSizeQOB, setSize(size as NSSizeQOB)
+//   addRepresentation(rep as NSBitmapImageRepQOB)
+//
+//   NSBitmapImageRepQOB
+//   Constructor(pixelsWide as integer, pixelsHigh as integer, hasAlpha as boolean = true)
+//            8-bit RGB(A) samples in the device RGB space
+//   Constructor(path as string)                    a PNG file (imageRepWithContentsOfFile:)
+//   pixelsWide as integer, pixelsHigh as integer, hasAlpha as boolean, size as NSSizeQOB
+//   colorAtX(x as integer, y as integer) as NSColorQOB
+//   setColor(color as NSColorQOB, x as integer, y as integer)     (y counts from the top row)
+//   writeToFile(path as string) as boolean
+//            representationUsingType:NSPNGFileType, its bytes written to the file; false when
+//            the file cannot be written
+//
+// A negative size and a bitmap of no pixels raise "InvalidArgumentException", a pixel outside
+// the bitmap "OutOfBoundsException", a file that holds no PNG image "IOException".
+#include <cstdio>
+
+#include "members.h"
+
+namespace siblings {
+namespace {
+
+constexpr const char* kImage = "NSImageQOB";
+constexpr const char* kBitmap = "NSBitmapImageRepQOB";
+
+// ---------------------------------------------------------------------------------------------
+// Images.
+
+void imageOfSize(HostObject* self, NSSize size)
+{
+    if (!checkSize(size.width, size.height, "an image")) return;
+    holdRetained(self, guarded([&] {
+                     return send<id>(send<id>("NSImage"_cls, "alloc"_sel), "initWithSize:"_sel,
+                                     size);
+                 }));
+}
+void Constructor(HostObject* self, double width, double height)
+{
+    imageOfSize(self, NSMakeSize(cg(width), cg(height)));
+}
+void Constructor2(HostObject* self, HostObject* size)
+{
+    NSSize s;
+    if (valueArgument(size, "size", s)) imageOfSize(self, s);
+}
+
+// The path as an NSString; nil after raising when the host cannot hand it out.
+NSString* pathOf(HostString* path)
+{
+    NSString* p = nsStringOf(path);
+    if (!p) raiseHost(kInvalidArgument, "the host cannot hand out the path's characters");
+    return p;
+}
+void noImage(NSString* path)
+{
+    raiseHost(kIOException, "no PNG image can be read from \"" + toStdString(path) + "\"");
+}
+
+void Constructor3(HostObject* self, HostString* path)
+{
+    NSString* p = pathOf(path);
+    if (!p) return;
+    id image = guarded([&] {
+        return send<id>(send<id>("NSImage"_cls, "alloc"_sel), "initWithContentsOfFile:"_sel, p);
+    });
+    if (!image) return noImage(p);
+    holdRetained(self, image);
+}
+
+void setSize(HostObject* self, HostObject* size)
+{
+    id image = target(self, kImage);
+    NSSize s;
+    if (!image || !valueArgument(size, "size", s) || !checkSize(s.width, s.height, "an image"))
+        return;
+    guarded([&] { send<void>(image, "setSize:"_sel, s); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bitmaps.
+
+void bitmapConstructor(HostObject* self, int32_t wide, int32_t high, bool hasAlpha)
+{
+    id bitmap = nil;
+    if (wide > 0 && high > 0)
+        bitmap = guarded([&] {
+            return send<id>(
+                send<id>("NSBitmapImageRep"_cls, "alloc"_sel),
+                "initWithBitmapDataPlanes:pixelsWide:pixelsHigh:bitsPerSample:samplesPerPixel:"
+                "hasAlpha:isPlanar:colorSpaceName:bytesPerRow:bitsPerPixel:"_sel,
+                static_cast<unsigned char**>(nullptr), NSInteger(wide), NSInteger(high),
+                NSInteger(8), NSInteger(hasAlpha ? 4 : 3), BOOL(hasAlpha ? YES : NO), BOOL(NO),
+                NSDeviceRGBColorSpace, NSInteger(0), NSInteger(0));
+        });
+    if (!bitmap)
+        return raiseHost(kInvalidArgument, "no bitmap of " + std::to_string(wide) + " by " +
+                                               std::to_string(high) + " pixels can be made");
+    holdRetained(self, bitmap);
+}
+void bitmapConstructor2(HostObject* self, HostString* path)
+{
+    NSString* p = pathOf(path);
+    if (!p) return;
+    id bitmap = guarded(
+        [&] { return send<id>("NSBitmapImageRep"_cls, "imageRepWithContentsOfFile:"_sel, p); });
+    if (!bitmap) return noImage(p);
+    holdRetained(self, objc_retain(bitmap));
+}
+
+// The bitmap self holds, when (x, y) is one of its pixels; nil after raising.
+id pixelOf(HostObject* self, int32_t x, int32_t y)
+{
+    id bitmap = target(self, kBitmap);
+    if (!bitmap) return nil;
+    NSInteger wide = 0, high = 0;
+    if (!guarded([&] {
+            wide = send<NSInteger>(bitmap, "pixelsWide"_sel);
+            high = send<NSInteger>(bitmap, "pixelsHigh"_sel);
+            return true;
+        }))
+        return nil;
+    if (x >= 0 && y >= 0 && x < wide && y < high) return bitmap;
+    raiseHost(kOutOfBounds, "pixel (" + std::to_string(x) + ", " + std::to_string(y) +
+                                ") is outside the bitmap of " + std::to_string(wide) + " by " +
+                                std::to_string(high) + " pixels");
+    return nil;
+}
+HostObject* colorAtX(HostObject* self, int32_t x, int32_t y)
+{
+    id bitmap = pixelOf(self, x, y);
+    if (!bitmap) return nullptr;
+    return newWrapper("NSColorQOB", guarded([&] {
+                          return send<id>(bitmap, "colorAtX:y:"_sel, NSInteger(x), NSInteger(y));
+                      }));
+}
+void setColor(HostObject* self, HostObject* color, int32_t x, int32_t y)
+{
+    id c = wrappedArgument(color, "color");
+    if (!c) return;
+    id bitmap = pixelOf(self, x, y);
+    if (!bitmap) return;
+    guarded([&] {
+        send<void>(bitmap, "setColor:atX:y:"_sel, static_cast<NSColor*>(c), NSInteger(x),
+                   NSInteger(y));
+    });
+}
+
+bool writeToFile(HostObject* self, HostString* path)
+{
+    id bitmap = target(self, kBitmap);
+    if (!bitmap) return false;
+    std::string file;
+    if (!utf8Of(path, file)) {
+        raiseHost(kInvalidArgument, "the host cannot hand out the path's characters");
+        return false;
+    }
+    std::string bytes;
+    if (!guarded([&] {
+            id data = send<id>(bitmap, "representationUsingType:properties:"_sel,
+                               NSBitmapImageFileType(NSPNGFileType), static_cast<id>(nil));
+            if (!data) return false;
+            bytes.assign(static_cast<const char*>(send<const void*>(data, "bytes"_sel)),
+                         send<NSUInteger>(data, "length"_sel));
+            return true;
+        }))
+        return false;
+    std::FILE* f = std::fopen(file.c_str(), "wb");
+    if (!f) return false;
+    bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && written;
+}
+
+// clang-format off
+sdk::Method imageMethods[] = {
+    {fn(Constructor), nullptr, "Constructor(width as double, height as double)", kMethod, {}},
+    {fn(Constructor2), nullptr, "Constructor(size as NSSizeQOB)", kMethod, {}},
+    {fn(Constructor3), nullptr, "Constructor(path as string)", kMethod, {}},
+    {fn(answer<"NSImageQOB", "size", NSSize>), nullptr, "size as NSSizeQOB", kMethod, {}},
+    {fn(setSize), nullptr, "setSize(size as NSSizeQOB)", kMethod, {}},
+    {fn(performWithObject<"NSImageQOB", "addRepresentation:", "rep", NSImageRep*>), nullptr, "addRepresentation(rep as NSBitmapImageRepQOB)", kMethod, {}},
+};
+
+sdk::Method bitmapMethods[] = {
+    {fn(bitmapConstructor), nullptr, "Constructor(pixelsWide as integer, pixelsHigh as integer, hasAlpha as boolean = true)", kMethod, {}},
+    {fn(bitmapConstructor2), nullptr, "Constructor(path as string)", kMethod, {}},
+    {fn(answer<"NSBitmapImageRepQOB", "pixelsWide", NSInteger>), nullptr, "pixelsWide as integer", kMethod, {}},
+    {fn(answer<"NSBitmapImageRepQOB", "pixelsHigh", NSInteger>), nullptr, "pixelsHigh as integer", kMethod, {}},
+    {fn(answer<"NSBitmapImageRepQOB", "hasAlpha", BOOL>), nullptr, "hasAlpha as boolean", kMethod, {}},
+    {fn(answer<"NSBitmapImageRepQOB", "size", NSSize>), nullptr, "size as NSSizeQOB", kMethod, {}},
+    {fn(colorAtX), nullptr, "colorAtX(x as integer, y as integer) as NSColorQOB", kMethod, {}},
+    {fn(setColor), nullptr, "setColor(color as NSColorQOB, x as integer, y as integer)", kMethod, {}},
+    {fn(writeToFile), nullptr, "writeToFile(path as string) as boolean", kMethod, {}},
+};
+// clang-format on
+
+}  // namespace
+
+const Members kImageMembers = members(kNoRows, imageMethods, kNoRows);
+const Members kBitmapImageRepMembers = members(kNoRows, bitmapMethods, kNoRows);
+
+}  // namespace siblings

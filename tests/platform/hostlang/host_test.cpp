@@ -1,0 +1,197 @@
+// The runner's view of the host: the trace, the canvas, Cocoa exceptions that leave the plugin,
+// and the host versions, removed entries and missing sibling plugin it can run with.
+#include <AppKit/AppKitTesting.h>
+#include <Foundation/Foundation.h>
+#include <gtest/gtest.h>
+#include <hostrt/calls.h>
+#include <objc/runtime.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "program_fixture.h"
+
+namespace hostlang_test {
+namespace {
+
+using namespace objc::literals;
+using appkit_testing::Pixel;
+
+constexpr const char* kRedSquare =
+    "Dim g As New NSGraphicsQOB\n"
+    "g.SetColorRGB 1, 0, 0\n"
+    "g.fillRect 0, 0, 4, 4\n";
+
+hostlang::Options canvas(int w, int h, const std::string& out = "")
+{
+    hostlang::Options o;
+    o.canvasWidth = w;
+    o.canvasHeight = h;
+    o.canvasOut = out;
+    return o;
+}
+
+std::string tempPath(const char* name)
+{
+    return (std::filesystem::temp_directory_path() /
+            (std::string(name) + "-" + std::to_string(::getpid()) + ".png"))
+        .string();
+}
+
+TEST_F(ProgramTest, TraceShowsEveryHostCallWithTheOverloadChosen)
+{
+    hostlang::Options o = canvas(8, 8);
+    o.trace = true;
+    Outcome r = run(std::string(kRedSquare) +
+                        "Try\n"
+                        "  g.strokeLine 0, 0\n"
+                        "Catch e As TypeMismatchException\n"
+                        "End Try\n"
+                        "Dim s As NSSizeQOB = g.sizeWithAttributes(\"\")\n",
+                    o);
+    EXPECT_EQ(r.status, hostlang::kOk) << r.err;
+    EXPECT_EQ(r.err,
+              "trace: 1: New NSGraphicsQOB [Constructor] -> NSGraphicsQOB object\n"
+              "trace: 2: NSGraphicsQOB.SetColorRGB(1, 0, 0) [SetColorRGB(red as double, green as "
+              "double, blue as double, alpha as double = 1.0)] -> done\n"
+              "trace: 3: NSGraphicsQOB.fillRect(0, 0, 4, 4) [fillRect(x as double, y as double, w "
+              "as double, h as double)] -> done\n"
+              "trace: 5: NSGraphicsQOB.strokeLine(0, 0) -> failed: no overload of \"strokeLine\" "
+              "fits (Integer 0, Integer 0): \"strokeLine(x1 as double, y1 as double, x2 as double, "
+              "y2 as double)\" \"strokeLine(point1 as NSPointQOB, point2 as NSPointQOB)\"\n"
+              "trace: 8: NSGraphicsQOB.sizeWithAttributes(\"\") [sizeWithAttributes(text as "
+              "string, DicAttributes as dictionary = nil) as NSSizeQOB] -> NSSizeQOB object\n");
+}
+
+TEST_F(ProgramTest, CocoaTraceAddsTheMessagesOfEachCall)
+{
+    hostlang::Options o = canvas(8, 8);
+    o.traceCocoa = o.trace = true;
+    Outcome r =
+        run("Dim g As NSGraphicsQOB = NSGraphicsQOB.graphicsContext\ng.fillRect 0, 0, 4, 4\n", o);
+    EXPECT_EQ(r.status, hostlang::kOk) << r.err;
+    // fillRect with four numbers fills through NSRectFill, a function: no message is sent.
+    const std::string fill =
+        "trace: 2: NSGraphicsQOB.fillRect(0, 0, 4, 4) [fillRect(x as double, y as double, w as "
+        "double, h as double)] -> done\n";
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n', r.err.find('\n') + 1) + 1),
+              "trace: 1: NSGraphicsQOB.graphicsContext [graphicsContext as NSGraphicsQOB] -> "
+              "NSGraphicsQOB object\n"
+              "    +[NSGraphicsContext currentContext]\n");
+    EXPECT_NE(r.err.find("    -[NSGraphicsContext retain]\ntrace: 2: "), std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.substr(r.err.size() - fill.size()), fill);
+}
+
+TEST_F(ProgramTest, CanvasIsCurrentWhileTheProgramRunsAndWrittenAtTheEnd)
+{
+    const std::string out = tempPath("canvas");
+    Outcome r = run(kRedSquare, canvas(8, 8, out));
+    ASSERT_EQ(r.status, hostlang::kOk) << r.err;
+    NSImage* picture = appkit_testing::loadPNG(out);
+    ASSERT_NE(picture, nil);
+    EXPECT_EQ(appkit_testing::pixelAt(picture, 1, 1), (Pixel{255, 0, 0, 255}));
+    EXPECT_EQ(appkit_testing::pixelAt(picture, 3, 3), (Pixel{255, 0, 0, 255}));
+    EXPECT_EQ(appkit_testing::pixelAt(picture, 4, 4), (Pixel{0, 0, 0, 0}));
+    objc_release(picture);
+    std::remove(out.c_str());
+}
+
+TEST_F(ProgramTest, CocoaExceptionLeavingAConstructorStopsTheProgram)
+{
+    id reason = objc::send<id>("NSString"_cls, "stringWithUTF8String:"_sel, "no context today");
+    id name = objc::send<id>("NSString"_cls, "stringWithUTF8String:"_sel, "NSGenericException");
+    objc::faults::inject("currentContext",
+                         objc::send<id>("NSException"_cls, "exceptionWithName:reason:userInfo:"_sel,
+                                        name, reason, nil));
+    Outcome r =
+        run("Print \"before\"\nTry\n  Dim g As New NSGraphicsQOB\nCatch\n  Print \"caught\"\n"
+            "End Try\nPrint \"after\"\n");
+    objc::faults::clear();
+    EXPECT_EQ(r.status, hostlang::kCocoaEscape);
+    EXPECT_EQ(r.out, "before\n");
+    EXPECT_EQ(r.err,
+              "test.rbs:3: Cocoa exception NSGenericException left the plugin: no context today\n");
+}
+
+TEST_F(ProgramTest, OlderHostGetsTheLegacyLayoutAndTheProgramStillDraws)
+{
+    const std::string out = tempPath("legacy");
+    hostlang::Options o = canvas(8, 8, out);
+    o.hostVersion = 2011.0;
+    Outcome r = run(kRedSquare, o);
+    ASSERT_EQ(r.status, hostlang::kOk) << r.err;
+    const hostrt::RegisteredClass* cls = hostrt::registeredClass("NSGraphicsQOB");
+    ASSERT_NE(cls, nullptr);
+    EXPECT_TRUE(cls->legacyLayout);
+    EXPECT_EQ(cls->controlVersion, 9);
+    NSImage* picture = appkit_testing::loadPNG(out);
+    ASSERT_NE(picture, nil);
+    EXPECT_EQ(appkit_testing::pixelAt(picture, 2, 2), (Pixel{255, 0, 0, 255}));
+    objc_release(picture);
+    std::remove(out.c_str());
+}
+
+TEST_F(ProgramTest, WithoutTheRaiseEntryPluginFailuresAreSoft)
+{
+    hostlang::Options o;
+    o.withoutEntries = {"RuntimeRaiseException"};
+    Outcome r = run("Dim g As New NSGraphicsQOB\ng.fillRect 0, 0, 1, 1\nPrint \"went on\"\n", o);
+    EXPECT_EQ(r.status, hostlang::kOk) << r.err;
+    EXPECT_EQ(r.out, "went on\n");
+    EXPECT_FALSE(hostrt::hasEntry("RuntimeRaiseException"));
+}
+
+TEST_F(ProgramTest, UnknownEntryToRemoveIsASetupError)
+{
+    hostlang::Options o;
+    o.withoutEntries = {"NoSuchEntry"};
+    Outcome r = run("Print \"x\"\n", o);
+    EXPECT_EQ(r.status, hostlang::kSetupError);
+    EXPECT_EQ(r.err, "the host has no entry \"NoSuchEntry\"\n");
+}
+
+TEST_F(ProgramTest, WithoutSiblingsTheirClassesAreUnknown)
+{
+    hostlang::Options o;
+    o.siblings = false;
+    Outcome r = run("Dim g As New NSGraphicsQOB\nDim r As NSRectQOB\n", o);
+    EXPECT_EQ(r.status, hostlang::kSyntaxError);
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), "test.rbs:2:10: unknown type 'NSRectQOB'");
+}
+
+TEST_F(ProgramTest, ClassConstantsAndPropertiesReadThroughTheHost)
+{
+    Outcome r = run(
+        R"(Print Str(NSGraphicsQOB.NSCompositeXOR) + " " + Str(NSGraphicsQOB.NSStringDrawingOneShot)
+Dim g As New NSGraphicsQOB
+Print Str(g.Valid) + " " + Str(g.Handle)
+If g.Owner Is Nil Then Print "no owner"
+)",
+        canvas(4, 4));
+    EXPECT_EQ(r.status, hostlang::kOk) << r.err;
+    EXPECT_EQ(r.out, "10 16\nTrue " + r.out.substr(r.out.find(' ', 6) + 1));
+    EXPECT_NE(r.out.find("\nno owner\n"), std::string::npos);
+}
+
+TEST_F(ProgramTest, SetterMethodsAndDictionaryValuesAreAssigned)
+{
+    Outcome r = run(R"(Dim g As New NSGraphicsQOB
+g.shouldAntialias = False
+Print Str(g.shouldAntialias)
+g.imageInterpolation = NSGraphicsQOB.NSImageInterpolationHigh
+Print Str(g.imageInterpolation)
+Dim d As New Dictionary
+d.Value("size") = 12.5
+d.Value("name") = "DejaVu"
+d.Value("size") = 13
+Print Str(d.Count) + " " + Str(d.Value("size")) + " " + d.Value("name")
+Print Str(d.HasKey("name")) + " " + Str(d.HasKey("colour"))
+)",
+                    canvas(4, 4));
+    EXPECT_EQ(r.status, hostlang::kOk) << r.err;
+    EXPECT_EQ(r.out, "False\n3\n2 13 DejaVu\nTrue False\n");
+}
+
+}  // namespace
+}  // namespace hostlang_test
