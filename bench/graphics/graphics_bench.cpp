@@ -100,10 +100,18 @@ void HostCallByName(benchmark::State& state)
 }
 BENCHMARK(HostCallByName);
 
+// "fillRect" through a call site, as the runner makes one for each place a program calls: the
+// overload is chosen at the first call and the libffi call interface prepared once.
 void PreparedHostCall(benchmark::State& state)
 {
-    for (auto _ : state)
-        state.SkipWithError("the host stand-in offers no prepared call plan yet");
+    Target t;
+    hostrt::CallSite fillRect = hostrt::CallSite::method("fillRect");
+    for (auto _ : state) {
+        hostrt::CallResult r = fillRect(t.graphics, {kFill[0], kFill[1], kFill[2], kFill[3]});
+        if (!r.ok()) return state.SkipWithError(("the call failed: " + r.error).c_str());
+    }
+    state.counters["overload choices"] = double(fillRect.choiceCount());
+    t.check(state);
 }
 BENCHMARK(PreparedHostCall);
 

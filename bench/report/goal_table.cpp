@@ -50,7 +50,8 @@ const Goal kGoals[] = {
     // The dictionary's "Key" and "Value" methods are looked up once for all iterations.
     {"NewNSDictionary of that host Dictionary", "the same NSMutableDictionary from C++ values", "bench_convert/NewNSDictionary", "bench_convert/DictionaryFromCxxValues/10000", Basis::Iteration, 1.5, "method lookups", 2, "look-ups"},
     {"10^6 doubles, direct path", "making the NSNumbers directly", "bench_convert/DoubleArray/getter:0", "bench_convert/NumbersFromCxxDoubles", Basis::Iteration, 1.3},
-    {"host call through a prepared plan, fillRect", "the handler called directly", "bench_graphics/PreparedHostCall", "bench_graphics/FillRectHandler", Basis::Iteration, 1.5},
+    // The call site chooses its overload once for all iterations.
+    {"host call through a prepared plan, fillRect", "the handler called directly", "bench_graphics/PreparedHostCall", "bench_graphics/FillRectHandler", Basis::Iteration, 1.5, "overload choices", 1, "overload choice"},
     {"host call by name (hostrt::call), fillRect", "the handler called directly", "bench_graphics/HostCallByName", "bench_graphics/FillRectHandler", Basis::Iteration, 0},
     {"the runner's 10^5-iteration fillRect loop", "the same loop in C++", "bench_hostlang/RunnerLoop", "bench_hostlang/CxxLoop", Basis::Iteration, 1.5},
     {"peak resident, 10^6-element conversion", "bytes of the objects it makes", "bench_convert/Footprint/DoubleArray", nullptr, Basis::Memory, 2, "objects", 0, "objects"},
