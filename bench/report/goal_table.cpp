@@ -205,7 +205,7 @@ int main(int argc, char** argv)
     }
 
     std::vector<Row> rows;
-    rows.push_back({{"measure", "against", "measured", "against", "ratio", "goal", "verdict"}});
+    rows.push_back({{"measure", "against", "measured", "reference", "ratio", "goal", "verdict"}});
     for (const Goal& g : kGoals)
         rows.push_back(evaluate(g, figures));
 
@@ -231,7 +231,7 @@ int main(int argc, char** argv)
         "repetitions\nrun in random interleaving, every program pinned to core %s; both sides "
         "of a row run in\nthe same process. Memory: each case runs once in a fresh child "
         "process; \"measured\" is the\ngrowth of its resident high-water mark (VmHWM, cleared "
-        "through /proc/self/clear_refs after\nmalloc_trim) over the conversion, \"against\" the "
+        "through /proc/self/clear_refs after\nmalloc_trim) over the conversion, \"reference\" the "
         "heap bytes malloc handed out and did not\ntake back over it (mallinfo2 uordblks + "
         "hblkhd) with the results alive: the objects, their\nstorage and the autorelease "
         "pool's records of them.\n",
