@@ -74,6 +74,32 @@ hostrt::Ref hostDoubleArray(int n)
     return hostrt::makeArray(hostrt::ElementKind::Double, elements);
 }
 
+// The two conversions measured, on a host value held by the caller.
+id convertArray(const hostrt::Ref& array)
+{
+    return GetVariantAsNSObject(array.as<REALobject>());
+}
+id convertDictionary(const hostrt::Ref& dictionary)
+{
+    return NewNSDictionary(dictionary.as<REALdictionary>());
+}
+using Conversion = id (*)(const hostrt::Ref&);
+
+// The host value converted once an iteration, in a pool of its own as the host runs each call;
+// a result without `count` items fails the benchmark.
+void convertEachIteration(benchmark::State& state, const hostrt::Ref& value, Conversion convert,
+                          int count)
+{
+    for (auto _ : state) {
+        objc::AutoreleasePool pool;
+        id result = convert(value);
+        if (objc::send<NSUInteger>(result, "count"_sel) != NSUInteger(count))
+            return state.SkipWithError("the conversion lost items");
+        benchmark::DoNotOptimize(result);
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
 void DictionaryFromCxxValues(benchmark::State& state)
 {
     const int n = int(state.range(0));
@@ -116,20 +142,13 @@ void NewNSDictionaryBenchmark(benchmark::State& state)
     hostrt::Ref dictionary = hostDictionary(kDictionaryItems);
     {
         objc::AutoreleasePool pool;
-        NewNSDictionary(other.as<REALdictionary>());
+        convertDictionary(other);
     }
     const long lookupsBefore =
         hostrt::methodLookupCount("Key") + hostrt::methodLookupCount("Value");
-    for (auto _ : state) {
-        objc::AutoreleasePool pool;
-        id result = NewNSDictionary(dictionary.as<REALdictionary>());
-        if (objc::send<NSUInteger>(result, "count"_sel) != kDictionaryItems)
-            state.SkipWithError("the dictionary lost items");
-        benchmark::DoNotOptimize(result);
-    }
+    convertEachIteration(state, dictionary, convertDictionary, kDictionaryItems);
     state.counters["method lookups"] = double(hostrt::methodLookupCount("Key") +
                                               hostrt::methodLookupCount("Value") - lookupsBefore);
-    state.SetItemsProcessed(state.iterations() * kDictionaryItems);
 }
 
 void NumbersFromCxxDoubles(benchmark::State& state)
@@ -152,15 +171,7 @@ void NumbersFromCxxDoubles(benchmark::State& state)
 void DoubleArray(benchmark::State& state)
 {
     useHost(state.range(0) ? 2014.0 : 2013.5);
-    hostrt::Ref array = hostDoubleArray(kArrayElements);
-    for (auto _ : state) {
-        objc::AutoreleasePool pool;
-        id result = GetVariantAsNSObject(array.as<REALobject>());
-        if (objc::send<NSUInteger>(result, "count"_sel) != kArrayElements)
-            state.SkipWithError("the array lost elements");
-        benchmark::DoNotOptimize(result);
-    }
-    state.SetItemsProcessed(state.iterations() * kArrayElements);
+    convertEachIteration(state, hostDoubleArray(kArrayElements), convertArray, kArrayElements);
 }
 
 BENCHMARK(DictionaryFromCxxValues)
@@ -175,8 +186,7 @@ BENCHMARK(DoubleArray)->ArgName("getter")->Arg(0)->Arg(1)->Unit(benchmark::kMill
 
 // One conversion of the host value between the meter's start and stop, its result alive; a
 // result without `count` items fails the child.
-void meterConversion(bench::Meter& meter, const hostrt::Ref& value,
-                     id (*convert)(const hostrt::Ref&), int count)
+void meterConversion(bench::Meter& meter, const hostrt::Ref& value, Conversion convert, int count)
 {
     objc::AutoreleasePool pool;
     meter.start();
@@ -189,10 +199,7 @@ void meterConversion(bench::Meter& meter, const hostrt::Ref& value,
 void doubleArrayFootprint(bench::Meter& meter)
 {
     useHost(2013.5);
-    meterConversion(
-        meter, hostDoubleArray(kArrayElements),
-        [](const hostrt::Ref& array) { return GetVariantAsNSObject(array.as<REALobject>()); },
-        kArrayElements);
+    meterConversion(meter, hostDoubleArray(kArrayElements), convertArray, kArrayElements);
 }
 BENCH_FOOTPRINT(DoubleArray, doubleArrayFootprint);
 
@@ -200,12 +207,7 @@ BENCH_FOOTPRINT(DoubleArray, doubleArrayFootprint);
 void dictionaryFootprint(bench::Meter& meter)
 {
     useHost(2013.5);
-    meterConversion(
-        meter, hostDictionary(kFootprintItems),
-        [](const hostrt::Ref& dictionary) {
-            return NewNSDictionary(dictionary.as<REALdictionary>());
-        },
-        kFootprintItems);
+    meterConversion(meter, hostDictionary(kFootprintItems), convertDictionary, kFootprintItems);
 }
 BENCH_FOOTPRINT(Dictionary, dictionaryFootprint);
 
