@@ -2,47 +2,97 @@
 // objects and string data the host holds.
 #include "internal.h"
 
+#include <cstring>
 #include <map>
 
 namespace hostrt {
 namespace {
 
+// What the plugin side holds on one handle. Taking and giving back a reference is on the path of
+// every host call that hands one out, so a record costs no allocation: objects are named from
+// their class only when the balance is read, entry names are the literals the entries pass,
+// and the map's nodes are reused.
 struct Held
 {
     bool isString = false;
-    std::string what;
+    const ClassInfo* cls = nullptr;  // an object's class, when it was living
+    std::string bytes;               // a string's bytes, when it was living
+    bool living = false;
     long count = 0;
-    std::string origin;
+    static constexpr size_t kOrigins = 4;
+    const char* origins[kOrigins] = {};  // the distinct entries it was taken through
+    size_t originCount = 0;
+    bool moreOrigins = false;
 };
 
-std::map<const void*, Held>& held()
+struct Records
 {
-    static std::map<const void*, Held> h;
-    return h;
+    std::map<const void*, Held> held;
+    std::vector<std::map<const void*, Held>::node_type> spare;
+
+    Held& at(const void* handle)
+    {
+        if (auto it = held.find(handle); it != held.end()) return it->second;
+        if (spare.empty()) return held[handle];
+        auto node = std::move(spare.back());
+        spare.pop_back();
+        node.key() = handle;
+        node.mapped() = Held{};
+        return held.insert(std::move(node)).position->second;
+    }
+
+    void drop(const void* handle) { spare.push_back(held.extract(handle)); }
+};
+
+Records& records()
+{
+    static Records r;
+    return r;
 }
 
-std::string describe(const void* handle, bool isString)
+void describe(Held& h, const void* handle, bool isString)
 {
+    h.isString = isString;
     if (isString) {
-        if (!isLiveString(handle)) return "string";
-        return "string \"" + stringBytes(static_cast<const String*>(handle)) + "\"";
+        h.living = isLiveString(handle);
+        if (h.living) h.bytes = stringBytes(static_cast<const String*>(handle));
+    } else {
+        h.living = isLive(handle);
+        if (h.living) h.cls = static_cast<const Object*>(handle)->cls;
     }
-    if (!isLive(handle)) return "object";
-    return className(static_cast<const Object*>(handle)) + " object";
+}
+
+std::string what(const Held& h)
+{
+    if (h.isString) return h.living ? "string \"" + h.bytes + "\"" : "string";
+    return h.living ? h.cls->name + " object" : "object";
+}
+
+std::string origin(const Held& h)
+{
+    std::string out;
+    for (size_t i = 0; i < h.originCount; ++i)
+        out += (i ? ", " : "") + std::string(h.origins[i]);
+    if (h.moreOrigins) out += ", ...";
+    return out.empty() ? "(none)" : out;
 }
 
 void record(const void* handle, bool isString, const char* entry, long delta)
 {
     if (!handle) return;
-    Held& h = held()[handle];
-    if (h.what.empty()) {
-        h.isString = isString;
-        h.what = describe(handle, isString);
-    }
+    Held& h = records().at(handle);
+    if (h.count == 0) describe(h, handle, isString);  // a new record: held ones are not 0
     h.count += delta;
-    if (delta > 0 && h.origin.find(entry) == std::string::npos)
-        h.origin += (h.origin.empty() ? "" : ", ") + std::string(entry);
-    if (h.count == 0) held().erase(handle);
+    if (delta > 0) {
+        bool known = false;
+        for (size_t i = 0; i < h.originCount && !known; ++i)
+            known = std::strcmp(h.origins[i], entry) == 0;
+        if (!known && h.originCount < Held::kOrigins)
+            h.origins[h.originCount++] = entry;
+        else if (!known)
+            h.moreOrigins = true;
+    }
+    if (h.count == 0) records().drop(handle);
 }
 
 }  // namespace
@@ -63,15 +113,14 @@ void handedToHost(const void* handle)
 
 void resetBalance()
 {
-    held().clear();
+    records().held.clear();
 }
 
 std::vector<Imbalance> balance()
 {
     std::vector<Imbalance> out;
-    for (auto& [handle, h] : held())
-        out.push_back(
-            {handle, h.isString, h.what, h.count, h.origin.empty() ? "(none)" : h.origin});
+    for (auto& [handle, h] : records().held)
+        out.push_back({handle, h.isString, what(h), h.count, origin(h)});
     return out;
 }
 

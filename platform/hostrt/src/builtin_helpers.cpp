@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 namespace hostrt {
+
 ClassInfo* builtInClass(const char* name, const char* superclass)
 {
     ClassInfo info;

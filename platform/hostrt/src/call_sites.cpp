@@ -84,16 +84,11 @@ void callMethod(CallResult& r, CallPlan& p, Object* self, std::span<const Value>
     invoke(r, m.function, *p.interface, self, given, p.prepared);
 }
 
-std::string gone(Object* obj)
-{
-    return obj ? "an object that is gone" : "nil";
-}
-
 CallResult callInstance(CallPlan& p, Object* obj, std::span<const Value> args)
 {
     CallResult r;
     if (!obj || !isLive(obj)) {
-        r.error = "method \"" + p.name + "\" called on " + gone(obj);
+        r.error = "method \"" + p.name + "\" called on " + notLiving(obj);
         return r;
     }
     if (!p.parseError.empty()) {
@@ -126,7 +121,7 @@ CallResult construct(CallPlan& p, Object* obj, std::span<const Value> args)
 {
     CallResult r;
     if (!obj || !isLive(obj)) {
-        r.error = "Constructor called on " + gone(obj);
+        r.error = "Constructor called on " + notLiving(obj);
         return r;
     }
     lookUp(p, obj->cls);
@@ -163,7 +158,7 @@ CallResult assign(CallPlan& p, Object* obj, std::span<const Value> args)
 {
     CallResult r;
     if (!obj || !isLive(obj)) {
-        r.error = "assignment to \"" + p.name + "\" of " + gone(obj);
+        r.error = "assignment to \"" + p.name + "\" of " + notLiving(obj);
         return r;
     }
     if (args.size() != 1) {

@@ -193,6 +193,12 @@ void invoke(CallResult& r, void* fn, const CallInterface& ci, Object* self,
 // ---------------------------------------------------------------------------------------------
 // The plan of a call site (call_sites.cpp, property_calls.cpp).
 
+// How a message names a receiver that is nil or no longer living.
+inline std::string notLiving(const Object* receiver)
+{
+    return receiver ? "an object that is gone" : "nil";
+}
+
 struct CallPlan
 {
     enum class Target

@@ -65,7 +65,8 @@ bool getCount(Object* obj, PropValue& out)
 // Both methods answer their variant with a reference for the caller, or nil.
 Object* key(Object* dict, int32_t index)
 {
-    countMethodCall("Key");
+    static long& calls = methodCallCounter("Key");
+    ++calls;
     DictionaryState* d = dictOf(dict);
     if (!d || index < 0 || static_cast<size_t>(index) >= d->items.size()) return nullptr;
     Object* k = d->items[static_cast<size_t>(index)].first;
@@ -76,7 +77,8 @@ Object* key(Object* dict, int32_t index)
 
 Object* value(Object* dict, Object* k)
 {
-    countMethodCall("Value");
+    static long& calls = methodCallCounter("Value");
+    ++calls;
     DictionaryState* d = dictOf(dict);
     auto* item = d ? d->find(k) : nullptr;
     if (!item) return nullptr;

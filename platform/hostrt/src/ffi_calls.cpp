@@ -195,11 +195,10 @@ void invoke(CallResult& r, void* fn, const CallInterface& ci, Object* self,
         values[at] = &slots[at];
         ++at;
     }
+    Value def;
     for (size_t i = 0; i < ci.params.size(); ++i, ++at) {
-        if (i < given.size())
-            slots[at] = toSlot(given[i], ci.params[i], keep);
-        else
-            slots[at] = toSlot(defaultArgument(defaults->params[i].def, keep), ci.params[i], keep);
+        if (i >= given.size()) def = defaultArgument(defaults->params[i].def, keep);
+        slots[at] = toSlot(i < given.size() ? given[i] : def, ci.params[i], keep);
         values[at] = &slots[at];
     }
     r.called = true;

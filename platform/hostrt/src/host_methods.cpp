@@ -4,7 +4,9 @@
 #include "internal.h"
 
 #include <map>
+#include <optional>
 #include <set>
+#include <unordered_map>
 
 namespace hostrt {
 namespace {
@@ -41,9 +43,14 @@ long methodCallCount(std::string_view methodName)
     return it == methodCalls().end() ? 0 : it->second;
 }
 
+long& methodCallCounter(std::string_view methodName)
+{
+    return methodCalls()[lowerName(methodName)];
+}
+
 void countMethodCall(std::string_view methodName)
 {
-    ++methodCalls()[lowerName(methodName)];
+    ++methodCallCounter(methodName);
 }
 
 void hideMethod(std::string_view className, std::string_view methodName, bool hidden)
@@ -57,19 +64,46 @@ void hideMethod(std::string_view className, std::string_view methodName, bool hi
 
 namespace {
 
+// A declaration the plugin looks a method up by, parsed once: plugins pass the constant texts of
+// their code, so a look-up parses nothing and counts through a counter found once.
+struct Wanted
+{
+    std::optional<Declaration> decl;
+    long* lookups;
+};
+
+struct TextHash
+{
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+};
+
+const Wanted& wanted(const char* declaration)
+{
+    static std::unordered_map<std::string, Wanted, TextHash, std::equal_to<>> parsed;
+    std::string_view text = declaration;
+    if (auto it = parsed.find(text); it != parsed.end()) return it->second;
+    ParsedDeclaration p = parseDeclaration(text);
+    Wanted w{p ? std::optional<Declaration>(*p) : std::nullopt,
+             &methodLookups()[lowerName(p ? p->name : std::string(text))]};
+    return parsed.emplace(std::string(text), std::move(w)).first->second;
+}
+
+bool hidden(const ClassInfo* cls, const MethodInfo& m)
+{
+    return !hiddenMethods().empty() &&
+           hiddenMethods().count({lowerName(cls->name), lowerName(m.decl.name)});
+}
+
 void* loadObjectMethod(Object* obj, const char* declaration)
 {
     if (!obj || !declaration || !isLive(obj)) return nullptr;
-    ParsedDeclaration p = parseDeclaration(declaration);
-    ++methodLookups()[lowerName(p ? p->name : std::string(declaration))];
-    if (!p) return nullptr;
+    const Wanted& w = wanted(declaration);
+    ++*w.lookups;
+    if (!w.decl) return nullptr;
     for (const ClassInfo* c = obj->cls; c; c = c->superclass)
         for (const MethodInfo& m : c->methods)
-            if (sameSignature(m.decl, *p)) {
-                if (hiddenMethods().count({lowerName(c->name), lowerName(m.decl.name)}))
-                    return nullptr;
-                return m.function;
-            }
+            if (sameSignature(m.decl, *w.decl)) return hidden(c, m) ? nullptr : m.function;
     return nullptr;
 }
 

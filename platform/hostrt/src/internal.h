@@ -28,8 +28,9 @@ struct GlobalMethod
     GlobalMethod(const char* declaration, void* function);
 };
 
-// Host methods count their calls by name.
+// Host methods count their calls by name; a method called often keeps its counter.
 void countMethodCall(std::string_view methodName);
+long& methodCallCounter(std::string_view methodName);
 
 // Property access once the property is found (obj living): what getProperty and setProperty do
 // after their look-up. The read count of a name, which getProperty adds to.

@@ -1,19 +1,19 @@
 // Host objects: making them (header filled, instance data zero-filled, constructor callbacks
 // run), references and death at zero, liveness, and the entries through which the plugin makes,
 // locks and unlocks them ("PluginNewInstance", "REALLockObject", "REALUnlockObject").
+#include "address_set.h"
 #include "internal.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <unordered_set>
 
 namespace hostrt {
 namespace {
 
-std::unordered_set<const void*>& liveObjects()
+AddressSet& liveObjects()
 {
-    static std::unordered_set<const void*> live;
+    static AddressSet live;
     return live;
 }
 

@@ -79,7 +79,7 @@ bool toProp(const Value& v, const HostType& t, PropValue& p, std::vector<Ref>& k
 const PropertyInfo* propertyOf(CallPlan& p, Object* o, CallResult& r)
 {
     if (!o || !isLive(o)) {
-        r.error = "property \"" + p.name + "\" of " + (o ? "an object that is gone" : "nil");
+        r.error = "property \"" + p.name + "\" of " + notLiving(o);
         return nullptr;
     }
     if (!p.looked || p.cls != o->cls) {

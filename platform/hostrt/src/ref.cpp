@@ -5,6 +5,7 @@
 #include <utility>
 
 namespace hostrt {
+
 Ref Ref::adopt(Object* obj)
 {
     Ref r;

@@ -1,17 +1,17 @@
 // Host strings: the record older hosts read, references, the ready Core Foundation string, and
 // the string entries ("REALBuildString", "PluginGetStringData", "StringGetCString", ...).
+#include "address_set.h"
 #include "internal.h"
 
 #include <cstdlib>
 #include <cstring>
-#include <unordered_set>
 
 namespace hostrt {
 namespace {
 
-std::unordered_set<const void*>& liveStrings()
+AddressSet& liveStrings()
 {
-    static std::unordered_set<const void*> live;
+    static AddressSet live;
     return live;
 }
 

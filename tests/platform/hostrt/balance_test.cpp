@@ -50,6 +50,32 @@ TEST_F(HostTest, ReportsStringsByTheirBytesAndOverReleases)
     hostrt::resetBalance();
 }
 
+// Records given back are used again: what a new record reports is only its own.
+TEST_F(HostTest, AReferenceTakenAfterOthersWereGivenBackReportsOnlyItself)
+{
+    auto lockObject = entry<void (*)(Object*)>("REALLockObject");
+    auto unlockObject = entry<void (*)(Object*)>("REALUnlockObject");
+    auto lockString = entry<void (*)(String*)>("REALLockString");
+    auto unlockString = entry<void (*)(String*)>("REALUnlockString");
+    Ref d = hostrt::makeDictionary({});
+    for (int i = 0; i < 3; ++i) {
+        lockObject(d.object());
+        unlockObject(d.object());
+    }
+    Ref s = hostrt::makeString("later");
+    lockString(s.string());
+    EXPECT_EQ(
+        imbalanceReport(),
+        "the plugin kept 1 reference(s) on string \"later\" (taken through REALLockString)\n");
+    unlockString(s.string());
+    lockObject(d.object());
+    EXPECT_EQ(
+        imbalanceReport(),
+        "the plugin kept 1 reference(s) on Dictionary object (taken through REALLockObject)\n");
+    unlockObject(d.object());
+    EXPECT_EQ(imbalanceReport(), "");
+}
+
 TEST_F(HostTest, ReferencesHandedToTheHostAndTheTestsOwnDoNotCount)
 {
     auto newInstance = entry<Object* (*)(const char*)>("PluginNewInstance");

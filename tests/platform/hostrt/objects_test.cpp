@@ -120,6 +120,35 @@ TEST_F(HostTest, NewInstanceByClassNameHandsOutOneReferenceAndLocksAreReferences
     EXPECT_EQ(newInstance(nullptr), nullptr);
 }
 
+// Liveness is kept per address through many makes and deaths in a scattered order, so that
+// members of the same run of the live set come and go around each other.
+TEST_F(HostTest, EveryObjectIsLivingUntilItDiesWhateverOthersDoMeanwhile)
+{
+    size_t before = hostrt::liveObjectCount();
+    std::vector<Ref> refs;
+    std::vector<Object*> objects;
+    for (int i = 0; i < 3000; ++i) {
+        refs.push_back(hostrt::newInstance("Dictionary"));
+        objects.push_back(refs.back().object());
+    }
+    std::vector<bool> dead(objects.size(), false);
+    for (size_t step : {3, 2, 7}) {
+        for (size_t i = 0; i < refs.size(); i += step)
+            if (!dead[i]) {
+                refs[i] = Ref();
+                dead[i] = true;
+            }
+        size_t living = 0;
+        for (size_t i = 0; i < objects.size(); ++i) {
+            EXPECT_EQ(hostrt::isLive(objects[i]), !dead[i]) << "object " << i;
+            living += !dead[i];
+        }
+        EXPECT_EQ(hostrt::liveObjectCount(), before + living);
+    }
+    refs.clear();
+    EXPECT_EQ(hostrt::liveObjectCount(), before);
+}
+
 TEST_F(HostTest, ClassTestsFollowSuperclasses)
 {
     derivedClass();

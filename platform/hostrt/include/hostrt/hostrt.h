@@ -289,7 +289,8 @@ std::vector<Imbalance> balance();
 // The call layer marks an object or string the plugin returned to the host: its reference
 // passes to the host.
 void handedToHost(const void* handle);
-// Records for the balance (used by the entries).
+// Records for the balance (used by the entries); `entry` names the entry and lives for the
+// process (a literal).
 void pluginTook(const void* handle, bool isString, const char* entry);
 void pluginGave(const void* handle, bool isString, const char* entry);
 

@@ -2,10 +2,7 @@
 // only when the kinds of the arguments (or the receiver's class) change, the libffi call
 // interface is prepared once per declaration, and errors, exceptions and defaults come out of a
 // remembered call as they do from a call by name.
-#include "fixture_class.h"
-
-#include <balance.h>
-#include <hostrt/calls.h>
+#include "calls_test.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -19,17 +16,9 @@ using ::testing::HasSubstr;
 
 namespace {
 
-class CallSiteTest : public BalanceTest
+class CallSiteTest : public CallsTest
 {
   protected:
-    void SetUp() override
-    {
-        BalanceTest::SetUp();
-        fixture::registerAll();
-        obj = makeObject("CallsQOB");
-        ASSERT_TRUE(obj);
-    }
-
     // What a call by name answers, and what the site answers for the same call, agree.
     static void expectSame(const CallResult& byName, const CallResult& bySite, const char* what)
     {
@@ -39,8 +28,6 @@ class CallSiteTest : public BalanceTest
         EXPECT_EQ(bySite.value.kind(), byName.value.kind()) << what;
         EXPECT_EQ(bySite.value.number(), byName.value.number()) << what;
     }
-
-    Ref obj;
 };
 
 }  // namespace

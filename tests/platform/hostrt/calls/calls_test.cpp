@@ -1,34 +1,13 @@
 // Calling plugin methods by declaration: C types of every parameter kind, overload choice,
 // declared defaults, shared methods, constructors, assignment through a setter, properties,
 // exceptions handed back, and the autorelease pool around each call.
-#include "fixture_class.h"
-
-#include <balance.h>
-#include <hostrt/calls.h>
+#include "calls_test.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 using namespace hostrt;
 using ::testing::HasSubstr;
-
-namespace {
-
-class CallsTest : public BalanceTest
-{
-  protected:
-    void SetUp() override
-    {
-        BalanceTest::SetUp();
-        fixture::registerAll();
-        obj = makeObject("CallsQOB");
-        ASSERT_TRUE(obj);
-    }
-
-    Ref obj;
-};
-
-}  // namespace
 
 TEST_F(CallsTest, ScalarsCrossWithTheCTypesOfTheirDeclaration)
 {
