@@ -136,7 +136,7 @@ struct Classes
         block->constructor = &constructMemoryBlock;
         addProperty(block, "Size", "Integer", &getSize);
 
-        // The host's run-time errors. "RuntimeException" is registered by exceptions.cpp, whose
+        // The host's run-time errors. "RuntimeException" is registered by exception_classes.cpp, whose
         // objects are initialised before this file's.
         for (const char* name : {"TypeMismatchException", "StackOverflowException",
                                  "DivisionByZeroException", "KeyNotFoundException"})
