@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "host/host.h"
+#include "host/records.h"
 
 // What a conversion must give back to the host when it leaves, by any way.
 struct rbData
@@ -21,12 +21,24 @@ struct rbData
     bool ownsStringData = false;        // stringData must be given back
     const void* bytes = nullptr;        // the bytes to convert
     uint32_t byteLength = 0;
+    REALobject pathEntry = nullptr;  // a container the holder put on the conversion path
 
     rbData() = default;
     rbData(const rbData&) = delete;
     rbData& operator=(const rbData&) = delete;
     ~rbData();
 };
+
+// How deep host containers (dictionaries and arrays) nest in one conversion.
+constexpr int kMaxConversionDepth = 256;
+
+// Puts a host container (a dictionary or an array) on the path of the conversion now running, for
+// as long as the holder lives. False when the container is already on the path (it holds itself,
+// directly or further down) or the path is kMaxConversionDepth long: the container then converts
+// as nil, which the container around it stores as NSNull.
+bool enterPath(rbData& holder, REALobject container);
+// Takes the innermost container off the path; the holder does it when it goes.
+void leavePath(REALobject container);
 
 // Lock a host object or string and let the holder give the lock back; when the host has no lock
 // entry the value is neither locked nor held.
@@ -40,7 +52,7 @@ id NewNSString(REALstring string);
 id NewNSDate(REALdate date);
 
 // A host Dictionary as an autoreleased NSDictionary (NSMutableDictionary when it has items), or
-// nil.
+// nil (also when it is met again inside itself, see enterPath).
 id NewNSDictionary(REALdictionary dictionary);
 
 // The host's variant type code of a value.

@@ -4,6 +4,7 @@
 #include <Foundation/Foundation.h>
 
 #include "convert/convert.h"
+#include "host/wrappers.h"
 
 using namespace objc::literals;
 
@@ -34,6 +35,8 @@ id NewNSDictionary(REALdictionary dictionary)
 {
     if (!dictionary) return nil;
     auto* object = reinterpret_cast<REALobject>(dictionary);
+    rbData onPath;
+    if (!enterPath(onPath, object)) return nil;
     int32_t count = 0;
     REALGetPropValueInt32(object, "Count", &count);
     if (count <= 0) return objc::send<id>("NSDictionary"_cls, "dictionary"_sel);

@@ -10,6 +10,8 @@
 #include <iterator>
 
 #include "convert/convert.h"
+#include "host/siblings.h"
+#include "host/wrappers.h"
 
 using namespace objc::literals;
 

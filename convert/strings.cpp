@@ -5,8 +5,11 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "convert/convert.h"
+#include "host/registration.h"
+#include "host/wrappers.h"
 
 using namespace objc::literals;
 
@@ -18,6 +21,20 @@ constexpr uint32_t kUTF16Encoding = 0x0100;
 // Byte offsets of the string record that hosts before 2013.0 let plugins read directly.
 constexpr size_t kRecordStorage = 4;
 constexpr size_t kRecordLength = 12;
+
+// UTF-16 code units in the machine's order. The host's bytes need not be aligned for UniChar
+// (a string record's characters start at an odd address), so misaligned ones are read through
+// an aligned copy.
+CFStringRef stringOfCharacters(const void* bytes, uint32_t count)
+{
+    if (reinterpret_cast<uintptr_t>(bytes) % alignof(UniChar) == 0)
+        return CFStringCreateWithCharacters(kCFAllocatorDefault, static_cast<const UniChar*>(bytes),
+                                            static_cast<CFIndex>(count));
+    std::vector<UniChar> units(count + 1);  // never empty, so data() is never null
+    std::memcpy(units.data(), bytes, count * sizeof(UniChar));
+    return CFStringCreateWithCharacters(kCFAllocatorDefault, units.data(),
+                                        static_cast<CFIndex>(count));
+}
 
 // The host's LenB, kept once obtained.
 REALproc hostLenB()
@@ -88,6 +105,10 @@ void lockInto(rbData& holder, REALstring string)
 
 rbData::~rbData()
 {
+    if (pathEntry) {
+        leavePath(pathEntry);
+        pathEntry = nullptr;
+    }
     if (lockedString) {
         REALUnlockString(lockedString);
         lockedString = nullptr;
@@ -136,12 +157,13 @@ id NewNSString(REALstring string)
         // No bytes could be obtained: there is no string to build.
         if (data.bytes) {
             if (encoding == kUTF16Encoding)
-                result = CFStringCreateWithCharacters(kCFAllocatorDefault,
-                                                      static_cast<const UniChar*>(data.bytes),
-                                                      static_cast<CFIndex>(data.byteLength / 2));
+                result = stringOfCharacters(data.bytes, data.byteLength / 2);
+            // Every other encoding by length, not up to a zero: UTF-16 and UTF-32 bytes hold
+            // zeros, and so may a string.
             else
-                result = CFStringCreateWithCString(kCFAllocatorDefault,
-                                                   static_cast<const char*>(data.bytes), encoding);
+                result = CFStringCreateWithBytes(
+                    kCFAllocatorDefault, static_cast<const UInt8*>(data.bytes),
+                    static_cast<CFIndex>(data.byteLength), encoding, false);
         }
     }
     return result ? objc_autorelease((id)result) : nil;

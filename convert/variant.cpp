@@ -7,6 +7,8 @@
 #include <type_traits>
 
 #include "convert/convert.h"
+#include "host/registration.h"
+#include "host/wrappers.h"
 
 using namespace objc::literals;
 
@@ -35,7 +37,7 @@ id numberWithBool(BOOL v)
 {
     return objc::send<id>("NSNumber"_cls, "numberWithBool:"_sel, v);
 }
-id null()
+id nsNull()
 {
     return objc::send<id>("NSNull"_cls, "null"_sel);
 }
@@ -86,12 +88,12 @@ id doubleNumber(REALobject value)
 }
 
 // Only the low 8 bits of the integer become the BOOL.
-id boolean(REALobject value)
+id booleanNumber(REALobject value)
 {
     return numberWithBool(static_cast<BOOL>(readInt32(value)));
 }
 
-id string(REALobject value)
+id stringOfVariant(REALobject value)
 {
     rbData held;
     if (hostHas(HostEntry::VariantToString)) {
@@ -105,7 +107,7 @@ id string(REALobject value)
     return result ? result : emptyString();
 }
 
-id date(REALobject value)
+id dateOfVariant(REALobject value)
 {
     REALobject handle = nullptr;
     if (!REALGetPropValueObject(value, "DateValue", &handle)) return nil;
@@ -127,79 +129,67 @@ const unsigned char* elementStorage(REALarray array)
     return storage;
 }
 
-// Element kinds: how an element is read, converted and given back.
-struct Int32Elements
+// An element kind: the array's element reader, the conversion of an element, and for handle
+// kinds the object that stands in for an element that converts to nil.
+template <auto read, auto convert, id (*substitute)() = nullptr>
+struct Elements
 {
-    using Element = int32_t;
-    static Element get(REALarray a, int32_t i) { return REALGetArrayValueInt32(a, i); }
-    static id convert(Element e) { return numberWithLong(e); }
-};
-struct Int64Elements
-{
-    using Element = int64_t;
-    static Element get(REALarray a, int32_t i) { return REALGetArrayValueInt64(a, i); }
-    static id convert(Element e) { return numberWithLongLong(e); }
-};
-struct SingleElements
-{
-    using Element = float;
-    static Element get(REALarray a, int32_t i) { return REALGetArrayValueSingle(a, i); }
-    static id convert(Element e) { return numberWithFloat(e); }
-};
-struct DoubleElements
-{
-    using Element = double;
-    static Element get(REALarray a, int32_t i) { return REALGetArrayValueDouble(a, i); }
-    static id convert(Element e) { return numberWithDouble(e); }
-};
-struct BooleanElements
-{
-    using Element = uint8_t;
-    static Element get(REALarray a, int32_t i) { return REALGetArrayValueUInt8(a, i); }
-    static id convert(Element e) { return numberWithBool(static_cast<BOOL>(e)); }
-};
-struct DateElements
-{
-    using Element = REALobject;
-    static Element get(REALarray a, int32_t i) { return REALGetArrayValueObject(a, i); }
-    static id convert(Element e) { return NewNSDate(reinterpret_cast<REALdate>(e)); }
-    static id orElse() { return null(); }
-};
-struct StringElements
-{
-    using Element = REALstring;
-    static Element get(REALarray a, int32_t i) { return REALGetArrayValueString(a, i); }
-    static id convert(Element e) { return NewNSString(e); }
-    static id orElse() { return emptyString(); }
-};
-struct ObjectElements
-{
-    using Element = REALobject;
-    static Element get(REALarray a, int32_t i) { return REALGetArrayValueObject(a, i); }
-    static id convert(Element e) { return GetVariantAsNSObject(e); }
-    static id orElse() { return null(); }
+    using Element = decltype(read(REALarray{}, 0));
+    static Element get(REALarray a, int32_t i) { return read(a, i); }
+    static id converted(Element e)
+    {
+        id result = convert(e);
+        if constexpr (substitute != nullptr)
+            if (!result) result = substitute();
+        return result;
+    }
 };
 
-// Handle elements are held by the holder, which gives them back after the append; the direct
-// path takes the lock that the getter path receives with the handle.
-template <class Element>
-void hold(rbData& held, Element element, bool lockFirst)
+id numberWithByte(uint8_t v)
 {
-    if constexpr (std::is_same_v<Element, REALobject> || std::is_same_v<Element, REALstring>) {
-        if (!element) return;
-        if (lockFirst) return lockInto(held, element);
-        if constexpr (std::is_same_v<Element, REALobject>)
-            held.lockedObject = element;
-        else
-            held.lockedString = element;
-    }
+    return numberWithBool(static_cast<BOOL>(v));
+}
+id dateOfHandle(REALobject e)
+{
+    return NewNSDate(reinterpret_cast<REALdate>(e));
+}
+
+using Int32Elements = Elements<REALGetArrayValueInt32, numberWithLong>;
+using Int64Elements = Elements<REALGetArrayValueInt64, numberWithLongLong>;
+using SingleElements = Elements<REALGetArrayValueSingle, numberWithFloat>;
+using DoubleElements = Elements<REALGetArrayValueDouble, numberWithDouble>;
+using BooleanElements = Elements<REALGetArrayValueUInt8, numberWithByte>;
+using DateElements = Elements<REALGetArrayValueObject, dateOfHandle, nsNull>;
+using StringElements = Elements<REALGetArrayValueString, NewNSString, emptyString>;
+using ObjectElements = Elements<REALGetArrayValueObject, GetVariantAsNSObject, nsNull>;
+
+template <class Element>
+constexpr bool isHandle =
+    std::is_same_v<Element, REALobject> || std::is_same_v<Element, REALstring>;
+
+// A handle element the getter handed out locked: the holder gives the lock back.
+template <class Element>
+void holdLocked(rbData& held, Element element)
+{
+    if constexpr (std::is_same_v<Element, REALobject>) held.lockedObject = element;
+    if constexpr (std::is_same_v<Element, REALstring>) held.lockedString = element;
+}
+
+// A handle element read straight from the storage: lock it, and the holder gives the lock back.
+template <class Element>
+void lockAndHold(rbData& held, Element element)
+{
+    if constexpr (isHandle<Element>)
+        if (element) lockInto(held, element);
 }
 
 template <class Kind>
-id array(REALobject value)
+id arrayOfElements(REALobject value)
 {
     using Element = typename Kind::Element;
     auto array = reinterpret_cast<REALarray>(value);
+    rbData onPath;
+    if (!enterPath(onPath, value)) return nil;
     id result = objc::send<id>("NSMutableArray"_cls, "array"_sel);
     int32_t upper = REALGetArrayUBound(array);
     for (int32_t i = 0; i <= upper; ++i) {
@@ -209,15 +199,12 @@ id array(REALobject value)
         if (storage) {
             std::memcpy(&element, storage + static_cast<size_t>(i) * sizeof(Element),
                         sizeof(Element));
-            hold(held, element, true);
+            lockAndHold(held, element);
         } else {
             element = Kind::get(array, i);
-            hold(held, element, false);
+            holdLocked(held, element);
         }
-        id converted = Kind::convert(element);
-        if constexpr (std::is_pointer_v<Element>)
-            if (!converted) converted = Kind::orElse();
-        objc::send<void>(result, "addObject:"_sel, converted);
+        objc::send<void>(result, "addObject:"_sel, Kind::converted(element));
     }
     return result;
 }
@@ -238,24 +225,24 @@ constexpr Dispatch kDispatch[] = {
     {4, singleNumber},
     {5, doubleNumber},
     {6, doubleNumber},
-    {7, date},
-    {8, string},
+    {7, dateOfVariant},
+    {8, stringOfVariant},
     {9, GetObjectAsNSObject},
-    {11, boolean},
+    {11, booleanNumber},
     {16, int32Number},
-    {18, string},
-    {19, string},
-    {20, string},
-    {21, string},
-    {23, string},
-    {0x1002, array<Int32Elements>},
-    {0x1003, array<Int64Elements>},
-    {0x1004, array<SingleElements>},
-    {0x1005, array<DoubleElements>},
-    {0x1007, array<DateElements>},
-    {0x1008, array<StringElements>},
-    {0x1009, array<ObjectElements>},
-    {0x100B, array<BooleanElements>},
+    {18, stringOfVariant},
+    {19, stringOfVariant},
+    {20, stringOfVariant},
+    {21, stringOfVariant},
+    {23, stringOfVariant},
+    {0x1002, arrayOfElements<Int32Elements>},
+    {0x1003, arrayOfElements<Int64Elements>},
+    {0x1004, arrayOfElements<SingleElements>},
+    {0x1005, arrayOfElements<DoubleElements>},
+    {0x1007, arrayOfElements<DateElements>},
+    {0x1008, arrayOfElements<StringElements>},
+    {0x1009, arrayOfElements<ObjectElements>},
+    {0x100B, arrayOfElements<BooleanElements>},
 };
 
 }  // namespace

@@ -5,7 +5,7 @@
 namespace {
 
 template <class F>
-REALproc proc(F* function)
+REALproc toREALproc(F* function)
 {
     return reinterpret_cast<REALproc>(function);
 }
@@ -25,57 +25,57 @@ REALproperty Properties[] = {
 };
 
 REALmethodEntry Methods[] = {
-    {proc(stroke), nullptr, "stroke(path as NSBezierPathQOB)", kMethod, {}},
-    {proc(fill), nullptr, "fill(path as NSBezierPathQOB)", kMethod, {}},
-    {proc(addClip), nullptr, "addClip(path as NSBezierPathQOB)", kMethod, {}},
-    {proc(setClip), nullptr, "setClip(path as NSBezierPathQOB)", kMethod, {}},
-    {proc(fillRect), nullptr, "fillRect(r as NSRectQOB)", kMethod, {}},
-    {proc(strokeRect), nullptr, "strokeRect(r as NSRectQOB)", kMethod, {}},
-    {proc(clipRect), nullptr, "clipRect(r as NSRectQOB)", kMethod, {}},
-    {proc(boundingRectWithSize2), nullptr, "boundingRectWithSize(text as NSAttributedStringQOB, size as NSSizeQOB, options as integer = 0) as NSRectQOB", kMethod, {}},
-    {proc(drawWithRect), nullptr, "drawWithRect(text as NSAttributedStringQOB, rect as NSRectQOB, options as integer)", kMethod, {}},
-    {proc(drawInRect3), nullptr, "drawInRect(text as NSAttributedStringQOB, rect as NSRectQOB)", kMethod, {}},
-    {proc(drawAtPoint3), nullptr, "drawAtPoint(text as NSAttributedStringQOB, point as NSPointQOB)", kMethod, {}},
-    {proc(rbNSDrawWindowBackground), nullptr, "DrawWindowBackground(x as double, y as double, w as double, h as double)", kMethod, {}},
-    {proc(rbNSRectFillUsingOperation), nullptr, "fillRect(x as double, y as double, w as double, h as double, operation as integer)", kMethod, {}},
-    {proc(drawInRect2), nullptr, "drawInRect(text as string, rect as NSRectQOB, DicAttributes as dictionary = nil)", kMethod, {}},
-    {proc(drawAtPoint2), nullptr, "drawAtPoint(text as string, point as NSPointQOB, DicAttributes as dictionary = nil)", kMethod, {}},
-    {proc(sizeWithAttributes), nullptr, "sizeWithAttributes(text as string, DicAttributes as dictionary = nil) as NSSizeQOB", kMethod, {}},
-    {proc(boundingRectWithSize), nullptr, "boundingRectWithSize(text as string, size as NSSizeQOB, options as integer = 0, DicAttributes as dictionary = nil) as NSRectQOB", kMethod, {}},
-    {proc(drawAtPoint), nullptr, "drawAtPoint(image as NSImageQOB, x as double, y as double, sx as double, sy as double, sw as double, sh as double, Operation as integer, fraction as double)", kMethod, {}},
-    {proc(drawInRect), nullptr, "drawInRect(image as NSImageQOB, x as double, y as double, w as double, h as double, sx as double, sy as double, sw as double, sh as double, Operation as integer, fraction as double)", kMethod, {}},
-    {proc(rbNSRectFill), nullptr, "fillRect(x as double, y as double, w as double, h as double)", kMethod, {}},
-    {proc(rbNSFrameRect), nullptr, "drawRect(x as double, y as double, w as double, h as double)", kMethod, {}},
-    {proc(rbNSEraseRect), nullptr, "eraseRect(x as double, y as double, w as double, h as double)", kMethod, {}},
-    {proc(rbNSHighlightRect), nullptr, "highlightRect(x as double, y as double, w as double, h as double)", kMethod, {}},
-    {proc(setcolorWithDeviceWhite), nullptr, "SetColorBW(white as double, alpha as double = 1.0)", kMethod, {}},
-    {proc(setcolorWithDeviceHue), nullptr, "SetColorHSV(hue as double, saturation as double, brightness as double, alpha as double = 1.0)", kMethod, {}},
-    {proc(setcolorWithDeviceRed), nullptr, "SetColorRGB(red as double, green as double, blue as double, alpha as double = 1.0)", kMethod, {}},
-    {proc(setcolorWithDeviceCyan), nullptr, "SetColorCMYK(cyan as double, magenta as double, yellow as double, black as double, alpha as double = 1.0)", kMethod, {}},
-    {proc(setColor), nullptr, "setColor(c as NSColorQOB)", kMethod, {}},
-    {proc(setFill), nullptr, "setFillColor(c as NSColorQOB)", kMethod, {}},
-    {proc(setStroke), nullptr, "setStrokeColor(c as NSColorQOB)", kMethod, {}},
-    {proc(flushGraphics), nullptr, "flushGraphics", kMethod, {}},
-    {proc(saveGraphicsState), nullptr, "saveGraphicsState", kMethod, {}},
-    {proc(restoreGraphicsState), nullptr, "restoreGraphicsState", kMethod, {}},
-    {proc(isDrawingToScreen), nullptr, "isDrawingToScreen as boolean", kMethod, {}},
-    {proc(isFlipped), nullptr, "isFlipped as boolean", kMethod, {}},
-    {proc(graphicsPort), nullptr, "graphicsPort as variant", kMethod, {}},
-    {proc(shouldAntialias), proc(setShouldAntialias), "shouldAntialias as boolean", kMethod, {}},  // assignable
-    {proc(imageInterpolation), proc(setImageInterpolation), "imageInterpolation as integer", kMethod, {}},  // assignable
-    {proc(InvalidNSGraphics), nullptr, "invalidate", kMethod, {}},
-    {proc(Constructor), nullptr, "Constructor", kMethod, {}},
-    {proc(ConstructorNSWindow), nullptr, "Constructor(targetWindow as NSWindowQOB)", kMethod, {}},
-    {proc(ConstructorWindow), nullptr, "Constructor(targetWindow as window)", kWindow, {}},  // a host window
-    {proc(ConstructorNSView), nullptr, "Constructor(targetView as NSViewQOB)", kMethod, {}},
-    {proc(ConstructorNSImage), nullptr, "Constructor(targetImage as NSImageQOB)", kMethod, {}},
-    {proc(ConstructorNSBitmapImageRep), nullptr, "Constructor(targetImage as NSBitmapImageRepQOB)", kMethod, {}},
-    {proc(ScaleCoordinates), nullptr, "ScaleCoordinates(x as double, y as double)", kMethod, {}},
-    {proc(TranslateCoordinates), nullptr, "TranslateCoordinates(x as double, y as double)", kMethod, {}},
-    {proc(strokeLineFromPoint1), nullptr, "strokeLine(x1 as double, y1 as double, x2 as double, y2 as double)", kMethod, {}},
-    {proc(strokeLineFromPoint2), nullptr, "strokeLine(point1 as NSPointQOB, point2 as NSPointQOB)", kMethod, {}},
-    {proc(ConcatTransform), nullptr, "ConcatTransform(NSAffineTransform as variant)", kMethod, {}},
-    {proc(SetTransform), nullptr, "SetTransform(NSAffineTransform as variant)", kMethod, {}},
+    {toREALproc(stroke), nullptr, "stroke(path as NSBezierPathQOB)", kMethod, {}},
+    {toREALproc(fill), nullptr, "fill(path as NSBezierPathQOB)", kMethod, {}},
+    {toREALproc(addClip), nullptr, "addClip(path as NSBezierPathQOB)", kMethod, {}},
+    {toREALproc(setClip), nullptr, "setClip(path as NSBezierPathQOB)", kMethod, {}},
+    {toREALproc(fillRect), nullptr, "fillRect(r as NSRectQOB)", kMethod, {}},
+    {toREALproc(strokeRect), nullptr, "strokeRect(r as NSRectQOB)", kMethod, {}},
+    {toREALproc(clipRect), nullptr, "clipRect(r as NSRectQOB)", kMethod, {}},
+    {toREALproc(boundingRectWithSize2), nullptr, "boundingRectWithSize(text as NSAttributedStringQOB, size as NSSizeQOB, options as integer = 0) as NSRectQOB", kMethod, {}},
+    {toREALproc(drawWithRect), nullptr, "drawWithRect(text as NSAttributedStringQOB, rect as NSRectQOB, options as integer)", kMethod, {}},
+    {toREALproc(drawInRect3), nullptr, "drawInRect(text as NSAttributedStringQOB, rect as NSRectQOB)", kMethod, {}},
+    {toREALproc(drawAtPoint3), nullptr, "drawAtPoint(text as NSAttributedStringQOB, point as NSPointQOB)", kMethod, {}},
+    {toREALproc(rbNSDrawWindowBackground), nullptr, "DrawWindowBackground(x as double, y as double, w as double, h as double)", kMethod, {}},
+    {toREALproc(rbNSRectFillUsingOperation), nullptr, "fillRect(x as double, y as double, w as double, h as double, operation as integer)", kMethod, {}},
+    {toREALproc(drawInRect2), nullptr, "drawInRect(text as string, rect as NSRectQOB, DicAttributes as dictionary = nil)", kMethod, {}},
+    {toREALproc(drawAtPoint2), nullptr, "drawAtPoint(text as string, point as NSPointQOB, DicAttributes as dictionary = nil)", kMethod, {}},
+    {toREALproc(sizeWithAttributes), nullptr, "sizeWithAttributes(text as string, DicAttributes as dictionary = nil) as NSSizeQOB", kMethod, {}},
+    {toREALproc(boundingRectWithSize), nullptr, "boundingRectWithSize(text as string, size as NSSizeQOB, options as integer = 0, DicAttributes as dictionary = nil) as NSRectQOB", kMethod, {}},
+    {toREALproc(drawAtPoint), nullptr, "drawAtPoint(image as NSImageQOB, x as double, y as double, sx as double, sy as double, sw as double, sh as double, Operation as integer, fraction as double)", kMethod, {}},
+    {toREALproc(drawInRect), nullptr, "drawInRect(image as NSImageQOB, x as double, y as double, w as double, h as double, sx as double, sy as double, sw as double, sh as double, Operation as integer, fraction as double)", kMethod, {}},
+    {toREALproc(rbNSRectFill), nullptr, "fillRect(x as double, y as double, w as double, h as double)", kMethod, {}},
+    {toREALproc(rbNSFrameRect), nullptr, "drawRect(x as double, y as double, w as double, h as double)", kMethod, {}},
+    {toREALproc(rbNSEraseRect), nullptr, "eraseRect(x as double, y as double, w as double, h as double)", kMethod, {}},
+    {toREALproc(rbNSHighlightRect), nullptr, "highlightRect(x as double, y as double, w as double, h as double)", kMethod, {}},
+    {toREALproc(setcolorWithDeviceWhite), nullptr, "SetColorBW(white as double, alpha as double = 1.0)", kMethod, {}},
+    {toREALproc(setcolorWithDeviceHue), nullptr, "SetColorHSV(hue as double, saturation as double, brightness as double, alpha as double = 1.0)", kMethod, {}},
+    {toREALproc(setcolorWithDeviceRed), nullptr, "SetColorRGB(red as double, green as double, blue as double, alpha as double = 1.0)", kMethod, {}},
+    {toREALproc(setcolorWithDeviceCyan), nullptr, "SetColorCMYK(cyan as double, magenta as double, yellow as double, black as double, alpha as double = 1.0)", kMethod, {}},
+    {toREALproc(setColor), nullptr, "setColor(c as NSColorQOB)", kMethod, {}},
+    {toREALproc(setFill), nullptr, "setFillColor(c as NSColorQOB)", kMethod, {}},
+    {toREALproc(setStroke), nullptr, "setStrokeColor(c as NSColorQOB)", kMethod, {}},
+    {toREALproc(flushGraphics), nullptr, "flushGraphics", kMethod, {}},
+    {toREALproc(saveGraphicsState), nullptr, "saveGraphicsState", kMethod, {}},
+    {toREALproc(restoreGraphicsState), nullptr, "restoreGraphicsState", kMethod, {}},
+    {toREALproc(isDrawingToScreen), nullptr, "isDrawingToScreen as boolean", kMethod, {}},
+    {toREALproc(isFlipped), nullptr, "isFlipped as boolean", kMethod, {}},
+    {toREALproc(graphicsPort), nullptr, "graphicsPort as variant", kMethod, {}},
+    {toREALproc(shouldAntialias), toREALproc(setShouldAntialias), "shouldAntialias as boolean", kMethod, {}},  // assignable
+    {toREALproc(imageInterpolation), toREALproc(setImageInterpolation), "imageInterpolation as integer", kMethod, {}},  // assignable
+    {toREALproc(InvalidNSGraphics), nullptr, "invalidate", kMethod, {}},
+    {toREALproc(Constructor), nullptr, "Constructor", kMethod, {}},
+    {toREALproc(ConstructorNSWindow), nullptr, "Constructor(targetWindow as NSWindowQOB)", kMethod, {}},
+    {toREALproc(ConstructorWindow), nullptr, "Constructor(targetWindow as window)", kWindow, {}},  // a host window
+    {toREALproc(ConstructorNSView), nullptr, "Constructor(targetView as NSViewQOB)", kMethod, {}},
+    {toREALproc(ConstructorNSImage), nullptr, "Constructor(targetImage as NSImageQOB)", kMethod, {}},
+    {toREALproc(ConstructorNSBitmapImageRep), nullptr, "Constructor(targetImage as NSBitmapImageRepQOB)", kMethod, {}},
+    {toREALproc(ScaleCoordinates), nullptr, "ScaleCoordinates(x as double, y as double)", kMethod, {}},
+    {toREALproc(TranslateCoordinates), nullptr, "TranslateCoordinates(x as double, y as double)", kMethod, {}},
+    {toREALproc(strokeLineFromPoint1), nullptr, "strokeLine(x1 as double, y1 as double, x2 as double, y2 as double)", kMethod, {}},
+    {toREALproc(strokeLineFromPoint2), nullptr, "strokeLine(point1 as NSPointQOB, point2 as NSPointQOB)", kMethod, {}},
+    {toREALproc(ConcatTransform), nullptr, "ConcatTransform(NSAffineTransform as variant)", kMethod, {}},
+    {toREALproc(SetTransform), nullptr, "SetTransform(NSAffineTransform as variant)", kMethod, {}},
 };
 
 REALconstantEntry NSGraphicsConstants[] = {
@@ -108,13 +108,13 @@ REALconstantEntry NSGraphicsConstants[] = {
 };
 
 REALmethodEntry SharedMethods[] = {
-    {proc(graphicsContext), nullptr, "graphicsContext as NSGraphicsQOB", kMethod, {}},
-    {proc(graphicsContextWithCGContext), nullptr, "graphicsContextWithCGContext(targetCGContext as variant, initialFlippedState as boolean = false) as NSGraphicsQOB", kMethod, {}},
-    {proc(graphicsContextWithNSWindow), nullptr, "graphicsContextWithNSWindow(targetNSWindow as NSWindowQOB) as NSGraphicsQOB", kMethod, {}},
-    {proc(graphicsContextWithWindow), nullptr, "graphicsContextWithWindow(targetWindow as window) as NSGraphicsQOB", kWindow, {}},  // a host window
-    {proc(graphicsContextWithNSView), nullptr, "graphicsContextWithNSView(targetView as NSViewQOB) as NSGraphicsQOB", kMethod, {}},
-    {proc(graphicsContextWithNSImage), nullptr, "graphicsContextWithNSImage(targetImage as NSImageQOB) as NSGraphicsQOB", kMethod, {}},
-    {proc(graphicsContextWithNSBitmapImageRep), nullptr, "graphicsContextWithNSBitmapImageRep(targetImage as NSBitmapImageRepQOB) as NSGraphicsQOB", kMethod, {}},
+    {toREALproc(graphicsContext), nullptr, "graphicsContext as NSGraphicsQOB", kMethod, {}},
+    {toREALproc(graphicsContextWithCGContext), nullptr, "graphicsContextWithCGContext(targetCGContext as variant, initialFlippedState as boolean = false) as NSGraphicsQOB", kMethod, {}},
+    {toREALproc(graphicsContextWithNSWindow), nullptr, "graphicsContextWithNSWindow(targetNSWindow as NSWindowQOB) as NSGraphicsQOB", kMethod, {}},
+    {toREALproc(graphicsContextWithWindow), nullptr, "graphicsContextWithWindow(targetWindow as window) as NSGraphicsQOB", kWindow, {}},  // a host window
+    {toREALproc(graphicsContextWithNSView), nullptr, "graphicsContextWithNSView(targetView as NSViewQOB) as NSGraphicsQOB", kMethod, {}},
+    {toREALproc(graphicsContextWithNSImage), nullptr, "graphicsContextWithNSImage(targetImage as NSImageQOB) as NSGraphicsQOB", kMethod, {}},
+    {toREALproc(graphicsContextWithNSBitmapImageRep), nullptr, "graphicsContextWithNSBitmapImageRep(targetImage as NSBitmapImageRepQOB) as NSGraphicsQOB", kMethod, {}},
 };
 
 // clang-format on
@@ -136,8 +136,8 @@ REALclassDefinition NSGraphicsClass = {
     .superName = nullptr,
     .dataSize = sizeof(NSGraphicsData),
     .dataOffset = 0,  // written by the host at registration
-    .constructor = proc(NSGraphicsConstructor),
-    .destructor = proc(NSGraphicsDestructor),
+    .constructor = toREALproc(NSGraphicsConstructor),
+    .destructor = toREALproc(NSGraphicsDestructor),
     .properties = Properties,
     .propertyCount = count(Properties),
     .methods = Methods,

@@ -12,19 +12,23 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "host/host.h"
+#include "host/exceptions.h"
+#include "host/records.h"
+#include "host/registration.h"
 
 // The instance data of an NSGraphicsQOB object; the property table points at its fields.
 struct NSGraphicsData
 {
     NSGraphicsContext* Handle;  // retained; nil when the object has no context
     RBBoolean Valid;            // true while the object has a target
+    RBBoolean OwnerLocked;      // Owner carries the plugin's lock (a host may be unable to lock)
     REALobject Owner;           // the host object the context was made from, locked
     id FocusObject;             // the NSView or NSImage whose focus is locked, retained
 };
 static_assert(sizeof(NSGraphicsData) == 16);
 static_assert(offsetof(NSGraphicsData, Handle) == 0);
 static_assert(offsetof(NSGraphicsData, Valid) == 4);
+static_assert(offsetof(NSGraphicsData, OwnerLocked) == 5, "in the padding after Valid");
 static_assert(offsetof(NSGraphicsData, Owner) == 8);
 static_assert(offsetof(NSGraphicsData, FocusObject) == 12);
 
@@ -38,6 +42,22 @@ inline NSGraphicsData& graphicsData(REALobject instance)
 inline bool isValid(REALobject instance)
 {
     return graphicsData(instance).Valid != 0;
+}
+
+// Host doubles reach Cocoa as the nearest 4-byte float.
+inline CGFloat toCGFloat(double value)
+{
+    return static_cast<CGFloat>(value);
+}
+
+// The rectangle with origin (x, y) and size (w, h), and the point (x, y), from host doubles.
+inline NSRect rectFromDoubles(double x, double y, double w, double h)
+{
+    return NSMakeRect(toCGFloat(x), toCGFloat(y), toCGFloat(w), toCGFloat(h));
+}
+inline NSPoint pointFromDoubles(double x, double y)
+{
+    return NSMakePoint(toCGFloat(x), toCGFloat(y));
 }
 
 // The exception of every drawing method called on an object without a target.
@@ -84,24 +104,27 @@ void rbNSDrawWindowBackground(REALobject instance, double x, double y, double w,
 void strokeLineFromPoint1(REALobject instance, double x1, double y1, double x2, double y2);
 void strokeLineFromPoint2(REALobject instance, REALobject point1, REALobject point2);
 
-// Text.
+// Text. drawInRect, drawAtPoint and boundingRectWithSize are overloaded in the host language;
+// the suffix of each handler is fixed by the host contract, so each says which form it is.
 REALobject boundingRectWithSize2(REALobject instance, REALobject text, REALobject size,
-                                 int32_t options);
+                                 int32_t options);  // attributed string
 void drawWithRect(REALobject instance, REALobject text, REALobject rect, int32_t options);
-void drawInRect3(REALobject instance, REALobject text, REALobject rect);
-void drawAtPoint3(REALobject instance, REALobject text, REALobject point);
-void drawInRect2(REALobject instance, REALstring text, REALobject rect, REALdictionary attributes);
+void drawInRect3(REALobject instance, REALobject text, REALobject rect);    // attributed string
+void drawAtPoint3(REALobject instance, REALobject text, REALobject point);  // attributed string
+void drawInRect2(REALobject instance, REALstring text, REALobject rect,
+                 REALdictionary attributes);  // plain string
 void drawAtPoint2(REALobject instance, REALstring text, REALobject point,
-                  REALdictionary attributes);
+                  REALdictionary attributes);  // plain string
 REALobject sizeWithAttributes(REALobject instance, REALstring text, REALdictionary attributes);
 REALobject boundingRectWithSize(REALobject instance, REALstring text, REALobject size,
-                                int32_t options, REALdictionary attributes);
+                                int32_t options, REALdictionary attributes);  // plain string
 
 // Images and colours.
 void drawAtPoint(REALobject instance, REALobject image, double x, double y, double sx, double sy,
-                 double sw, double sh, int32_t operation, double fraction);
+                 double sw, double sh, int32_t operation, double fraction);  // image
 void drawInRect(REALobject instance, REALobject image, double x, double y, double w, double h,
-                double sx, double sy, double sw, double sh, int32_t operation, double fraction);
+                double sx, double sy, double sw, double sh, int32_t operation,
+                double fraction);  // image
 void setcolorWithDeviceWhite(REALobject instance, double white, double alpha);
 void setcolorWithDeviceHue(REALobject instance, double hue, double saturation, double brightness,
                            double alpha);

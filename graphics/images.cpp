@@ -4,16 +4,12 @@
 //
 // Every method tests the target first; the Cocoa messages run inside the guarded call.
 #include "graphics/graphics.h"
+#include "host/siblings.h"
 
 using namespace objc::literals;
 using objc::send;
 
 namespace {
-
-CGFloat f(double value)
-{
-    return static_cast<CGFloat>(value);
-}
 
 // [color set] for a colour made by a class message of NSColor with the given components.
 template <class... C>
@@ -21,7 +17,7 @@ void setDeviceColor(REALobject instance, SEL maker, C... components)
 {
     if (!isValid(instance)) return RaiseNoTarget();
     guarded([&] {
-        NSColor* color = send<NSColor*>("NSColor"_cls, maker, f(components)...);
+        NSColor* color = send<NSColor*>("NSColor"_cls, maker, toCGFloat(components)...);
         send<void>(color, "set"_sel);
     });
 }
@@ -35,31 +31,33 @@ void sendToColor(REALobject instance, REALobject c, SEL message)
 
 }  // namespace
 
+// drawAtPoint, image form.
 void drawAtPoint(REALobject instance, REALobject image, double x, double y, double sx, double sy,
                  double sw, double sh, int32_t operation, double fraction)
 {
     if (!isValid(instance)) return RaiseNoTarget();
     NSImage* picture = siblingHandle<NSImage*>(image);
     if (!picture) return;
-    NSPoint at = NSMakePoint(f(x), f(y));
-    NSRect from = NSMakeRect(f(sx), f(sy), f(sw), f(sh));
+    NSPoint at = pointFromDoubles(x, y);
+    NSRect from = rectFromDoubles(sx, sy, sw, sh);
     guarded([&] {
         send<void>(picture, "drawAtPoint:fromRect:operation:fraction:"_sel, at, from,
-                   static_cast<NSCompositingOperation>(operation), f(fraction));
+                   static_cast<NSCompositingOperation>(operation), toCGFloat(fraction));
     });
 }
 
+// drawInRect, image form.
 void drawInRect(REALobject instance, REALobject image, double x, double y, double w, double h,
                 double sx, double sy, double sw, double sh, int32_t operation, double fraction)
 {
     if (!isValid(instance)) return RaiseNoTarget();
     NSImage* picture = siblingHandle<NSImage*>(image);
     if (!picture) return;
-    NSRect to = NSMakeRect(f(x), f(y), f(w), f(h));
-    NSRect from = NSMakeRect(f(sx), f(sy), f(sw), f(sh));
+    NSRect to = rectFromDoubles(x, y, w, h);
+    NSRect from = rectFromDoubles(sx, sy, sw, sh);
     guarded([&] {
         send<void>(picture, "drawInRect:fromRect:operation:fraction:"_sel, to, from,
-                   static_cast<NSCompositingOperation>(operation), f(fraction));
+                   static_cast<NSCompositingOperation>(operation), toCGFloat(fraction));
     });
 }
 

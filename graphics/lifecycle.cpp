@@ -4,7 +4,12 @@
 // An object takes a target in fixed steps: Valid set, the context retained into Handle, the
 // target host object locked into Owner, the focused view or image retained into FocusObject.
 // invalidate and the destructor undo them in the same order.
+#include <exception>
+#include <utility>
+
 #include "graphics/graphics.h"
+#include "host/siblings.h"
+#include "host/wrappers.h"
 
 using namespace objc::literals;
 using objc::send;
@@ -34,11 +39,17 @@ void makeCurrent(NSGraphicsContext* context)
     send<void>("NSGraphicsContext"_cls, "setCurrentContext:"_sel, context);
 }
 
-// Locks the focus of a view or image and answers the context that became current.
+// Locks the focus of a view or image and answers the context that became current. When asking
+// for the context raises, the focus is unlocked before the exception passes on.
 NSGraphicsContext* lockFocus(id target)
 {
     send<void>(target, "lockFocus"_sel);
-    return currentContext();
+    try {
+        return currentContext();
+    } catch (...) {
+        send<void>(target, "unlockFocus"_sel);
+        throw;
+    }
 }
 
 NSWindow* windowOf(REALwindow window)
@@ -54,30 +65,38 @@ void takeContext(REALobject instance, NSGraphicsContext* context, REALobject own
     data.Valid = true;
     data.Handle = static_cast<NSGraphicsContext*>(objc_retain(context));
     if (owner) {
+        // Without the lock entry the owner is kept unlocked, and so never unlocked either.
+        data.OwnerLocked = hostHas(HostEntry::REALLockObject);
         REALLockObject(owner);
         data.Owner = owner;
     }
     if (focus) data.FocusObject = objc_retain(focus);
 }
 
+// The steps of invalidate and the destructor. Every step runs even when unlockFocus raises; its
+// exception then passes on once the owner is unlocked. The fields are cleared first, so the
+// object counts as released whatever happens after.
 void releaseTarget(REALobject instance)
 {
     if (!instance) return;
     NSGraphicsData& data = graphicsData(instance);
     data.Valid = false;
-    if (data.Handle) {
-        objc_release(data.Handle);
-        data.Handle = nil;
+    NSGraphicsContext* context = std::exchange(data.Handle, nil);
+    id focus = std::exchange(data.FocusObject, nil);
+    REALobject owner = std::exchange(data.Owner, nullptr);
+    bool ownerLocked = std::exchange(data.OwnerLocked, false);
+    if (context) objc_release(context);
+    std::exception_ptr raised;
+    if (focus) {
+        try {
+            send<void>(focus, "unlockFocus"_sel);
+        } catch (...) {
+            raised = std::current_exception();
+        }
+        objc_release(focus);
     }
-    if (data.FocusObject) {
-        send<void>(data.FocusObject, "unlockFocus"_sel);
-        objc_release(data.FocusObject);
-        data.FocusObject = nil;
-    }
-    if (data.Owner) {
-        REALUnlockObject(data.Owner);
-        data.Owner = nullptr;
-    }
+    if (owner && ownerLocked) REALUnlockObject(owner);
+    if (raised) std::rethrow_exception(raised);
 }
 
 const char* const kNilObject = "NilObjectException";
@@ -98,6 +117,19 @@ REALobject newGraphicsObjectWith(NSGraphicsContext* context, REALobject owner = 
     return object;
 }
 
+// Runs a step of a factory after it made its object; when the step raises, the new object is
+// given back before the exception passes on.
+template <class Step>
+auto givingBackOnRaise(REALobject object, Step step) -> decltype(step())
+{
+    try {
+        return step();
+    } catch (...) {
+        REALUnlockObject(object);
+        throw;
+    }
+}
+
 // The view and image factories make the object first, so a failed creation locks no focus.
 REALobject newFocusedGraphicsObject(REALobject target, const char* nilMessage)
 {
@@ -108,7 +140,8 @@ REALobject newFocusedGraphicsObject(REALobject target, const char* nilMessage)
     }
     REALobject object = newGraphicsObject();
     if (!object) return nullptr;
-    takeContext(object, lockFocus(focus), target, focus);
+    NSGraphicsContext* context = givingBackOnRaise(object, [&] { return lockFocus(focus); });
+    takeContext(object, context, target, focus);
     return object;
 }
 
@@ -122,9 +155,14 @@ void NSGraphicsConstructor(REALobject instance)
     CocoaInit();
 }
 
+// Nothing may leave the destructor: an NSException is translated, any other exception object
+// raised by Cocoa is dropped.
 void NSGraphicsDestructor(REALobject instance)
 {
-    releaseTarget(instance);
+    try {
+        guarded([&] { releaseTarget(instance); });
+    } catch (const objc::Exception&) {
+    }
 }
 
 void InvalidNSGraphics(REALobject instance)
@@ -272,7 +310,7 @@ REALobject graphicsContextWithNSBitmapImageRep(REALobject targetImage)
     if (!context) return nullptr;
     REALobject object = newGraphicsObject();
     if (!object) return nullptr;
-    makeCurrent(context);
+    givingBackOnRaise(object, [&] { makeCurrent(context); });
     takeContext(object, context, targetImage);
     return object;
 }

@@ -4,17 +4,12 @@
 // The path and rectangle-object methods run CocoaInit first; every method makes its one AppKit
 // call inside the guarded call, so a Cocoa exception reaches the host as a host exception.
 #include "graphics/graphics.h"
+#include "host/siblings.h"
 
 using namespace objc::literals;
 using objc::send;
 
 namespace {
-
-NSRect rectOf(double x, double y, double w, double h)
-{
-    return NSMakeRect(static_cast<CGFloat>(x), static_cast<CGFloat>(y), static_cast<CGFloat>(w),
-                      static_cast<CGFloat>(h));
-}
 
 // [path message]: a nil path receives it as a message to nil.
 void sendToPath(REALobject instance, REALobject path, SEL message)
@@ -37,7 +32,7 @@ void callRectFunction(REALobject instance, void (*function)(NSRect), double x, d
                       double h)
 {
     if (!isValid(instance)) return RaiseNoTarget();
-    guarded([&] { function(rectOf(x, y, w, h)); });
+    guarded([&] { function(rectFromDoubles(x, y, w, h)); });
 }
 
 void strokeLineBetween(NSPoint from, NSPoint to)
@@ -103,7 +98,7 @@ void rbNSRectFillUsingOperation(REALobject instance, double x, double y, double 
 {
     if (!isValid(instance)) return;
     guarded([&] {
-        NSRectFillUsingOperation(rectOf(x, y, w, h),
+        NSRectFillUsingOperation(rectFromDoubles(x, y, w, h),
                                  static_cast<NSCompositingOperation>(operation));
     });
 }
@@ -111,14 +106,13 @@ void rbNSRectFillUsingOperation(REALobject instance, double x, double y, double 
 void rbNSDrawWindowBackground(REALobject instance, double x, double y, double w, double h)
 {
     if (!isValid(instance)) return;
-    guarded([&] { NSDrawWindowBackground(rectOf(x, y, w, h)); });
+    guarded([&] { NSDrawWindowBackground(rectFromDoubles(x, y, w, h)); });
 }
 
 void strokeLineFromPoint1(REALobject instance, double x1, double y1, double x2, double y2)
 {
     if (!isValid(instance)) return RaiseNoTarget();
-    strokeLineBetween(NSMakePoint(static_cast<CGFloat>(x1), static_cast<CGFloat>(y1)),
-                      NSMakePoint(static_cast<CGFloat>(x2), static_cast<CGFloat>(y2)));
+    strokeLineBetween(pointFromDoubles(x1, y1), pointFromDoubles(x2, y2));
 }
 
 void strokeLineFromPoint2(REALobject instance, REALobject point1, REALobject point2)

@@ -4,6 +4,8 @@
 // nothing: an invalidated object's nil Handle makes each a message to nil. The transform methods
 // act on the current graphics context and test Valid; they are not guarded.
 #include "graphics/graphics.h"
+#include "host/siblings.h"
+#include "host/wrappers.h"
 
 using namespace objc::literals;
 using objc::send;
@@ -40,7 +42,7 @@ void concatNew(REALobject instance, SEL change, double x, double y)
     if (!isValid(instance)) return;
     NSAffineTransform* transform =
         send<NSAffineTransform*>("NSAffineTransform"_cls, "transform"_sel);
-    send<void>(transform, change, static_cast<CGFloat>(x), static_cast<CGFloat>(y));
+    send<void>(transform, change, toCGFloat(x), toCGFloat(y));
     send<void>(transform, "concat"_sel);
 }
 

@@ -1,10 +1,13 @@
 // Text drawing: attributed strings of NSAttributedStringQOB objects, and plain host strings styled
 // by a host Dictionary of attributes, drawn into or measured in the current graphics context.
 //
-// Measurements come back as new NSRectQOB and NSSizeQOB objects. The string messages run inside
-// the guarded call; a measurement that raised returns nil.
+// Measurements come back as new NSRectQOB and NSSizeQOB objects. The string messages, and the
+// conversions of the plain forms, run inside the guarded call; a measurement that raised
+// returns nil.
 #include "convert/convert.h"
 #include "graphics/graphics.h"
+#include "host/siblings.h"
+#include "host/wrappers.h"
 
 using namespace objc::literals;
 using objc::send;
@@ -51,6 +54,7 @@ NSAttributedString* attributedText(REALobject instance, REALobject text)
 // ---------------------------------------------------------------------------------------------
 // Attributed strings.
 
+// boundingRectWithSize, attributed-string form.
 REALobject boundingRectWithSize2(REALobject instance, REALobject text, REALobject size,
                                  int32_t options)
 {
@@ -74,6 +78,7 @@ void drawWithRect(REALobject instance, REALobject text, REALobject rect, int32_t
     });
 }
 
+// drawInRect, attributed-string form.
 void drawInRect3(REALobject instance, REALobject text, REALobject rect)
 {
     NSAttributedString* string = attributedText(instance, text);
@@ -82,6 +87,7 @@ void drawInRect3(REALobject instance, REALobject text, REALobject rect)
     guarded([&] { send<void>(string, "drawInRect:"_sel, r); });
 }
 
+// drawAtPoint, attributed-string form.
 void drawAtPoint3(REALobject instance, REALobject text, REALobject point)
 {
     NSAttributedString* string = attributedText(instance, text);
@@ -91,41 +97,51 @@ void drawAtPoint3(REALobject instance, REALobject text, REALobject point)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Plain strings: neither the target nor the text is tested; a nil string draws nothing.
+// Plain strings: neither the target nor the text is tested; a nil string draws nothing. The text
+// and the attributes are converted inside the guarded call, since the conversions send Cocoa
+// messages of their own.
 
+// drawInRect, plain-string form.
 void drawInRect2(REALobject instance, REALstring text, REALobject rect, REALdictionary attributes)
 {
-    id string = NewNSString(text);
-    NSRect r = siblingValue<NSRect>(rect);
-    id dictionary = NewNSDictionary(attributes);
-    guarded([&] { send<void>(string, "drawInRect:withAttributes:"_sel, r, dictionary); });
+    guarded([&] {
+        id string = NewNSString(text);
+        NSRect r = siblingValue<NSRect>(rect);
+        id dictionary = NewNSDictionary(attributes);
+        send<void>(string, "drawInRect:withAttributes:"_sel, r, dictionary);
+    });
 }
 
+// drawAtPoint, plain-string form.
 void drawAtPoint2(REALobject instance, REALstring text, REALobject point, REALdictionary attributes)
 {
-    id string = NewNSString(text);
-    NSPoint p = siblingValue<NSPoint>(point);
-    id dictionary = NewNSDictionary(attributes);
-    guarded([&] { send<void>(string, "drawAtPoint:withAttributes:"_sel, p, dictionary); });
+    guarded([&] {
+        id string = NewNSString(text);
+        NSPoint p = siblingValue<NSPoint>(point);
+        id dictionary = NewNSDictionary(attributes);
+        send<void>(string, "drawAtPoint:withAttributes:"_sel, p, dictionary);
+    });
 }
 
 REALobject sizeWithAttributes(REALobject instance, REALstring text, REALdictionary attributes)
 {
-    id string = NewNSString(text);
-    id dictionary = NewNSDictionary(attributes);
-    return measure<NSSize>(
-        "NSSizeQOB", [&] { return send<NSSize>(string, "sizeWithAttributes:"_sel, dictionary); });
+    return measure<NSSize>("NSSizeQOB", [&] {
+        id string = NewNSString(text);
+        id dictionary = NewNSDictionary(attributes);
+        return send<NSSize>(string, "sizeWithAttributes:"_sel, dictionary);
+    });
 }
 
+// boundingRectWithSize, plain-string form.
 REALobject boundingRectWithSize(REALobject instance, REALstring text, REALobject size,
                                 int32_t options, REALdictionary attributes)
 {
-    id string = NewNSString(text);
-    NSSize bounds = siblingValue<NSSize>(size);
-    id dictionary = NewNSDictionary(attributes);
-    // A string that did not convert is not measured: its rectangle is four zeros.
-    if (!string) return newValueObject("NSRectQOB", NSRect{});
     return measure<NSRect>("NSRectQOB", [&] {
+        id string = NewNSString(text);
+        NSSize bounds = siblingValue<NSSize>(size);
+        id dictionary = NewNSDictionary(attributes);
+        // A string that did not convert is not measured: its rectangle is four zeros.
+        if (!string) return NSRect{};
         return send<NSRect>(string, "boundingRectWithSize:options:attributes:"_sel, bounds,
                             static_cast<NSStringDrawingOptions>(options), dictionary);
     });

@@ -1,6 +1,8 @@
 // The host entries: one name and one slot per entry. A slot is filled through gResolver on first
 // use and kept; while the host answers null the slot stays empty and is asked again next time.
-#include "host/host.h"
+#include <iterator>
+
+#include "host/entries.h"
 
 REALresolver gResolver = nullptr;
 

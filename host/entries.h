@@ -1,7 +1,16 @@
-// The table of host entries: each row is the entry's name in the host (also its identifier
-// here), its result type and its parameter types. host.h turns the table into HostEntry and the
-// wrappers; entries.cpp into the names and the slots that resolve each entry on first use.
+// The host entries: one table row per entry (its name in the host, also its identifier here, its
+// result type and its parameter types), the identifiers made from the table, and the one routine
+// that resolves an entry through gResolver. Each entry is resolved on first use and cached; while
+// the host lacks it, it is asked for again at the next use. entries.cpp holds the names and the
+// slots; wrappers.h the typed wrapper of each entry.
 #pragma once
+
+#include <CoreFoundation/CoreFoundation.h>
+#include <CoreServices/CoreServices.h>
+
+#include <utility>
+
+#include "host/records.h"
 
 // X(name, result, (parameters))
 #define QOB_HOST_ENTRIES(X)                                                      \
@@ -44,3 +53,58 @@
     X(memoryBlockGetSize, int32_t, (REALobject))                                 \
     X(REALFSRefFromFolderItem, RBBoolean, (REALobject, FSRef*, HFSUniStr255*))   \
     X(REALFSSpecFromFolderItem, RBBoolean, (FSSpec*, REALobject))
+
+// The resolver the host handed to REALPluginMain.
+extern REALresolver gResolver;
+
+enum class HostEntry
+{
+#define QOB_ENTRY_ID(name, result, params) name,
+    QOB_HOST_ENTRIES(QOB_ENTRY_ID)
+#undef QOB_ENTRY_ID
+        count
+};
+
+// The entry's address, resolved on first use and cached; null (and asked again next time) while
+// the host lacks it.
+void* resolveEntry(HostEntry entry);
+
+// True when the host offers the entry (resolving it now if need be).
+inline bool hostHas(HostEntry entry)
+{
+    return resolveEntry(entry) != nullptr;
+}
+
+namespace hostentry {
+template <HostEntry E>
+struct Signature;
+#define QOB_ENTRY_SIGNATURE(name, result, params) \
+    template <>                                   \
+    struct Signature<HostEntry::name>             \
+    {                                             \
+        using Result = result;                    \
+        using Function = result params;           \
+    };
+QOB_HOST_ENTRIES(QOB_ENTRY_SIGNATURE)
+#undef QOB_ENTRY_SIGNATURE
+
+// Calls entry E with args, or answers the zero of its result when the host lacks it.
+template <HostEntry E, class... A>
+typename Signature<E>::Result call(A... args)
+{
+    using S = Signature<E>;
+    auto f = reinterpret_cast<typename S::Function*>(resolveEntry(E));
+    if (!f) return typename S::Result();
+    return f(args...);
+}
+
+// Calls the function an entry handed out (an array getter, a global or object method), typed Fn,
+// or answers Fn's zero result when it is null.
+template <class Fn, class... A>
+auto callProc(REALproc proc, A... args)
+{
+    using R = decltype(std::declval<Fn*>()(args...));
+    if (!proc) return R();
+    return reinterpret_cast<Fn*>(proc)(args...);
+}
+}  // namespace hostentry

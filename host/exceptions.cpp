@@ -3,9 +3,11 @@
 // support on the NSException class prepare itself.
 #include <Foundation/Foundation.h>
 
+#include <cstring>
 #include <string>
 
-#include "host/host.h"
+#include "host/exceptions.h"
+#include "host/wrappers.h"
 
 using namespace objc::literals;
 using objc::send;
@@ -28,6 +30,14 @@ bool exceptionClassAnswers(SEL selector)
     return send<BOOL>("NSException"_cls, "respondsToSelector:"_sel, selector) != NO;
 }
 
+// The plugin's own messages are ASCII; a translated exception's text may hold any UTF-8.
+CFStringEncoding encodingOf(const char* text, size_t length)
+{
+    for (size_t i = 0; i < length; ++i)
+        if (static_cast<unsigned char>(text[i]) >= 0x80) return kCFStringEncodingUTF8;
+    return kCFStringEncodingASCII;
+}
+
 std::string utf8(id string)
 {
     const char* text = send<const char*>(string, "UTF8String"_sel);
@@ -42,7 +52,7 @@ void RaiseException(const char* className, const char* message, unsigned long er
     size_t length = message ? std::strlen(message) : 0;
     if (length >= 1 && length < 0x7FFFFFFF) {
         messageString = REALBuildString(message, static_cast<int32_t>(length));
-        if (messageString) REALSetStringEncoding(messageString, kCFStringEncodingASCII);
+        if (messageString) REALSetStringEncoding(messageString, encodingOf(message, length));
     }
 
     REALobject exception = REALnewInstance(className);

@@ -1,6 +1,7 @@
 // The plugin's one exported function: keep the resolver, learn the host's version, announce the
 // class-definition format, register NSGraphicsQOB.
-#include "host/host.h"
+#include "host/registration.h"
+#include "host/wrappers.h"
 
 extern "C" __attribute__((visibility("default"))) void REALPluginMain(REALresolver resolver)
 {

@@ -1,9 +1,11 @@
 // Registration of a class definition: as it stands for hosts that read the current layout, or
 // rewritten in place into the shorter legacy layout for hosts of control version 9.
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
-#include "host/host.h"
+#include "host/registration.h"
+#include "host/wrappers.h"
 
 double rbversion = 0.0;
 int32_t CurrentREALControlVersion = 0;
@@ -38,7 +40,7 @@ Legacy* shortenTable(const Current* table, int32_t count)
 }
 
 // True when a table that should have been converted was not: memory ran out.
-bool lost(const void* table, int32_t count, const void* converted)
+bool conversionFailed(const void* table, int32_t count, const void* converted)
 {
     return table && count > 0 && !converted;
 }
@@ -91,11 +93,12 @@ std::unique_ptr<REALclassDefinitionLegacy, FreeLegacy> legacyRecord(const REALcl
     r->sharedProperties = FixProperties(d.sharedProperties, d.sharedPropertyCount);
     r->sharedPropertyCount = d.sharedPropertyCount;
 
-    if (lost(d.properties, d.propertyCount, r->properties) ||
-        lost(d.methods, d.methodCount, r->methods) || lost(d.events, d.eventCount, r->events) ||
-        lost(d.constants, d.constantCount, r->constants) ||
-        lost(d.sharedMethods, d.sharedMethodCount, r->sharedMethods) ||
-        lost(d.sharedProperties, d.sharedPropertyCount, r->sharedProperties))
+    if (conversionFailed(d.properties, d.propertyCount, r->properties) ||
+        conversionFailed(d.methods, d.methodCount, r->methods) ||
+        conversionFailed(d.events, d.eventCount, r->events) ||
+        conversionFailed(d.constants, d.constantCount, r->constants) ||
+        conversionFailed(d.sharedMethods, d.sharedMethodCount, r->sharedMethods) ||
+        conversionFailed(d.sharedProperties, d.sharedPropertyCount, r->sharedProperties))
         return nullptr;
     return record;
 }

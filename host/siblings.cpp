@@ -1,5 +1,6 @@
 // The class test for host objects of sibling and built-in classes.
-#include "host/host.h"
+#include "host/siblings.h"
+#include "host/wrappers.h"
 
 bool isInstanceOf(REALobject o, const char* className)
 {

@@ -21,6 +21,8 @@
 
 #include "bench.h"
 #include "convert/convert.h"
+#include "host/entries.h"
+#include "host/registration.h"
 
 using namespace objc::literals;
 

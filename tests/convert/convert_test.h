@@ -13,6 +13,8 @@
 
 #include "balance.h"
 #include "convert/convert.h"
+#include "host/entries.h"
+#include "host/registration.h"
 
 class ConvertTest : public BalanceTest
 {

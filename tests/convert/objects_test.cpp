@@ -161,6 +161,8 @@ TEST_F(ObjectConversionFolderItemTest, TriesTheThreeWaysInOrder)
         }
         ASSERT_TRUE(isKindOf(url, "NSURL"));
         EXPECT_EQ(pathOf(url), folder_.string() + "/" + way.expectedLeaf);
+        EXPECT_FALSE(CFURLHasDirectoryPath(reinterpret_cast<CFURLRef>(url)))
+            << "the item is a file, and the name is appended as one";
         // The URL is the pool's alone.
         EXPECT_EQ(retainCount(url), 1u);
         drainPool();
@@ -466,6 +468,22 @@ TEST_F(ObjectConversionWithoutSiblingsTest, UnknownClassesDoNotMatchAndNothingIs
 
     Ref block = hostrt::makeMemoryBlock("still");
     EXPECT_EQ(summary(convert(block)), "data:still");
+}
+
+// A wrapper class that appears later is found by the next conversion.
+id wrapAsMarker(objc_class*, SEL, REALobject)
+{
+    return (id)NSStr("wrapped later");
+}
+
+TEST_F(ObjectConversionWithoutSiblingsTest, WrapperClassIsLookedUpAtEachConversion)
+{
+    Ref other = hostrt::newInstance("RuntimeException");
+    EXPECT_EQ(convert(other), nil);
+    Class wrapper = objc_allocateClassPair("NSObject"_cls, "QOBREALobjectWrapper", 0);
+    objc_registerClassPair(wrapper);
+    objc::addClassMethod<&wrapAsMarker>(wrapper, "wrap:");
+    EXPECT_EQ(summary(convert(other)), "'wrapped later'");
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 // Host strings and dates to NSString and NSCalendarDate, on hosts of every version.
 #include <objc/runtime.h>
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "convert_test.h"
+#include "host/wrappers.h"
 
 using namespace objc::literals;
 using hostrt::Ref;
@@ -60,7 +63,7 @@ struct Decoding
     const char* name;
     std::string bytes;
     uint32_t encoding;
-    const char* expected;  // UTF-8; null for nil
+    std::optional<std::string> expected;  // UTF-8; none for nil
 };
 
 const Decoding kDecodings[] = {
@@ -70,9 +73,13 @@ const Decoding kDecodings[] = {
     {"Latin1", "caf\xE9", kCFStringEncodingISOLatin1, "caf\xC3\xA9"},
     {"UTF16", std::string("h\0i\0", 4), 0x0100, "hi"},
     {"UTF16OddLengthLosesLastByte", std::string("h\0i\0!", 5), 0x0100, "hi"},
+    // Encodings whose bytes hold zeros, and a zero inside UTF-8, keep every character.
+    {"UTF16BE", std::string("\0h\0i", 4), kCFStringEncodingUTF16BE, "hi"},
+    {"UTF16LE", std::string("h\0i\0", 4), kCFStringEncodingUTF16LE, "hi"},
+    {"UTF8WithZero", std::string("a\0b", 3), kCFStringEncodingUTF8, std::string("a\0b", 3)},
     {"Empty", "", kCFStringEncodingUTF8, ""},
-    {"InvalidBytesGiveNil", "\xFF\xFE", kCFStringEncodingUTF8, nullptr},
-    {"InvalidASCIIGivesNil", "\x80", kCFStringEncodingASCII, nullptr},
+    {"InvalidBytesGiveNil", "\xFF\xFE", kCFStringEncodingUTF8, std::nullopt},
+    {"InvalidASCIIGivesNil", "\x80", kCFStringEncodingASCII, std::nullopt},
 };
 
 struct Path
@@ -117,7 +124,7 @@ TEST_P(NewNSStringDecodingTest, DecodesTheBytesByTheirEncoding)
         EXPECT_EQ(result, nil);
     } else {
         ASSERT_NE(result, nil);
-        EXPECT_EQ(text(result), decoding.expected);
+        EXPECT_EQ(text(result), *decoding.expected);
     }
     EXPECT_EQ(hostrt::references(s), 1) << "the caller's own reference is left alone";
 }
@@ -129,6 +136,43 @@ INSTANTIATE_TEST_SUITE_P(AllPaths, NewNSStringDecodingTest,
                              return std::string(std::get<0>(info.param).name) + "_" +
                                     std::get<1>(info.param).name;
                          });
+
+// Mac OS Roman as Apple documents it (ROMAN.TXT, with the euro sign at 0xDB): bytes below 0x80
+// are ASCII, and these are the characters of 0x80 to 0xFF.
+const uint16_t kMacRomanHighHalf[128] = {
+    0x00C4, 0x00C5, 0x00C7, 0x00C9, 0x00D1, 0x00D6, 0x00DC, 0x00E1,  // 0x80
+    0x00E0, 0x00E2, 0x00E4, 0x00E3, 0x00E5, 0x00E7, 0x00E9, 0x00E8,  // 0x88
+    0x00EA, 0x00EB, 0x00ED, 0x00EC, 0x00EE, 0x00EF, 0x00F1, 0x00F3,  // 0x90
+    0x00F2, 0x00F4, 0x00F6, 0x00F5, 0x00FA, 0x00F9, 0x00FB, 0x00FC,  // 0x98
+    0x2020, 0x00B0, 0x00A2, 0x00A3, 0x00A7, 0x2022, 0x00B6, 0x00DF,  // 0xA0
+    0x00AE, 0x00A9, 0x2122, 0x00B4, 0x00A8, 0x2260, 0x00C6, 0x00D8,  // 0xA8
+    0x221E, 0x00B1, 0x2264, 0x2265, 0x00A5, 0x00B5, 0x2202, 0x2211,  // 0xB0
+    0x220F, 0x03C0, 0x222B, 0x00AA, 0x00BA, 0x03A9, 0x00E6, 0x00F8,  // 0xB8
+    0x00BF, 0x00A1, 0x00AC, 0x221A, 0x0192, 0x2248, 0x2206, 0x00AB,  // 0xC0
+    0x00BB, 0x2026, 0x00A0, 0x00C0, 0x00C3, 0x00D5, 0x0152, 0x0153,  // 0xC8
+    0x2013, 0x2014, 0x201C, 0x201D, 0x2018, 0x2019, 0x00F7, 0x25CA,  // 0xD0
+    0x00FF, 0x0178, 0x2044, 0x20AC, 0x2039, 0x203A, 0xFB01, 0xFB02,  // 0xD8
+    0x2021, 0x00B7, 0x201A, 0x201E, 0x2030, 0x00C2, 0x00CA, 0x00C1,  // 0xE0
+    0x00CB, 0x00C8, 0x00CD, 0x00CE, 0x00CF, 0x00CC, 0x00D3, 0x00D4,  // 0xE8
+    0xF8FF, 0x00D2, 0x00DA, 0x00DB, 0x00D9, 0x0131, 0x02C6, 0x02DC,  // 0xF0
+    0x00AF, 0x02D8, 0x02D9, 0x02DA, 0x00B8, 0x02DD, 0x02DB, 0x02C7,  // 0xF8
+};
+
+TEST_F(NewNSStringTest, EveryMacOSRomanByteBecomesItsCharacter)
+{
+    std::string bytes;
+    for (int b = 0; b < 256; ++b)
+        bytes.push_back(static_cast<char>(b));
+    Ref s = hostrt::makeString(bytes, kCFStringEncodingMacRoman);
+    id result = NewNSString(handle(s));
+    ASSERT_NE(result, nil);
+    ASSERT_EQ(objc::send<NSUInteger>(result, "length"_sel), 256u);
+    for (unsigned b = 0; b < 256; ++b) {
+        const unichar expected = b < 0x80 ? unichar(b) : kMacRomanHighHalf[b - 0x80];
+        EXPECT_EQ(objc::send<unichar>(result, "characterAtIndex:"_sel, NSUInteger(b)), expected)
+            << "byte 0x" << std::hex << b;
+    }
+}
 
 TEST_F(NewNSStringTest, HostsFrom2013UseTheStringDataRecordAndGiveItBack)
 {

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "host/host.h"
+#include "host/registration.h"
 
 using namespace objc::literals;
 using objc::send;

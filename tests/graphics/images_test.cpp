@@ -171,6 +171,25 @@ TEST_F(ImagesTest, ColourComponentsGoInOrderWithAlphaDefaultingToOne)
     EXPECT_EQ(objc::trace::of("set").size(), 4u);
 }
 
+// HSB to RGB by the documented rule: with the hue's sector i = floor(6h) and f = 6h - i,
+// p = b(1 - s), q = b(1 - sf), t = b(1 - s(1 - f)), the sectors give (b, t, p), (q, b, p),
+// (p, b, t), (p, q, b), (t, p, b) and (b, p, q). Here s = 0.8, b = 1 and f = 0.5: b, q = t, p
+// are 1, 0.6 and 0.2, that is 255, 153 and 51.
+TEST_F(ImagesTest, HueFromEverySectorPaintsItsColour)
+{
+    const Pixel expected[6] = {
+        {255, 153, 51, 255}, {153, 255, 51, 255}, {51, 255, 153, 255},
+        {51, 153, 255, 255}, {153, 51, 255, 255}, {255, 51, 153, 255},
+    };
+    for (int sector = 0; sector < 6; ++sector) {
+        SCOPED_TRACE("sector " + std::to_string(sector));
+        const double hue = (sector + 0.5) / 6;
+        EXPECT_TRUE(quiet(hostrt::call(*g, "SetColorHSV", {hue, 0.8, 1.0})));
+        EXPECT_TRUE(quiet(hostrt::call(*g, "fillRect", {0.0, 0.0, 20.0, 20.0})));
+        EXPECT_EQ(pixel(10, 10), expected[sector]);
+    }
+}
+
 TEST_F(ImagesTest, FillColourIsSetLikeColourAndStrokeColourOnlyStrokes)
 {
     const Ref& green = color(0, 1, 0);

@@ -232,20 +232,16 @@ TEST_F(LifecycleTest, ConstructorNSImageDrawsIntoTheImage)
     EXPECT_EQ(appkit_testing::pixelAt(i, 5, 5), kRed);
 }
 
-TEST_F(LifecycleTest, ConstructorNSImageWithoutContextUnlocksFocusAndRaises)
+TEST_F(LifecycleTest, ConstructorNSImageOfSizeZeroTakesNoTarget)
 {
+    // AppKit raises NSImageCacheException from lockFocus on an image of size zero.
     NSImage* empty = image(0, 0);
     const Ref& target = wrap("NSImageQOB", empty);
     const Ref& g = hold(hostrt::makeObject("NSGraphicsQOB"));
-    objc::trace::start();
     CallResult r = hostrt::construct(g, {target});
-    EXPECT_TRUE(raisedNil(r, "No graphics context for this NSImage."));
+    EXPECT_FALSE(r.ok());
     EXPECT_TRUE(isNew(fieldsOf(g)));
     EXPECT_EQ(hostrt::references(target), 1);
-    std::vector<std::string> focus;
-    for (const objc::TraceRecord& t : objc::trace::records())
-        if (t.receiver == empty) focus.push_back(t.selector);
-    EXPECT_EQ(focus, (std::vector<std::string>{"lockFocus", "unlockFocus"}));
 }
 
 TEST_F(LifecycleTest, ConstructorNSBitmapImageRepMakesItsContextCurrent)
@@ -334,6 +330,31 @@ TEST_F(LifecycleTest, DestructorReleasesTargetAndNothingAfterInvalidate)
     EXPECT_TRUE(objc::trace::of("release").empty());
     EXPECT_TRUE(objc::trace::of("unlockFocus").empty());
     EXPECT_EQ(hostrt::references(target), 1);
+}
+
+// unlockFocus that raises stops no step: the view is released and the owner unlocked. The
+// exception passes out of invalidate; out of the destructor nothing may pass, so it is
+// translated there.
+TEST_F(LifecycleTest, ReleaseStepsAllRunWhenUnlockFocusRaises)
+{
+    const Ref& target = wrap("NSViewQOB", view(true));
+    const Ref& g = construct({target});
+    injectNSException("unlockFocus", "focus lost");
+    CallResult invalidated = hostrt::call(g, "invalidate");
+    EXPECT_TRUE(invalidated.cocoaException);
+    EXPECT_FALSE(invalidated.raised());
+    EXPECT_TRUE(isNew(fieldsOf(g)));
+    EXPECT_EQ(hostrt::references(target), 1);
+
+    Ref dying = hostrt::newObject("NSGraphicsQOB", {target}).owned;
+    ASSERT_EQ(hostrt::references(target), 2);
+    injectNSException("unlockFocus", "focus lost again");
+    dying = Ref();
+    EXPECT_EQ(hostrt::references(target), 1);
+    std::optional<hostrt::RaisedException> raised = hostrt::raisedException();
+    ASSERT_TRUE(raised);
+    EXPECT_EQ(raised->message, "focus lost again");
+    hostrt::clearRaisedException();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -456,6 +477,47 @@ TEST_F(LifecycleTest, ConstructorsAndFactoriesLetCocoaExceptionsPass)
     EXPECT_EQ(hostrt::references(target), 1);
 }
 
+// A Cocoa exception from lockFocus, or from currentContext after it, passes out of the view and
+// image constructors and factories; they give back the new object and the focus they took.
+TEST_F(LifecycleTest, FocusThatRaisesLeavesNothingTakenBehind)
+{
+    struct Case
+    {
+        const char* factory;  // null: the constructor
+        const char* targetClass;
+    } cases[] = {
+        {nullptr, "NSViewQOB"},
+        {nullptr, "NSImageQOB"},
+        {"graphicsContextWithNSView", "NSViewQOB"},
+        {"graphicsContextWithNSImage", "NSImageQOB"},
+    };
+    for (const char* failing : {"lockFocus", "currentContext"})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.factory ? c.factory : "Constructor") + " " + c.targetClass +
+                         ", " + failing + " raises");
+            id focus = std::string(c.targetClass) == "NSViewQOB" ? static_cast<id>(view(true))
+                                                                 : static_cast<id>(image(4, 4));
+            const Ref& target = wrap(c.targetClass, focus);
+            injectNSException(failing, "no focus");
+            objc::trace::start();
+            CallResult r = c.factory ? factory(c.factory, {target})
+                                     : hostrt::newObject("NSGraphicsQOB", {target});
+            hold(r.owned);
+            EXPECT_TRUE(r.cocoaException);
+            EXPECT_FALSE(r.raised());
+            size_t unlocks = 0;
+            for (const objc::TraceRecord& t : objc::trace::records())
+                unlocks += t.receiver == focus && t.selector == "unlockFocus";
+            EXPECT_EQ(unlocks, std::string(failing) == "lockFocus" ? 0u : 1u);
+            EXPECT_EQ(hostrt::references(target), 1);
+            if (r.owned) {
+                EXPECT_TRUE(isNew(fieldsOf(r.owned)));
+            }
+            EXPECT_TRUE(imbalanceReport().empty()) << imbalanceReport();
+            objc::trace::stop();
+        }
+}
+
 TEST_F(LifecycleTest, FactoriesAnswerNilWithoutNewInstanceAndLockNoFocus)
 {
     NSWindow* w = window();
@@ -500,10 +562,8 @@ TEST_F(LifecycleTest, OwnerIsStoredWithoutLockWhenTheHostCannotLock)
     EXPECT_TRUE(fieldsOf(g).valid);
     EXPECT_EQ(fieldsOf(g).owner, target.object());
     EXPECT_EQ(hostrt::references(target), 1);
-    // Unlocking is skipped the same way; the owner is still forgotten.
-    hostrt::removeEntry("REALUnlockObject");
+    // What was never locked is not unlocked, though the host can unlock; the owner is forgotten.
     EXPECT_TRUE(quiet(hostrt::call(g, "invalidate")));
-    hostrt::restoreEntry("REALUnlockObject");
     EXPECT_TRUE(isNew(fieldsOf(g)));
     EXPECT_EQ(hostrt::references(target), 1);
 }

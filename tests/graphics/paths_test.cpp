@@ -150,11 +150,35 @@ TEST_F(PathsTest, RectangleFunctionsPaintWhatAppKitPaints)
     EXPECT_EQ(pixel(6, 6), kRed);
 }
 
-TEST_F(PathsTest, HighlightRectInvertsWhatLiesUnderIt)
+// Each rectangle function takes the origin (x, y) and the size (w, h), in that order.
+TEST_F(PathsTest, RectangleFunctionsTakeOriginThenSize)
+{
+    const std::vector<Value> box = {2.0, 3.0, 7.0, 4.0};
+    struct Case
+    {
+        const char* declaration;
+        std::vector<Value> args;
+    } cases[] = {
+        {"fillRect(x as double, y as double, w as double, h as double)", box},
+        {"drawRect(x as double, y as double, w as double, h as double)", box},
+        {"eraseRect(x as double, y as double, w as double, h as double)", box},
+        {"highlightRect(x as double, y as double, w as double, h as double)", box},
+        {"fillRect(x as double, y as double, w as double, h as double, operation as integer)",
+         {2.0, 3.0, 7.0, 4.0, int32_t(1)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.declaration);
+        appkit_testing::fillPixels(bitmap(), kClear);
+        EXPECT_TRUE(quiet(hostrt::call(*g, c.declaration, c.args)));
+        EXPECT_TRUE(sameRect(appkit_testing::inkBounds(bitmap(), kClear), NSMakeRect(2, 3, 7, 4)));
+    }
+}
+
+TEST_F(PathsTest, HighlightRectFillsWithLightGrayOffTheScreen)
 {
     EXPECT_TRUE(quiet(hostrt::call(*g, "eraseRect", {0.0, 0.0, 20.0, 20.0})));
     EXPECT_TRUE(quiet(hostrt::call(*g, "highlightRect", {0.0, 0.0, 5.0, 5.0})));
-    EXPECT_EQ(pixel(2, 2), kBlack);
+    EXPECT_EQ(pixel(2, 2), (Pixel{170, 170, 170, 255}));
     EXPECT_EQ(pixel(7, 7), kWhite);
 }
 
@@ -245,9 +269,9 @@ TEST_F(GraphicsTest, DrawWindowBackgroundPaintsTheWindowsBackgroundColour)
     CallResult made = hostrt::newObject("NSGraphicsQOB", {wrap("NSViewQOB", view)});
     ASSERT_TRUE(quiet(made));
     const Ref& g = hold(made.owned);
-    EXPECT_TRUE(quiet(hostrt::call(g, "DrawWindowBackground", {0.0, 0.0, 4.0, 4.0})));
-    EXPECT_EQ(appkit_testing::pixelAt(window, 2, 2), kGreen);
-    EXPECT_EQ(appkit_testing::pixelAt(window, 6, 6), kClear);
+    EXPECT_TRUE(quiet(hostrt::call(g, "DrawWindowBackground", {1.0, 2.0, 5.0, 3.0})));
+    EXPECT_EQ(appkit_testing::pixelAt(window, 3, 3), kGreen);
+    EXPECT_TRUE(sameRect(appkit_testing::inkBounds(window, kClear), NSMakeRect(1, 2, 5, 3)));
 }
 
 }  // namespace

@@ -116,6 +116,31 @@ TEST_F(StateTest, QueriesAnswerForTheHandleNotTheCurrentContext)
     EXPECT_FALSE(hostrt::call(*g, "isFlipped").value.boolean());
 }
 
+TEST_F(StateTest, StateCommandsAndSettersGoToTheHandleNotTheCurrentContext)
+{
+    id handle = fieldsOf(*g).handle;
+    NSBitmapImageRep* elsewhere = keep(appkit_testing::makeBitmap(4, 4));
+    id current =
+        send<id>("NSGraphicsContext"_cls, "graphicsContextWithBitmapImageRep:"_sel, elsewhere);
+    send<void>("NSGraphicsContext"_cls, "setCurrentContext:"_sel, current);
+    objc::trace::start();
+    EXPECT_TRUE(quiet(hostrt::call(*g, "saveGraphicsState")));
+    EXPECT_TRUE(quiet(hostrt::call(*g, "restoreGraphicsState")));
+    EXPECT_TRUE(quiet(hostrt::call(*g, "flushGraphics")));
+    EXPECT_TRUE(quiet(hostrt::assign(*g, "shouldAntialias", false)));
+    EXPECT_TRUE(quiet(hostrt::assign(*g, "imageInterpolation", int32_t(2))));
+    objc::trace::stop();
+    for (const char* selector : {"saveGraphicsState", "restoreGraphicsState", "flushGraphics",
+                                 "setShouldAntialias:", "setImageInterpolation:"}) {
+        SCOPED_TRACE(selector);
+        std::vector<objc::TraceRecord> sent = objc::trace::of(selector);
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(sent[0].receiver, handle);
+    }
+    EXPECT_TRUE(send<BOOL>(current, "shouldAntialias"_sel));
+    EXPECT_FALSE(send<BOOL>(handle, "shouldAntialias"_sel));
+}
+
 TEST_F(StateTest, GuardedQueriesAnswerDefaultsAfterACocoaException)
 {
     const char* queries[] = {"isDrawingToScreen", "isFlipped", "shouldAntialias",
@@ -178,6 +203,22 @@ TEST_F(StateTest, GraphicsPortGivesANewHolderEachTime)
     first = CallResult();
     second = CallResult();
     EXPECT_EQ(port->retainCount_, before);
+}
+
+// A graphicsPort answer of another Core Foundation type is no Core Graphics context.
+void* stringAsPort(objc_object*, SEL)
+{
+    return const_cast<void*>(static_cast<const void*>(CFSTR("not a context")));
+}
+
+TEST_F(StateTest, GraphicsPortOfAnotherTypeGivesNil)
+{
+    objc::addMethod<&stringAsPort>("NSGraphicsContext"_cls, "graphicsPort");
+    hostrt::resetEntryCounts();
+    CallResult port = hostrt::call(*g, "graphicsPort");
+    EXPECT_TRUE(quiet(port));
+    EXPECT_TRUE(port.value.isNil());
+    EXPECT_EQ(hostrt::callCount("PluginNewInstance"), 0);
 }
 
 TEST_F(StateTest, ScalingTwiceConcatenatesTwoTransforms)

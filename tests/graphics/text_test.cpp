@@ -84,7 +84,9 @@ TEST_F(TextTest, AttributedFormsNeedATargetPlainFormsDoNot)
         SCOPED_TRACE(c.declaration);
         CallResult r = hostrt::call(invalid, c.declaration, c.args);
         EXPECT_TRUE(raisedNil(r, "No target for this NSGraphics"));
-        EXPECT_TRUE(r.value.isNil());
+        if (!r.method->decl.resultType.empty()) {
+            EXPECT_TRUE(r.value.isNil());
+        }
         // Valid is tested before the text.
         std::vector<Value> nilText = c.args;
         nilText[0] = Value::nilOf("NSAttributedStringQOB");
@@ -120,7 +122,9 @@ TEST_F(TextTest, AttributedFormsRaiseForMissingText)
             if (withOptions) args.push_back(int32_t(0));
             CallResult r = hostrt::call(*g, d, args);
             EXPECT_TRUE(raisedNil(r, "text is nil"));
-            EXPECT_TRUE(r.value.isNil());
+            if (!r.method->decl.resultType.empty()) {
+                EXPECT_TRUE(r.value.isNil());
+            }
         }
     }
 }
@@ -132,6 +136,8 @@ TEST_F(TextTest, AttributedMessagesReceiveTheirGeometryAndOptions)
     EXPECT_TRUE(quiet(hostrt::call(*g, "drawWithRect", {text, rect(1, 2, 30, 20), int32_t(33)})));
     EXPECT_TRUE(quiet(hostrt::call(*g, "drawInRect", {text, Value::nilOf("NSRectQOB")})));
     EXPECT_TRUE(quiet(hostrt::call(*g, "drawAtPoint", {text, Value::nilOf("NSPointQOB")})));
+    EXPECT_TRUE(quiet(hostrt::call(*g, "drawInRect", {text, rect(4, 5, 20, 10)})));
+    EXPECT_TRUE(quiet(hostrt::call(*g, "drawAtPoint", {text, point(6, 7)})));
     CallResult bounds = hostrt::call(*g, "boundingRectWithSize", {text, Value::nilOf("NSSizeQOB")});
     EXPECT_TRUE(quiet(bounds));
 
@@ -140,11 +146,13 @@ TEST_F(TextTest, AttributedMessagesReceiveTheirGeometryAndOptions)
     EXPECT_EQ(withRect[0].args,
               (std::vector<std::string>{describe(NSMakeRect(1, 2, 30, 20)), "33"}));
     std::vector<objc::TraceRecord> inRect = objc::trace::of("drawInRect:");
-    ASSERT_EQ(inRect.size(), 1u);
+    ASSERT_EQ(inRect.size(), 2u);
     EXPECT_EQ(inRect[0].args.at(0), describe(NSMakeRect(0, 0, 0, 0)));
+    EXPECT_EQ(inRect[1].args.at(0), describe(NSMakeRect(4, 5, 20, 10)));
     std::vector<objc::TraceRecord> atPoint = objc::trace::of("drawAtPoint:");
-    ASSERT_EQ(atPoint.size(), 1u);
+    ASSERT_EQ(atPoint.size(), 2u);
     EXPECT_EQ(atPoint[0].args.at(0), describe(NSMakePoint(0, 0)));
+    EXPECT_EQ(atPoint[1].args.at(0), describe(NSMakePoint(6, 7)));
     std::vector<objc::TraceRecord> measure = objc::trace::of("boundingRectWithSize:options:");
     ASSERT_EQ(measure.size(), 1u);
     EXPECT_EQ(measure[0].args, (std::vector<std::string>{describe(NSMakeSize(0, 0)), "0"}));
@@ -238,28 +246,50 @@ TEST_F(TextTest, OmittedAttributesAreNilAndAnEmptyDictionaryIsEmpty)
 TEST_F(TextTest, TextFromADictionaryDrawsAsCocoaDrawsIt)
 {
     const Ref& dictionary = fontAndColor(16, 0, 0, 1);
-    ASSERT_TRUE(quiet(hostrt::call(
-        *g, "drawAtPoint(text as string, point as NSPointQOB, DicAttributes as dictionary = nil)",
-        {string("Hey"), point(3, 2), dictionary})));
-    NSRect ink = appkit_testing::inkBounds(bitmap(), kClear);
-    EXPECT_GT(ink.size.width, 10);
-    EXPECT_GT(ink.size.height, 8);
-    // Every inked pixel is blue (premultiplied: only blue and alpha).
-    for (int y = 0; y < 24; ++y)
-        for (int x = 0; x < 60; ++x) {
-            Pixel p = pixel(x, y);
-            if (p.a) {
-                ASSERT_TRUE(p.r == 0 && p.g == 0 && p.b == p.a) << x << "," << y << " " << p;
+    struct Case
+    {
+        const char* declaration;
+        Value geometry;
+        // The same drawing made directly in Cocoa.
+        void (*cocoa)(id string, id attributes);
+    } cases[] = {
+        {"drawAtPoint(text as string, point as NSPointQOB, DicAttributes as dictionary = nil)",
+         point(3, 2),
+         [](id s, id a) {
+             send<void>(s, "drawAtPoint:withAttributes:"_sel, NSMakePoint(3, 2), a);
+         }},
+        {"drawInRect(text as string, rect as NSRectQOB, DicAttributes as dictionary = nil)",
+         rect(5, 1, 40, 20),
+         [](id s, id a) {
+             send<void>(s, "drawInRect:withAttributes:"_sel, NSMakeRect(5, 1, 40, 20), a);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.declaration);
+        appkit_testing::fillPixels(bitmap(), kClear);
+        ASSERT_TRUE(
+            quiet(hostrt::call(*g, c.declaration, {string("Hey"), c.geometry, dictionary})));
+        NSRect ink = appkit_testing::inkBounds(bitmap(), kClear);
+        EXPECT_GT(ink.size.width, 10);
+        EXPECT_GT(ink.size.height, 8);
+        // Every inked pixel is blue (premultiplied: only blue and alpha).
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 60; ++x) {
+                Pixel p = pixel(x, y);
+                if (p.a) {
+                    ASSERT_TRUE(p.r == 0 && p.g == 0 && p.b == p.a) << x << "," << y << " " << p;
+                }
             }
-        }
 
-    NSBitmapImageRep* reference = keep(appkit_testing::makeBitmap(60, 24));
-    id context =
-        send<id>("NSGraphicsContext"_cls, "graphicsContextWithBitmapImageRep:"_sel, reference);
-    send<void>("NSGraphicsContext"_cls, "setCurrentContext:"_sel, context);
-    send<void>(nsString("Hey"), "drawAtPoint:withAttributes:"_sel, NSMakePoint(3, 2),
-               cocoaAttributes(16, 0, 0, 1));
-    EXPECT_EQ(appkit_testing::differingPixels(bitmap(), reference), 0);
+        NSBitmapImageRep* reference = keep(appkit_testing::makeBitmap(60, 24));
+        id context =
+            send<id>("NSGraphicsContext"_cls, "graphicsContextWithBitmapImageRep:"_sel, reference);
+        id previous = send<id>("NSGraphicsContext"_cls, "currentContext"_sel);
+        send<void>("NSGraphicsContext"_cls, "setCurrentContext:"_sel, context);
+        c.cocoa(nsString("Hey"), cocoaAttributes(16, 0, 0, 1));
+        send<void>("NSGraphicsContext"_cls, "setCurrentContext:"_sel, previous);
+        EXPECT_EQ(appkit_testing::differingPixels(bitmap(), reference), 0);
+    }
 }
 
 TEST_F(TextTest, CocoaExceptionsBecomeHostExceptionsAndMeasurementsNil)
@@ -282,6 +312,39 @@ TEST_F(TextTest, CocoaExceptionsBecomeHostExceptionsAndMeasurementsNil)
     CallResult b = hostrt::call(*g, "boundingRectWithSize", {attributed("Hi"), size(9, 9)});
     EXPECT_TRUE(translated(b, "cannot measure"));
     EXPECT_TRUE(b.value.isNil());
+    EXPECT_EQ(appkit_testing::inkBounds(bitmap(), kClear).size.width, 0);
+}
+
+// The conversions of the text and attributes send Cocoa messages too.
+TEST_F(TextTest, CocoaExceptionsWhileConvertingThePlainFormsBecomeHostExceptions)
+{
+    struct Case
+    {
+        const char* declaration;
+        std::vector<Value> args;
+        bool measures;
+    } cases[] = {
+        {"drawInRect(text as string, rect as NSRectQOB, DicAttributes as dictionary = nil)",
+         {string("Hi"), rect(0, 0, 60, 24)},
+         false},
+        {"drawAtPoint(text as string, point as NSPointQOB, DicAttributes as dictionary = nil)",
+         {string("Hi"), point(1, 1)},
+         false},
+        {"sizeWithAttributes", {string("Hi")}, true},
+        {"boundingRectWithSize(text as string, size as NSSizeQOB, options as integer = 0, "
+         "DicAttributes as dictionary = nil) as NSRectQOB",
+         {string("Hi"), size(30, 30), 0},
+         true},
+    };
+    for (Case& c : cases) {
+        c.args.push_back(fontAndColor(12, 1, 0, 0));
+        injectNSException("setObject:forKey:", "no attributes");
+        CallResult r = hostrt::call(*g, c.declaration, c.args);
+        EXPECT_TRUE(translated(r, "no attributes")) << c.declaration;
+        if (c.measures) {
+            EXPECT_TRUE(r.value.isNil()) << c.declaration;
+        }
+    }
     EXPECT_EQ(appkit_testing::inkBounds(bitmap(), kClear).size.width, 0);
 }
 

@@ -10,7 +10,8 @@
 #include <string>
 
 #include "balance.h"
-#include "host/host.h"
+#include "host/siblings.h"
+#include "host/wrappers.h"
 
 namespace {
 

@@ -7,9 +7,11 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "fixture.h"
-#include "host/host.h"
+#include "host/entries.h"
+#include "host/registration.h"
 
 fixture::FixtureClass fixtureTables;
 REALclassDefinition NSGraphicsClass = fixtureTables.definition("EntryFixtureQOB", 17);
@@ -91,6 +93,40 @@ TEST(EntryPointWithout, PluginRegisterClassReturnsQuietlyAfterConverting)
     EXPECT_EQ(NSGraphicsClass.version, 9);
     EXPECT_EQ(NSGraphicsClass.dataSize, 32);
     EXPECT_EQ(fixtureTables.events[1].legacyCopy, &fixture::legacyWords(NSGraphicsClass).events[1]);
+}
+
+}  // namespace
+
+namespace {
+
+// The host's entries of announcing and registering, recorded in the order they are called.
+std::vector<std::string> hostCalls;
+void recordAnnouncement(int32_t controlVersion)
+{
+    hostCalls.push_back("RegisterPluginVersion " + std::to_string(controlVersion));
+    reinterpret_cast<void (*)(int32_t)>(hostrt_resolve("RegisterPluginVersion"))(controlVersion);
+}
+void recordRegistration(REALclassDefinition* definition)
+{
+    hostCalls.push_back("PluginRegisterClass");
+    reinterpret_cast<void (*)(REALclassDefinition*)>(hostrt_resolve("PluginRegisterClass"))(
+        definition);
+}
+void* recordingResolver(const char* name)
+{
+    std::string entry(name);
+    if (entry == "RegisterPluginVersion") return reinterpret_cast<void*>(&recordAnnouncement);
+    if (entry == "PluginRegisterClass") return reinterpret_cast<void*>(&recordRegistration);
+    return hostrt_resolve(name);
+}
+
+// A host that reads the definition by the announced version must have the announcement first.
+TEST(EntryPointOrder, AnnouncesTheControlVersionBeforeRegistering)
+{
+    hostrt::setHostVersion(2013.5);
+    REALPluginMain(&recordingResolver);
+    EXPECT_EQ(hostCalls,
+              (std::vector<std::string>{"RegisterPluginVersion 12", "PluginRegisterClass"}));
 }
 
 }  // namespace

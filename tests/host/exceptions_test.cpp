@@ -8,12 +8,17 @@
 #include <siblings/siblings.h>
 
 #include <cstring>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "balance.h"
-#include "host/host.h"
+#include "host/entries.h"
+#include "host/exceptions.h"
+#include "host/registration.h"
+#include "host/siblings.h"
+#include "host/wrappers.h"
 
 namespace {
 
@@ -89,6 +94,48 @@ TEST_F(HostExceptions, RaiseExceptionMakesTheNamedClassOrFallsBackToRuntimeExcep
     }
 }
 
+// A step whose entry the host lacks is skipped and the steps after it still run.
+struct MissingEntryCase
+{
+    const char* entry;
+    bool raised;
+    bool messageIsNil;
+    int32_t errorNumber;
+};
+
+void PrintTo(const MissingEntryCase& c, std::ostream* os)
+{
+    *os << c.entry;
+}
+
+class RaiseExceptionWithout : public HostExceptions,
+                              public ::testing::WithParamInterface<MissingEntryCase>
+{
+};
+
+TEST_P(RaiseExceptionWithout, SkipsThatStepAndGivesEverythingBack)
+{
+    const MissingEntryCase& c = GetParam();
+    hostrt::removeEntry(c.entry);
+    RaiseException("NilObjectException", "message", 7);
+    auto raised = hostrt::raisedException();
+    ASSERT_EQ(raised.has_value(), c.raised);
+    if (raised) {
+        EXPECT_EQ(raised->className, "NilObjectException");
+        EXPECT_EQ(raised->messageIsNil, c.messageIsNil);
+        EXPECT_EQ(raised->errorNumber, c.errorNumber);
+    }
+    EXPECT_EQ(hostrt::callCount("REALUnlockObject"), 1);
+    EXPECT_EQ(hostrt::callCount("REALUnlockString"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, RaiseExceptionWithout,
+    ::testing::Values(MissingEntryCase{"RuntimeRaiseException", false, false, 0},
+                      MissingEntryCase{"REALSetPropValueString", true, true, 7},
+                      MissingEntryCase{"REALSetPropValueInt", true, false, 0}),
+    [](const auto& info) { return std::string(info.param.entry); });
+
 // A shared method that raises and then goes on: the code after RaiseException runs while the
 // exception waits with the host, which raises it in the host program once the call returns.
 bool pendingAfterRaise = false;
@@ -119,17 +166,41 @@ TEST_F(HostExceptions, CallerGoesOnAfterRaiseAndTheHostRaisesOnceTheCallReturns)
     EXPECT_EQ(r.exceptionMessage(), "checked");
 }
 
-TEST_F(HostExceptions, MessageIsAnAsciiHostString)
+// The raised exception's "Message" string: its bytes and the encoding it is marked with.
+std::pair<std::string, uint32_t> raisedMessage()
+{
+    auto raised = hostrt::raisedException();
+    if (!raised) return {"(nothing raised)", 0};
+    hostrt::PropValue message;
+    if (!hostrt::getProperty(raised->object.object(), "Message", message) || !message.s)
+        return {"(no message)", 0};
+    Ref held = Ref::adopt(message.s);  // the read's reference
+    return {hostrt::stringBytes(message.s), message.s->encoding};
+}
+
+TEST_F(HostExceptions, MessageIsMarkedAsciiOrUtf8ByWhatItHolds)
 {
     RaiseException("RuntimeException", "plain text", 0);
-    auto raised = hostrt::raisedException();
-    ASSERT_TRUE(raised.has_value());
-    hostrt::PropValue message;
-    ASSERT_TRUE(hostrt::getProperty(raised->object.object(), "Message", message));
-    Ref held = Ref::adopt(message.s);  // the read's reference
-    ASSERT_NE(message.s, nullptr);
-    EXPECT_EQ(message.s->encoding, uint32_t(kCFStringEncodingASCII));
-    EXPECT_EQ(hostrt::stringBytes(message.s), "plain text");
+    EXPECT_EQ(raisedMessage(),
+              std::make_pair(std::string("plain text"), uint32_t(kCFStringEncodingASCII)));
+    hostrt::clearRaisedException();
+    RaiseException("RuntimeException",
+                   "Gr\xC3\xB6\xC3\x9F"
+                   "e",
+                   0);
+    EXPECT_EQ(raisedMessage(), std::make_pair(std::string("Gr\xC3\xB6\xC3\x9F"
+                                                          "e"),
+                                              uint32_t(kCFStringEncodingUTF8)));
+}
+
+// Without the sibling support the fallback message carries the reason as Cocoa gives it.
+TEST_F(HostExceptions, FallbackMessageWithANonAsciiReasonIsMarkedUtf8)
+{
+    id exception = send<id>("NSException"_cls, "exceptionWithName:reason:userInfo:"_sel,
+                            NSStr("NSRangeException"), NSStr("Index \xE2\x84\x96 3"), nil);
+    EXPECT_FALSE(guardedGetter(exception));
+    EXPECT_EQ(raisedMessage(), std::make_pair(std::string("NSRangeException: Index \xE2\x84\x96 3"),
+                                              uint32_t(kCFStringEncodingUTF8)));
 }
 
 TEST_F(HostExceptions, WithoutSetStringEncodingTheMessageIsStillSet)
@@ -264,6 +335,37 @@ TEST_F(HostExceptions, OtherExceptionObjectsPassThroughTheGuardedCallUntouched)
                  std::runtime_error);
 }
 
+TEST_F(HostExceptions, ValueReturningGuardedCallLetsOtherExceptionObjectsPassUnlogged)
+{
+    id notAnException = send<id>(send<id>("NSObject"_cls, "new"_sel), "autorelease"_sel);
+    try {
+        guardedGetter(notAnException);
+        ADD_FAILURE() << "the exception object did not come out";
+    } catch (const objc::Exception& e) {
+        EXPECT_EQ(e.object(), notAnException);
+    }
+    EXPECT_TRUE(NSLogLines().empty());
+    EXPECT_EQ(hostrt::raiseCount(), 0);
+}
+
+TEST_F(HostExceptions, ValueReturningGuardedCallTranslatesAnNSExceptionSubclass)
+{
+    Class subclass = objc_allocateClassPair("NSException"_cls, "QOBTestException", 0);
+    objc_registerClassPair(subclass);
+    id exception =
+        send<id>(send<id>(send<id>(subclass, "alloc"_sel), "initWithName:reason:userInfo:"_sel,
+                          NSStr("QOBTestException"), NSStr("a subclass"), nil),
+                 "autorelease"_sel);
+    ASSERT_EQ(object_getClass(exception), subclass);
+    EXPECT_FALSE(guardedGetter(exception));
+    auto raised = hostrt::raisedException();
+    ASSERT_TRUE(raised.has_value());
+    EXPECT_EQ(raised->className, "RuntimeException");
+    EXPECT_EQ(raised->message, "QOBTestException: a subclass");
+    EXPECT_EQ(NSLogLines(),
+              std::vector<std::string>{"A QOBTestException: a subclass, Info: (null)"});
+}
+
 TEST_F(HostExceptions, CocoaInitPreparesTheSiblingSupportOncePerProcess)
 {
     ASSERT_TRUE(siblings::loadSiblings());
@@ -275,6 +377,25 @@ TEST_F(HostExceptions, CocoaInitPreparesTheSiblingSupportOncePerProcess)
     EXPECT_EQ(objc::trace::of("GetInstancesDictionaryQOB").size(), 1u);
     EXPECT_TRUE(ExceptionsInitialized);
     EXPECT_NE(instances, nil);
+}
+
+// An instances dictionary that the NSException class has only from its second asking on.
+int instancesAsked = 0;
+id instancesFromTheSecondAsking(objc_class*, SEL)
+{
+    return ++instancesAsked < 2 ? nil : send<id>("NSNull"_cls, "null"_sel);
+}
+
+TEST_F(HostExceptions, CocoaInitAsksForTheInstancesDictionaryUntilItGetsOne)
+{
+    objc::addClassMethod<&instancesFromTheSecondAsking>("NSException"_cls,
+                                                        "GetInstancesDictionaryQOB");
+    CocoaInit();
+    EXPECT_EQ(instances, nil);
+    CocoaInit();
+    EXPECT_EQ(instances, send<id>("NSNull"_cls, "null"_sel));
+    CocoaInit();
+    EXPECT_EQ(instancesAsked, 2);
 }
 
 TEST_F(HostExceptions, CocoaInitWithoutSiblingsSendsNothingButTheTests)

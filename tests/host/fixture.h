@@ -3,7 +3,9 @@
 // filled so that a test sees whether they are copied, zeroed or kept.
 #pragma once
 
-#include "host/host.h"
+#include <cstring>
+
+#include "host/records.h"
 
 namespace fixture {
 
@@ -21,7 +23,7 @@ inline REALobject make()
 inline const uint32_t eventInstanceWords[2] = {0x13131313, 0};
 inline const char interfaceNames[] = "FixtureInterface";
 
-inline REALproc proc(auto f)
+inline REALproc toREALproc(auto f)
 {
     return reinterpret_cast<REALproc>(f);
 }
@@ -36,9 +38,9 @@ struct FixtureClass
         {nullptr, "Ratio", "Double", 0x6, REALstandardAccessor, REALstandardAccessor, 8, {}},
     };
     REALmethodEntry methods[3] = {
-        {proc(&method), nullptr, "Clear()", 0x4, {}},
-        {proc(&method), proc(&setter), "Level() as Integer", 0x4, {}},
-        {proc(&method), nullptr, "Show(w as window)", 0x100000, {}},
+        {toREALproc(&method), nullptr, "Clear()", 0x4, {}},
+        {toREALproc(&method), toREALproc(&setter), "Level() as Integer", 0x4, {}},
+        {toREALproc(&method), nullptr, "Show(w as window)", 0x100000, {}},
     };
     REALevent events[2] = {
         {"Opened()", nullptr, {}},
@@ -49,11 +51,11 @@ struct FixtureClass
         {"kFixtureTwo=2", {}},
     };
     REALproperty sharedProperties[1] = {
-        {nullptr, "Count", "Integer", 0x6, proc(&sharedGetter), nullptr, 0, {}},
+        {nullptr, "Count", "Integer", 0x6, toREALproc(&sharedGetter), nullptr, 0, {}},
     };
     REALmethodEntry sharedMethods[2] = {
-        {proc(&make), nullptr, "Make() as Integer", 0x4, {}},
-        {proc(&make), nullptr, "MakeOther(n as Integer) as Integer", 0x4, {}},
+        {toREALproc(&make), nullptr, "Make() as Integer", 0x4, {}},
+        {toREALproc(&make), nullptr, "MakeOther(n as Integer) as Integer", 0x4, {}},
     };
 
     REALclassDefinition definition(const char* name, int32_t dataSize = 12)
@@ -61,8 +63,8 @@ struct FixtureClass
         REALclassDefinition d{};
         d.name = name;
         d.dataSize = dataSize;
-        d.constructor = proc(&method);
-        d.destructor = proc(&method);
+        d.constructor = toREALproc(&method);
+        d.destructor = toREALproc(&method);
         d.properties = properties;
         d.propertyCount = 3;
         d.methods = methods;

@@ -1,7 +1,9 @@
 // The plugin's shared object loaded into the host stand-in as the host loads it: it registers
 // NSGraphicsQOB in the current layout for hosts from 2012.0 and in the legacy layout before,
-// and the host reads the same declarations back either way. This program also links the
-// plugin's code, so the definition tables it compares against are the plugin's own.
+// the host reads the rows of the host contract back either way, and calls through either
+// layout draw, answer and translate Cocoa exceptions.
+#include <AppKit/AppKitTesting.h>
+#include <Foundation/Foundation.h>
 #include <gtest/gtest.h>
 #include <hostrt/calls.h>
 #include <hostrt/hostrt.h>
@@ -14,9 +16,13 @@
 #include <sstream>
 #include <string>
 
-#include "host/host.h"
+#include "balance.h"
+#include "nsgraphics_definition.h"
 
 namespace {
+
+using namespace objc::literals;
+using objc::send;
 
 struct HostCase
 {
@@ -34,32 +40,32 @@ class PluginBundle : public ::testing::TestWithParam<HostCase>
 {
 };
 
-void expectTheDefinitionsRows(const hostrt::RegisteredClass& r)
+void expectTheContractsRows(const hostrt::RegisteredClass& r)
 {
-    const REALclassDefinition& d = NSGraphicsClass;  // this program's copy, never registered
-    ASSERT_EQ(r.properties.size(), size_t(d.propertyCount));
-    for (int32_t i = 0; i < d.propertyCount; ++i) {
-        SCOPED_TRACE(d.properties[i].name);
-        EXPECT_EQ(r.properties[i].name, d.properties[i].name);
-        EXPECT_EQ(r.properties[i].type, d.properties[i].type);
-        EXPECT_EQ(r.properties[i].flags, d.properties[i].flags);
-        EXPECT_EQ(r.properties[i].fieldOffset, d.properties[i].fieldOffset);
+    using namespace nsgraphics_definition;
+    ASSERT_EQ(r.properties.size(), kProperties.size());
+    for (size_t i = 0; i < kProperties.size(); ++i) {
+        SCOPED_TRACE(kProperties[i].name);
+        EXPECT_EQ(r.properties[i].name, kProperties[i].name);
+        EXPECT_EQ(r.properties[i].type, kProperties[i].type);
+        EXPECT_EQ(r.properties[i].flags, kProperties[i].flags);
+        EXPECT_EQ(r.properties[i].fieldOffset, kProperties[i].fieldOffset);
     }
-    ASSERT_EQ(r.methods.size(), size_t(d.methodCount));
-    for (int32_t i = 0; i < d.methodCount; ++i) {
-        EXPECT_EQ(r.methods[i].declaration, d.methods[i].declaration);
-        EXPECT_EQ(r.methods[i].flags, d.methods[i].flags) << d.methods[i].declaration;
-        EXPECT_EQ(r.methods[i].setter != nullptr, d.methods[i].setter != nullptr)
-            << d.methods[i].declaration;
-    }
-    ASSERT_EQ(r.sharedMethods.size(), size_t(d.sharedMethodCount));
-    for (int32_t i = 0; i < d.sharedMethodCount; ++i) {
-        EXPECT_EQ(r.sharedMethods[i].declaration, d.sharedMethods[i].declaration);
-        EXPECT_EQ(r.sharedMethods[i].flags, d.sharedMethods[i].flags);
-    }
-    ASSERT_EQ(r.constants.size(), size_t(d.constantCount));
-    for (int32_t i = 0; i < d.constantCount; ++i)
-        EXPECT_EQ(r.constants[i].declaration, d.constants[i].declaration);
+    auto expectMethods = [](const std::vector<hostrt::MethodRow>& actual,
+                            const std::vector<MethodText>& expected) {
+        ASSERT_EQ(actual.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i) {
+            SCOPED_TRACE(expected[i].declaration);
+            EXPECT_EQ(actual[i].declaration, expected[i].declaration);
+            EXPECT_EQ(actual[i].flags, expected[i].flags);
+            EXPECT_EQ(actual[i].setter != nullptr, expected[i].assignable);
+        }
+    };
+    expectMethods(r.methods, kMethods);
+    expectMethods(r.sharedMethods, kSharedMethods);
+    ASSERT_EQ(r.constants.size(), kConstants.size());
+    for (size_t i = 0; i < kConstants.size(); ++i)
+        EXPECT_EQ(r.constants[i].declaration, kConstants[i]);
 }
 
 TEST_P(PluginBundle, RegistersInTheLayoutOfTheHostAndReadsBackTheSameRows)
@@ -91,7 +97,7 @@ TEST_P(PluginBundle, RegistersInTheLayoutOfTheHostAndReadsBackTheSameRows)
         if (word >= r->words.size()) continue;
         EXPECT_EQ(r->words[word], 0u) << "word " << word;
     }
-    expectTheDefinitionsRows(*r);
+    expectTheContractsRows(*r);
 }
 
 INSTANTIATE_TEST_SUITE_P(Hosts, PluginBundle,
@@ -104,6 +110,58 @@ INSTANTIATE_TEST_SUITE_P(Hosts, PluginBundle,
                                                     : "Unknown";
                              return "Host" + host + "ControlVersion" +
                                     std::to_string(info.param.controlVersion);
+                         });
+
+// Calls through the loaded plugin in the current and the legacy layout: drawing reaches the
+// current context, a guarded getter answers, and a Cocoa exception inside it comes back as a
+// host exception (a RuntimeException naming it, since no sibling plugin is loaded here).
+class PluginBundleCalls : public BalanceTest, public ::testing::WithParamInterface<double>
+{
+  protected:
+    void TearDown() override
+    {
+        objc::faults::clear();
+        appkit_testing::resetThreadState();
+        BalanceTest::TearDown();
+    }
+};
+
+TEST_P(PluginBundleCalls, DrawAnswerAndTranslateCocoaExceptions)
+{
+    hostrt::setHostVersion(GetParam());
+    hostrt::LoadResult loaded = hostrt::loadPlugin(NSGRAPHICSQOB_PLUGIN);
+    ASSERT_TRUE(loaded) << loaded.error;
+    NSBitmapImageRep* bitmap = appkit_testing::makeBitmap(4, 4);
+    send<void>("NSGraphicsContext"_cls, "setCurrentContext:"_sel,
+               send<id>("NSGraphicsContext"_cls, "graphicsContextWithBitmapImageRep:"_sel, bitmap));
+    {
+        hostrt::CallResult made = hostrt::newObject("NSGraphicsQOB", {});
+        ASSERT_TRUE(made.ok()) << made.error;
+        const hostrt::Ref& g = made.owned;
+        EXPECT_TRUE(hostrt::call(g, "SetColorRGB", {1.0, 0.0, 0.0}).ok());
+        EXPECT_TRUE(hostrt::call(g, "fillRect", {1.0, 0.0, 2.0, 3.0}).ok());
+        EXPECT_EQ(appkit_testing::pixelAt(bitmap, 1, 2), (appkit_testing::Pixel{255, 0, 0, 255}));
+        EXPECT_TRUE(NSEqualRects(appkit_testing::inkBounds(bitmap, {}), NSMakeRect(1, 0, 2, 3)));
+
+        hostrt::CallResult flipped = hostrt::call(g, "isFlipped");
+        EXPECT_TRUE(flipped.ok());
+        EXPECT_FALSE(flipped.value.boolean());
+        objc::faults::inject("isDrawingToScreen",
+                             send<id>("NSException"_cls, "exceptionWithName:reason:userInfo:"_sel,
+                                      NSStr("NSGenericException"), NSStr("from the bundle"), nil));
+        hostrt::CallResult failed = hostrt::call(g, "isDrawingToScreen");
+        ASSERT_TRUE(failed.called) << failed.error;
+        EXPECT_FALSE(failed.cocoaException);
+        EXPECT_EQ(failed.exceptionClass(), "RuntimeException");
+        EXPECT_EQ(failed.exceptionMessage(), "NSGenericException: from the bundle");
+        EXPECT_FALSE(failed.value.boolean());
+    }
+    objc_release(bitmap);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, PluginBundleCalls, ::testing::Values(2013.5, 2011.0),
+                         [](const auto& info) {
+                             return std::string(info.param < 2012 ? "Legacy" : "Current");
                          });
 
 // The information list beside the shared object: <bundle>/Contents/Info.plist.

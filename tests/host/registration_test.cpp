@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "fixture.h"
-#include "host/host.h"
+#include "host/entries.h"
+#include "host/registration.h"
+#include "host/wrappers.h"
 
 namespace {
 
@@ -155,6 +157,20 @@ TEST(Registration, LegacyLayoutConvertsEveryTableInPlace)
     ASSERT_NE(r, nullptr);
     EXPECT_TRUE(r->legacyLayout);
     EXPECT_EQ(r->words.size(), 25u);
+}
+
+TEST(Registration, LegacyLayoutCopiesWord2)
+{
+    static fixture::FixtureClass tables;
+    static REALclassDefinition d = tables.definition("LegacyChildQOB");
+    static const char superName[] = "RuntimeException";
+    d.superName = superName;
+    startHost(9);
+    registerPluginClass(d);
+    EXPECT_EQ(fixture::legacyWords(d).superName, superName);
+    const hostrt::RegisteredClass* r = hostrt::registeredClass("LegacyChildQOB");
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->superclassName, "RuntimeException");
 }
 
 TEST(Registration, HostReadsTheSameDeclarationsFromEitherLayout)

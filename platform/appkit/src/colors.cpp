@@ -332,19 +332,17 @@ void setTransformStruct(Transform* self, SEL, NSAffineTransformStruct s)
     cairo_matrix_init(&self->m, s.m11, s.m12, s.m21, s.m22, s.tX, s.tY);
 }
 
-void requireInvertible(const cairo_matrix_t& m, const char* call)
+bool invertible(const cairo_matrix_t& m)
 {
     cairo_matrix_t copy = m;
-    if (cairo_matrix_invert(&copy) != CAIRO_STATUS_SUCCESS)
-        raise(NSGenericException, std::string(call) + ": cairo error: " +
-                                      cairo_status_to_string(CAIRO_STATUS_INVALID_MATRIX));
+    return cairo_matrix_invert(&copy) == CAIRO_STATUS_SUCCESS;
 }
 
 void concat(Transform* self, SEL)
 {
     Port* p = currentPort();
     if (!p) return;
-    requireInvertible(self->m, "-[NSAffineTransform concat]");
+    if (!invertible(self->m)) return p->collapse();
     cairo_transform(p->cr, &self->m);
     p->check("-[NSAffineTransform concat]");
 }
@@ -353,7 +351,7 @@ void set(Transform* self, SEL)
 {
     Port* p = currentPort();
     if (!p) return;
-    requireInvertible(self->m, "-[NSAffineTransform set]");
+    if (!invertible(self->m)) return p->collapse();
     cairo_matrix_t m;
     cairo_matrix_multiply(&m, &self->m, &p->base);
     cairo_set_matrix(p->cr, &m);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace appkit {
@@ -134,6 +135,20 @@ BitmapRep* newBitmapRep(int width, int height, bool hasAlpha)
         }
     }
     return repWithSurface(s, hasAlpha);
+}
+
+cairo_filter_t cairoFilter(NSImageInterpolation interpolation)
+{
+    switch (interpolation) {
+        case NSImageInterpolationNone:
+            return CAIRO_FILTER_NEAREST;
+        case NSImageInterpolationLow:
+            return CAIRO_FILTER_FAST;
+        case NSImageInterpolationHigh:
+            return CAIRO_FILTER_BEST;
+        default:
+            return CAIRO_FILTER_GOOD;  // Default, Medium, and values outside the five
+    }
 }
 
 void drawRep(BitmapRep* rep, NSSize isz, NSRect to, NSRect from, NSCompositingOperation op,
@@ -292,10 +307,7 @@ NSData* representation(BitmapRep* self, SEL, NSBitmapImageFileType type, NSDicti
     cairo_status_t st = cairo_surface_write_to_png_stream(upright, appendBytes, &bytes);
     cairo_surface_destroy(upright);
     if (st != CAIRO_STATUS_SUCCESS)
-        raise(
-            NSGenericException,
-            std::string("-[NSBitmapImageRep representationUsingType:properties:]: cairo error: ") +
-                cairo_status_to_string(st));
+        raiseCairoError("-[NSBitmapImageRep representationUsingType:properties:]", st);
     return objc::send<NSData*>("NSData"_cls, "dataWithBytes:length:"_sel,
                                static_cast<const void*>(bytes.data()), NSUInteger(bytes.size()));
 }
@@ -336,6 +348,13 @@ void setImageSize(Image* self, SEL, NSSize s)
 {
     self->size = s;
 }
+NSString* imageDescription(Image* self, SEL)
+{
+    char address[32];
+    std::snprintf(address, sizeof address, "%p", static_cast<void*>(self));
+    return NSStr("<NSImage " + std::string(address) +
+                 " Size=" + toStdString(NSStringFromSize(imageSize(self, nullptr))) + ">");
+}
 void addRepresentation(Image* self, SEL, NSImageRep* rep)
 {
     if (!rep) return;
@@ -358,10 +377,11 @@ BitmapRep* firstRep(Image* self)
 void imageLockFocus(Image* self, SEL)
 {
     NSSize size = imageSize(self, nullptr);
-    if (size.width <= 0 || size.height <= 0) {
-        pushFocus(self, nullptr, false);  // a zero-size image has no context
-        return;
-    }
+    if (size.width <= 0 || size.height <= 0)
+        raise(NSImageCacheException,
+              "-[NSImage lockFocus]: Cannot lock focus on image " +
+                  toStdString(objc::send<NSString*>(self, "description"_sel)) +
+                  " because it is size zero");
     if (self->reps.empty()) {
         BitmapRep* r = newBitmapRep(int(std::ceil(size.width)), int(std::ceil(size.height)), true);
         if (!r)
@@ -424,6 +444,7 @@ void registerImageClasses()
     objc::addMethod<&initWithContentsOfFile>(i, "initByReferencingFile:");
     objc::addMethod<&imageSize>(i, "size");
     objc::addMethod<&setImageSize>(i, "setSize:");
+    objc::addMethod<&imageDescription>(i, "description");
     objc::addMethod<&addRepresentation>(i, "addRepresentation:");
     objc::addMethod<&representations>(i, "representations");
     objc::addMethod<&imageLockFocus>(i, "lockFocus");
@@ -433,3 +454,5 @@ void registerImageClasses()
 }
 
 }  // namespace appkit
+
+NSString* const NSImageCacheException = appkit::constantString("NSImageCacheException");

@@ -17,6 +17,9 @@ using namespace objc::literals;
 // ---------------------------------------------------------------------------------------------
 // Colours.
 
+// The grey of +[NSColor lightGrayColor], which NSHighlightRect paints.
+constexpr double kLightGray = 0.667;
+
 struct Color : NSColor
 {
     enum Space
@@ -58,6 +61,7 @@ struct GState
     NSCompositingOperation compositing = NSCompositeSourceOver;
     CGFloat defaultLineWidth = 1;
     int focusFlipped = -1;  // a focused view's flippedness (0 or 1), -1 for none
+    bool singular = false;  // a transform that cannot be inverted is in force: nothing lands
 };
 
 struct Window;
@@ -109,6 +113,10 @@ struct Port : CGContext
         cairo_restore(cr);
         forget();
     }
+    // A transform that cannot be inverted was applied: AppKit raises nothing, and what is drawn
+    // lands nowhere until the state is restored. cairo cannot hold such a matrix, so the
+    // transform stays and the clip becomes empty.
+    void collapse();
     void save(bool byFocus = false);
     // Raises when nothing is saved since the last focus was locked.
     void restore(const char* call);
@@ -127,6 +135,8 @@ struct Port : CGContext
 // (the first row) and map `units` (width, height) onto the surface's pixels. Raises when the
 // surface is bad.
 Port* newPort(cairo_surface_t* surface, NSSize units, const char* call);
+// Sets cairo's antialiasing from the state's shouldAntialias.
+void applyAntialias(Port* p);
 
 struct GraphicsContext : NSGraphicsContext
 {
@@ -158,6 +168,10 @@ inline Port* currentPort()
 // unlockFocus pops the entry of `owner`, restoring the state saved when it was pushed.
 void pushFocus(id owner, GraphicsContext* ctx, bool savedState);
 void popFocus(id owner, const char* call);
+// +[NSGraphicsContext saveGraphicsState] and restoreGraphicsState: the current context and its
+// port's state, pushed and popped; a pop with nothing pushed raises naming `call`.
+void saveCurrentContext();
+void restoreCurrentContext(const char* call);
 void resetThreadState();
 
 // ---------------------------------------------------------------------------------------------
@@ -167,17 +181,21 @@ void resetThreadState();
 // for a value outside the fourteen. PlusDarker answers CAIRO_OPERATOR_SATURATE as a marker: it is
 // computed on the pixels by composite().
 cairo_operator_t cairoOperator(NSCompositingOperation op, const char* call);
-// Draws a shape of cr's current source by the operation: shape(cr, false) paints the source,
-// shape(cr, true) paints the same shape's coverage (what PlusDarker blends by). Leaves cr's
-// operator changed: call it between cairo_save and Port::restoreCairo.
-void drawShape(Port* p, NSCompositingOperation op, const char* call,
-               const std::function<void(cairo_t*, bool coverage)>& shape);
+// Draws a shape with cr's current source: fill, stroke or paint, keeping the path.
+using Shape = std::function<void(cairo_t*)>;
+// Draws a shape of cr's current source, with the source's opacity scaled by alpha, by the
+// operation: a pixel the shape covers in part is the destination blended with the operation's
+// result by the coverage. An alpha below 1 comes only with the shape cairo_paint (an image).
+// Leaves cr's state changed: call it between cairo_save and Port::restoreCairo.
+void drawShape(Port* p, NSCompositingOperation op, double alpha, const char* call,
+               const Shape& shape);
+// NSHighlightRect on the screen: within rect (user space, limited to the clip), light gray
+// pixels turn white and white ones light gray; a partly covered pixel blends by its coverage.
+void highlightPixels(Port* p, NSRect rect, const char* call);
 // Paints source with alpha, limited to the clip and the user-space rectangle `area`, by the
 // operation, leaving cr's state as it was; raises for an unknown operation or a cairo error.
 void composite(Port* p, cairo_pattern_t* source, NSRect area, NSCompositingOperation op,
                double alpha, const char* call);
-cairo_filter_t cairoFilter(NSImageInterpolation interpolation);
-void applyAntialias(Port* p);
 
 // ---------------------------------------------------------------------------------------------
 // Windows, views, images.
@@ -227,18 +245,40 @@ struct Image : NSImage
 // Paints a representation of an image of size isz (the rep's own size when empty): source
 // rectangle `from` (image coordinates; a zero rectangle means the whole image) into `to`, by op
 // with fraction. A null rep draws nothing; the operation is checked first in every case.
+// The cairo filter an interpolation setting picks; values outside the five draw as Default.
+cairo_filter_t cairoFilter(NSImageInterpolation interpolation);
 void drawRep(BitmapRep* rep, NSSize isz, NSRect to, NSRect from, NSCompositingOperation op,
              CGFloat fraction, const char* call);
 
 // ---------------------------------------------------------------------------------------------
+// Fonts and text.
+
+struct Face;  // a named face and the face that draws it
+
+// NSFont: a face at a size, with the pango description that draws it.
+struct Font : NSFont
+{
+    const Face* face = nullptr;
+    CGFloat size = 12;
+    PangoFontDescription* desc = nullptr;  // owned
+    ~Font();
+};
+// The font of attribute dictionaries that name none: DejaVu Sans 12.
+const PangoFontDescription* defaultFontDescription();
+// The pango context text is laid out with, one per antialiasing setting and thread.
+PangoContext* layoutContext(bool antialias);
+
+// ---------------------------------------------------------------------------------------------
 // Class registration, one function per file, run when the library loads.
 
+void registerPortClass();
 void registerContextClasses();
 void registerColorClasses();
 void registerTransformClass();
 void registerPathClass();
 void registerViewClasses();
 void registerImageClasses();
+void registerFontClass();
 void registerTextClasses();
 
 // An NSString that lives as long as the process.
@@ -246,5 +286,7 @@ NSString* constantString(const char* text);
 
 // [[NSException exceptionWithName:name reason:reason userInfo:nil] raise].
 [[noreturn]] void raise(NSString* name, const std::string& reason);
+// Raises NSGenericException "<call>: cairo error: <cairo's reason>".
+[[noreturn]] void raiseCairoError(const char* call, cairo_status_t status);
 
 }  // namespace appkit

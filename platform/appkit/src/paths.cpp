@@ -210,9 +210,8 @@ void paintPath(Port* port, const PathData* path, bool stroke, const char* call)
     }
     build(cr, path);
     try {
-        drawShape(port, port->state.compositing, call, [stroke](cairo_t* c, bool) {
-            stroke ? cairo_stroke_preserve(c) : cairo_fill_preserve(c);
-        });
+        drawShape(port, port->state.compositing, 1, call,
+                  stroke ? cairo_stroke_preserve : cairo_fill_preserve);
     } catch (...) {
         cairo_new_path(cr);
         port->restoreCairo();
@@ -226,7 +225,10 @@ void paintPath(Port* port, const PathData* path, bool stroke, const char* call)
 void clipPath(Port* port, const PathData* path, bool replace, const char* call)
 {
     cairo_t* cr = port->cr;
-    if (replace) cairo_reset_clip(cr);
+    if (replace) {
+        cairo_reset_clip(cr);
+        if (port->state.singular) port->collapse();  // still lands nowhere
+    }
     cairo_set_fill_rule(cr, path->winding == NSEvenOddWindingRule ? CAIRO_FILL_RULE_EVEN_ODD
                                                                   : CAIRO_FILL_RULE_WINDING);
     build(cr, path);
@@ -549,6 +551,13 @@ const Paint& white()
     return *paint;
 }
 
+const Paint& lightGray()
+{
+    static const double c[4] = {kLightGray, kLightGray, kLightGray, 1};
+    static const Paint* paint = new Paint(c);
+    return *paint;
+}
+
 }  // namespace
 
 void NSRectFill(NSRect rect)
@@ -589,16 +598,15 @@ void NSEraseRect(NSRect rect)
     if (Port* p = currentPort()) copyFill(p, white(), rect, "NSEraseRect");
 }
 
+// Swaps light gray and white when drawing to the screen, and fills with light gray otherwise.
 void NSHighlightRect(NSRect rect)
 {
-    Port* p = currentPort();
-    if (!p) return;
-    cairo_t* cr = p->cr;
-    p->useSource(white());
-    p->useOperator(CAIRO_OPERATOR_DIFFERENCE);
-    cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
-    cairo_fill(cr);
-    p->check("NSHighlightRect");
+    GraphicsContext* c = currentContext();
+    if (!c) return;
+    if (c->toScreen)
+        highlightPixels(c->port, rect, "NSHighlightRect");
+    else
+        copyFill(c->port, lightGray(), rect, "NSHighlightRect");
 }
 
 void NSDrawWindowBackground(NSRect rect)

@@ -1,122 +1,47 @@
-// Text through pango: NSFont (the DejaVu faces), the attribute names, NSAttributedString, and the
-// string-drawing methods added to Foundation's NSString. Measuring and drawing lay the text out
-// alike, with unhinted metrics, so a drawn string's ink lies inside its measured size.
+// Text through pango: the attribute names, NSAttributedString, and the string-drawing methods
+// added to Foundation's NSString. Measuring and drawing lay the text out alike, with unhinted
+// metrics, so a drawn string's ink lies inside its measured size.
 #include "internal.h"
 
 #include <cstring>
 
 namespace appkit {
 
-namespace {
-
-using Cls = objc_class;
-
-// ---------------------------------------------------------------------------------------------
-// Fonts.
-
-struct Face
-{
-    const char* postScriptName;
-    const char* family;
-    bool bold;
-};
-// The faces of fonts-dejavu-core.
-const Face kFaces[] = {
-    {"DejaVuSans", "DejaVu Sans", false},
-    {"DejaVuSans-Bold", "DejaVu Sans", true},
-    {"DejaVuSansMono", "DejaVu Sans Mono", false},
-    {"DejaVuSansMono-Bold", "DejaVu Sans Mono", true},
-    {"DejaVuSerif", "DejaVu Serif", false},
-    {"DejaVuSerif-Bold", "DejaVu Serif", true},
-};
-const CGFloat kDefaultSize = 12;
-
-struct Font : NSFont
-{
-    const Face* face = nullptr;
-    CGFloat size = kDefaultSize;
-    PangoFontDescription* desc = nullptr;
-    ~Font() { pango_font_description_free(desc); }
-};
-
-PangoFontDescription* describe(const Face& face, CGFloat size)
-{
-    PangoFontDescription* d = pango_font_description_new();
-    pango_font_description_set_family(d, face.family);
-    pango_font_description_set_weight(d, face.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-    pango_font_description_set_style(d, PANGO_STYLE_NORMAL);
-    pango_font_description_set_absolute_size(d, double(size) * PANGO_SCALE);
-    return d;
-}
-
-NSFont* newFont(const Face& face, CGFloat size)
-{
-    auto* f = objc::create<Font>("NSFont"_cls);
-    f->face = &face;
-    f->size = size > 0 ? size : kDefaultSize;
-    f->desc = describe(face, f->size);
-    return static_cast<Font*>(objc_autorelease(f));
-}
-
-NSFont* fontWithName(Cls*, SEL, NSString* name, CGFloat size)
-{
-    if (!name) return nullptr;
-    std::string n = toStdString(name);
-    for (const Face& f : kFaces)
-        if (n == f.postScriptName || (!f.bold && n == f.family)) return newFont(f, size);
-    return nullptr;  // an unknown name answers nil, as AppKit does
-}
-NSFont* systemFont(Cls*, SEL, CGFloat size)
-{
-    return newFont(kFaces[0], size);
-}
-NSFont* boldSystemFont(Cls*, SEL, CGFloat size)
-{
-    return newFont(kFaces[1], size);
-}
-CGFloat systemFontSize(Cls*, SEL)
-{
-    return kDefaultSize;
-}
-NSString* fontName(Font* self, SEL)
-{
-    return NSStr(self->face->postScriptName);
-}
-NSString* familyName(Font* self, SEL)
-{
-    return NSStr(self->face->family);
-}
-CGFloat pointSize(Font* self, SEL)
-{
-    return self->size;
-}
-
-PangoContext* layoutContext(bool antialias);
-
-CGFloat metric(Font* self, bool ascent)
-{
-    PangoFontMetrics* m = pango_context_get_metrics(layoutContext(true), self->desc, nullptr);
-    int v = ascent ? pango_font_metrics_get_ascent(m) : -pango_font_metrics_get_descent(m);
-    pango_font_metrics_unref(m);
-    return CGFloat(double(v) / PANGO_SCALE);
-}
-CGFloat ascender(Font* self, SEL)
-{
-    return metric(self, true);
-}
-CGFloat descender(Font* self, SEL)
-{
-    return metric(self, false);  // negative, below the baseline
-}
-
 // ---------------------------------------------------------------------------------------------
 // Layout.
 
-// The pango context text is laid out with, one per antialiasing setting and thread.
+namespace {
+
+// The pango contexts of the calling thread, one per antialiasing setting, each with the one
+// layout that all text of the thread is laid out in.
+struct PangoThreadState
+{
+    PangoContext* contexts[2] = {nullptr, nullptr};
+    PangoLayout* layouts[2] = {nullptr, nullptr};
+    ~PangoThreadState()
+    {
+        for (int i = 0; i < 2; ++i) {
+            if (layouts[i]) g_object_unref(layouts[i]);
+            if (contexts[i]) g_object_unref(contexts[i]);
+        }
+    }
+};
+thread_local PangoThreadState tPango;
+
+// The context's layout, reused from call to call: pango keeps a layout's lines while its text and
+// settings stay the same, so a label drawn or measured again is not laid out again.
+PangoLayout* reusedLayout(bool antialias)
+{
+    PangoLayout*& l = tPango.layouts[antialias];
+    if (!l) l = pango_layout_new(layoutContext(antialias));
+    return l;
+}
+
+}  // namespace
+
 PangoContext* layoutContext(bool antialias)
 {
-    thread_local PangoContext* contexts[2] = {nullptr, nullptr};
-    PangoContext*& c = contexts[antialias];
+    PangoContext*& c = tPango.contexts[antialias];
     if (!c) {
         c = pango_font_map_create_context(pango_cairo_font_map_get_default());
         cairo_font_options_t* o = cairo_font_options_create();
@@ -131,15 +56,11 @@ PangoContext* layoutContext(bool antialias)
     return c;
 }
 
-const PangoFontDescription* defaultFont()
-{
-    static const PangoFontDescription* d = describe(kFaces[0], kDefaultSize);
-    return d;
-}
+namespace {
 
 struct Style
 {
-    const PangoFontDescription* font = defaultFont();
+    const PangoFontDescription* font = defaultFontDescription();
     double fg[4] = {0, 0, 0, 1};
     bool hasBg = false;
     double bg[4] = {0, 0, 0, 0};
@@ -181,39 +102,55 @@ Frame frameFor(NSStringDrawingOptions options)
 
 struct Layout
 {
-    PangoLayout* layout;
+    PangoLayout* layout;             // the thread's reused layout, borrowed
     double width, height, baseline;  // logical extents, in user units
 
     Layout(const std::string& text, const Style& style, bool antialias, Frame frame, NSSize box,
            NSStringDrawingOptions options)
-        : layout(pango_layout_new(layoutContext(antialias)))
+        : layout(reusedLayout(antialias))
     {
-        pango_layout_set_text(layout, text.data(), int(text.size()));
-        pango_layout_set_font_description(layout, style.font);
+        int lineWidth = -1, boxHeight = -1;
+        PangoWrapMode wrap = PANGO_WRAP_WORD;
+        PangoEllipsizeMode ellipsize = PANGO_ELLIPSIZE_NONE;
+        bool oneParagraph = false;
         bool truncate = options & NSStringDrawingTruncatesLastVisibleLine;
         if (frame == Frame::Rect || frame == Frame::Fragment) {
             if (box.width > 0) {
-                pango_layout_set_width(layout, int(box.width * PANGO_SCALE));
-                pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+                lineWidth = int(box.width * PANGO_SCALE);
+                wrap = PANGO_WRAP_WORD_CHAR;
             }
             if (frame == Frame::Fragment && truncate && box.height > 0) {
-                pango_layout_set_height(layout, int(box.height * PANGO_SCALE));
-                pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+                boxHeight = int(box.height * PANGO_SCALE);
+                ellipsize = PANGO_ELLIPSIZE_END;
             }
         } else if (frame == Frame::Baseline) {
-            pango_layout_set_single_paragraph_mode(layout, TRUE);
+            oneParagraph = true;
             if (truncate && box.width > 0) {
-                pango_layout_set_width(layout, int(box.width * PANGO_SCALE));
-                pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+                lineWidth = int(box.width * PANGO_SCALE);
+                ellipsize = PANGO_ELLIPSIZE_END;
             }
         }
+        // Each setter keeps the lines when its value does not change; setting the text does not
+        // look, so it is set only when it differs.
+        const char* current = pango_layout_get_text(layout);
+        if (std::strlen(current) != text.size() || std::memcmp(current, text.data(), text.size()))
+            pango_layout_set_text(layout, text.data(), int(text.size()));
+        pango_layout_set_font_description(layout, style.font);
+        pango_layout_set_width(layout, lineWidth);
+        pango_layout_set_wrap(layout, wrap);
+        pango_layout_set_height(layout, boxHeight);
+        pango_layout_set_ellipsize(layout, ellipsize);
+        pango_layout_set_single_paragraph_mode(layout, oneParagraph);
         PangoRectangle logical;
         pango_layout_get_extents(layout, nullptr, &logical);
         width = double(logical.width) / PANGO_SCALE;
         height = double(logical.height) / PANGO_SCALE;
-        baseline = double(pango_layout_get_baseline(layout)) / PANGO_SCALE;
+        // The first line's baseline, from its cached extents (the layout's own answer measures
+        // every line again).
+        PangoRectangle first;
+        pango_layout_line_get_extents(pango_layout_get_line_readonly(layout, 0), nullptr, &first);
+        baseline = double(logical.y - first.y) / PANGO_SCALE;
     }
-    ~Layout() { g_object_unref(layout); }
     Layout(const Layout&) = delete;
     Layout& operator=(const Layout&) = delete;
 
@@ -227,7 +164,7 @@ struct Layout
 };
 
 // Draws text into the current context: at r.origin (Point), in r (Rect, Fragment) or on the
-// baseline through r.origin (Baseline). Upright whether or not the context is flipped.
+// baseline through r.origin (Baseline). Upright in the context's coordinates, flipped or not.
 void drawText(NSString* string, NSDictionary* attrs, Frame frame, NSRect r,
               NSStringDrawingOptions options, const char* call)
 {
@@ -260,11 +197,10 @@ void drawText(NSString* string, NSDictionary* attrs, Frame frame, NSRect r,
         cairo_clip(cr);
     }
     cairo_translate(cr, x, top);
-    // Lines are laid out downwards from the top with glyphs upright: y must run down the
-    // surface, whatever the context claims. Flipped views do that already.
-    cairo_matrix_t ctm;
-    cairo_get_matrix(cr, &ctm);
-    if (ctm.xx * ctm.yy - ctm.xy * ctm.yx > 0) cairo_scale(cr, 1, -1);
+    // Lines are laid out downwards from the top, through the current transform: AppKit's
+    // coordinates run up, so the layout's y is turned, unless the context says it is flipped.
+    // A transform the program applied turns the glyphs with everything else.
+    if (!flipped) cairo_scale(cr, 1, -1);
     if (style.hasBg) {
         cairo_set_source_rgba(cr, style.bg[0], style.bg[1], style.bg[2], style.bg[3]);
         PangoLayoutIter* it = pango_layout_get_iter(l.layout);
@@ -397,18 +333,6 @@ NSRect asBoundingRect(AttributedString* self, SEL, NSSize size, NSStringDrawingO
 
 void registerTextClasses()
 {
-    Class f = objc::defineClass<Font>("NSFont", "NSObject"_cls);
-    objc::addClassMethod<&fontWithName>(f, "fontWithName:size:");
-    objc::addClassMethod<&systemFont>(f, "systemFontOfSize:");
-    objc::addClassMethod<&systemFont>(f, "userFontOfSize:");
-    objc::addClassMethod<&boldSystemFont>(f, "boldSystemFontOfSize:");
-    objc::addClassMethod<&systemFontSize>(f, "systemFontSize");
-    objc::addMethod<&fontName>(f, "fontName");
-    objc::addMethod<&familyName>(f, "familyName");
-    objc::addMethod<&pointSize>(f, "pointSize");
-    objc::addMethod<&ascender>(f, "ascender");
-    objc::addMethod<&descender>(f, "descender");
-
     Class s = "NSString"_cls;
     objc::addMethod<&strDrawAtPoint>(s, "drawAtPoint:withAttributes:");
     objc::addMethod<&strDrawInRect>(s, "drawInRect:withAttributes:");

@@ -210,6 +210,7 @@ void lockFocus(View* self, SEL)
     cairo_rectangle(p->cr, 0, 0, self->frame.size.width, self->frame.size.height);
     cairo_clip(p->cr);
     p->state.focusFlipped = flippedView(self) ? 1 : 0;
+    p->state.singular = false;
     pushFocus(self, ctx, true);
     p->check("-[NSView lockFocus]");
 }

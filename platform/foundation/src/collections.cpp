@@ -1,50 +1,173 @@
-// NSArray, NSMutableArray, NSDictionary and NSMutableDictionary, and the Core Foundation calls
-// that read them. Collections retain what they hold; dictionary keys are compared with isEqual:
-// after a hash match and kept in insertion order.
-#include "internal.h"
+// What arrays, dictionaries and sets share: the key table dictionaries and sets find their keys
+// in, key hashing and equality, and the helpers that make and check collections.
+#include "collections.h"
 
 namespace foundation {
 namespace {
 
 using objc::send;
 
-Class arrayClass()
+constexpr size_t kFirstSlots = 8;
+
+// Spreads a hash over the low bits the index uses: object addresses and many numbers' hashes
+// differ only in their high bits.
+uint32_t mix(NSUInteger h)
 {
-    return classNamed("NSArray");
-}
-Class dictionaryClass()
-{
-    return classNamed("NSDictionary");
+    uint32_t x = h;
+    x ^= x >> 16;
+    x *= 0x85ebca6bu;
+    x ^= x >> 13;
+    x *= 0xc2b2ae35u;
+    return x ^ (x >> 16);
 }
 
-NSUInteger hashOf(id o)
+// Room for count entries at most half full, so a probe always meets a free slot soon.
+size_t slotsFor(size_t count)
 {
-    return send<NSUInteger>(o, "hash"_sel);
+    size_t n = kFirstSlots;
+    while (n < count * 2)
+        n *= 2;
+    return n;
 }
-bool equal(id a, id b)
+
+// Foundation's own strings and numbers, whose hash and isEqual: the table works out in place.
+// Instances of subclasses may override either method, so only the classes themselves qualify.
+const StringObject* ownString(id o)
 {
-    return a == b || send<BOOL>(a, "isEqual:"_sel, b);
+    Class c = o->isa;
+    return c == "NSString"_cls || c == "NSMutableString"_cls ? static_cast<StringObject*>(o)
+                                                             : nullptr;
 }
+
+const NumberObject* ownNumber(id o)
+{
+    Class c = o->isa;
+    return c == "NSNumber"_cls || c == "__NSCFBoolean"_cls ? static_cast<NumberObject*>(o)
+                                                           : nullptr;
+}
+
+}  // namespace
+
+NSUInteger keyHash(id key)
+{
+    if (const StringObject* s = ownString(key)) return contentHash(s->units);
+    if (const NumberObject* n = ownNumber(key)) return numberHash(n);
+    return send<NSUInteger>(key, "hash"_sel);
+}
+
+bool keysEqual(id stored, id key)
+{
+    if (stored == key) return true;
+    const StringObject* s = ownString(stored);
+    const NumberObject* n = s ? nullptr : ownNumber(stored);
+    if (s || n) {
+        const StringObject* ks = ownString(key);
+        const NumberObject* kn = ks ? nullptr : ownNumber(key);
+        // A string never equals a number, whichever is asked.
+        if (ks) return s && s->units == ks->units;
+        if (kn) return n && numbersEqual(n, kn);
+    }
+    return send<BOOL>(stored, "isEqual:"_sel, key);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The key table.
+
+void KeyTable::reserve(size_t count)
+{
+    entries_.reserve(count);
+    if (slotsFor(count) > slots_.size()) reindex(slotsFor(count));
+}
+
+long KeyTable::find(id key, NSUInteger hash) const
+{
+    if (live_ == 0) return -1;
+    size_t mask = slots_.size() - 1;
+    for (size_t i = mix(hash) & mask;; i = (i + 1) & mask) {
+        int32_t p = slots_[i];
+        if (p < 0) return -1;
+        const Entry& e = entries_[size_t(p)];
+        if (e.key && e.hash == hash && keysEqual(e.key, key)) return p;
+    }
+}
+
+// Gives the entry at position the first slot on its probe path that is free or names a
+// removed entry.
+void KeyTable::place(size_t position)
+{
+    size_t mask = slots_.size() - 1;
+    for (size_t i = mix(entries_[position].hash) & mask;; i = (i + 1) & mask) {
+        int32_t p = slots_[i];
+        if (p < 0 || !entries_[size_t(p)].key) {
+            slots_[i] = int32_t(position);
+            return;
+        }
+    }
+}
+
+void KeyTable::reindex(size_t slotCount)
+{
+    slots_.assign(slotCount, -1);
+    for (size_t p = 0; p < entries_.size(); ++p)
+        if (entries_[p].key) place(p);
+}
+
+void KeyTable::compact()
+{
+    size_t kept = 0;
+    for (const Entry& e : entries_)
+        if (e.key) entries_[kept++] = e;
+    entries_.resize(kept);
+    reindex(slotsFor(kept));
+}
+
+void KeyTable::add(id key, id value, NSUInteger hash)
+{
+    if (entries_.size() - live_ > live_) compact();
+    if (slotsFor(entries_.size() + 1) > slots_.size()) reindex(slotsFor(entries_.size() + 1));
+    entries_.push_back({key, value, hash});
+    ++live_;
+    place(entries_.size() - 1);
+}
+
+KeyTable::Entry KeyTable::take(size_t position)
+{
+    Entry e = entries_[position];
+    entries_[position] = {nullptr, nullptr, 0};
+    if (--live_ == 0) {
+        entries_.clear();
+        slots_.assign(slots_.size(), -1);
+    }
+    return e;
+}
+
+std::vector<KeyTable::Entry> KeyTable::takeAll()
+{
+    std::vector<Entry> all;
+    all.reserve(live_);
+    forEach([&](const Entry& e) { all.push_back(e); });
+    entries_.clear();
+    slots_.clear();
+    live_ = 0;
+    return all;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Helpers.
 
 ArrayObject* asArray(id o)
 {
-    if (!o || !isKind(o, arrayClass())) return nullptr;
-    return static_cast<ArrayObject*>(o);
+    return isKind(o, "NSArray"_cls) ? static_cast<ArrayObject*>(o) : nullptr;
 }
 
 DictionaryObject* asDictionary(id o)
 {
-    if (!o || !isKind(o, dictionaryClass())) return nullptr;
-    return static_cast<DictionaryObject*>(o);
+    return isKind(o, "NSDictionary"_cls) ? static_cast<DictionaryObject*>(o) : nullptr;
 }
 
-// Capacities are hints: room is set aside for at most this many items up front, so a capacity
-// beyond what memory holds still makes a collection that grows as items come.
-constexpr NSUInteger kMaxReserved = 4096;
-
-NSUInteger reserved(NSUInteger capacity)
+SetObject* asSet(id o)
 {
-    return capacity < kMaxReserved ? capacity : kMaxReserved;
+    return isKind(o, "NSSet"_cls) ? static_cast<SetObject*>(o) : nullptr;
 }
 
 id newAutoreleased(Class cls)
@@ -52,390 +175,22 @@ id newAutoreleased(Class cls)
     return send<id>(send<id>(send<id>(cls, "alloc"_sel), "init"_sel), "autorelease"_sel);
 }
 
-// ---------------------------------------------------------------------------------------------
-// Arrays.
-
-id array(Class self, SEL)
+NSUInteger reservedCapacity(NSUInteger capacity)
 {
-    return newAutoreleased(self);
-}
-id arrayWithCapacity(Class self, SEL, NSUInteger capacity)
-{
-    id a = newAutoreleased(self);
-    static_cast<ArrayObject*>(a)->items.reserve(reserved(capacity));
-    return a;
+    constexpr NSUInteger kMaxReserved = 4096;
+    return capacity < kMaxReserved ? capacity : kMaxReserved;
 }
 
-id arrayWithObject(Class self, SEL op, id object)
-{
-    if (!object) raiseInvalidArgument(methodLabel(self, op) + ": object cannot be nil");
-    id a = newAutoreleased(self);
-    static_cast<ArrayObject*>(a)->items.push_back(objc_retain(object));
-    return a;
-}
-
-NSUInteger count(ArrayObject* self, SEL)
-{
-    return NSUInteger(self->items.size());
-}
-
-std::string beyondBounds(ArrayObject* self, SEL op, NSUInteger index)
-{
-    std::string r = methodLabel(self, op) + ": index " + std::to_string(index) + " beyond bounds";
-    if (self->items.empty()) return r + " for empty array";
-    return r + " [0 .. " + std::to_string(self->items.size() - 1) + "]";
-}
-
-id objectAtIndex(ArrayObject* self, SEL op, NSUInteger index)
-{
-    if (index >= self->items.size())
-        raise(NSRangeException, "*** " + beyondBounds(self, op, index));
-    return self->items[index];
-}
-
-id lastObject(ArrayObject* self, SEL)
-{
-    return self->items.empty() ? nullptr : self->items.back();
-}
-
-NSUInteger indexOfObject(ArrayObject* self, SEL, id object)
-{
-    if (object)
-        for (size_t i = 0; i < self->items.size(); ++i)
-            if (equal(object, self->items[i])) return NSUInteger(i);
-    return NSUInteger(NSNotFound);
-}
-
-BOOL containsObject(ArrayObject* self, SEL op, id object)
-{
-    return indexOfObject(self, op, object) != NSUInteger(NSNotFound) ? YES : NO;
-}
-
-BOOL arrayIsEqual(ArrayObject* self, SEL, id other)
-{
-    ArrayObject* o = asArray(other);
-    if (!o || o->items.size() != self->items.size()) return NO;
-    for (size_t i = 0; i < self->items.size(); ++i)
-        if (!equal(self->items[i], o->items[i])) return NO;
-    return YES;
-}
-
-NSUInteger arrayHash(ArrayObject* self, SEL)
-{
-    return NSUInteger(self->items.size());
-}
-
-void addObject(ArrayObject* self, SEL op, id object)
-{
-    if (!object) raiseInvalidArgument("*** " + methodLabel(self, op) + ": object cannot be nil");
-    self->items.push_back(objc_retain(object));
-}
-
-void insertObject(ArrayObject* self, SEL op, id object, NSUInteger index)
-{
-    if (!object) raiseInvalidArgument("*** " + methodLabel(self, op) + ": object cannot be nil");
-    if (index > self->items.size()) raise(NSRangeException, "*** " + beyondBounds(self, op, index));
-    self->items.insert(self->items.begin() + index, objc_retain(object));
-}
-
-void removeObjectAtIndex(ArrayObject* self, SEL op, NSUInteger index)
-{
-    if (index >= self->items.size())
-        raise(NSRangeException, "*** " + beyondBounds(self, op, index));
-    id o = self->items[index];
-    self->items.erase(self->items.begin() + index);
-    objc_release(o);
-}
-
-void removeAllObjects(ArrayObject* self, SEL)
-{
-    std::vector<id> items;
-    items.swap(self->items);
-    for (id o : items)
-        objc_release(o);
-}
-
-bool isMutableKind(id o, const char* mutableClass)
-{
-    return isKind(o, classNamed(mutableClass));
-}
-
-// Copies are immutable, mutable copies mutable; an immutable collection copies as itself.
-id arrayCopy(ArrayObject* self, bool asMutable)
-{
-    if (!asMutable && !isMutableKind(self, "NSMutableArray")) return objc_retain(self);
-    auto* a = objc::create<ArrayObject>(classNamed(asMutable ? "NSMutableArray" : "NSArray"));
-    for (id o : self->items)
-        a->items.push_back(objc_retain(o));
-    return a;
-}
-
-id arrayCopyWithZone(ArrayObject* self, SEL, void*)
-{
-    return arrayCopy(self, false);
-}
-id arrayMutableCopyWithZone(ArrayObject* self, SEL, void*)
-{
-    return arrayCopy(self, true);
-}
-
-id dictionaryCopy(DictionaryObject* self, bool asMutable)
-{
-    if (!asMutable && !isMutableKind(self, "NSMutableDictionary")) return objc_retain(self);
-    auto* d = objc::create<DictionaryObject>(
-        classNamed(asMutable ? "NSMutableDictionary" : "NSDictionary"));
-    for (auto& [k, v] : self->entries)
-        d->entries.emplace_back(objc_retain(k), objc_retain(v));
-    d->hashes = self->hashes;
-    return d;
-}
-
-id dictionaryCopyWithZone(DictionaryObject* self, SEL, void*)
-{
-    return dictionaryCopy(self, false);
-}
-id dictionaryMutableCopyWithZone(DictionaryObject* self, SEL, void*)
-{
-    return dictionaryCopy(self, true);
-}
-
-id arrayDescription(ArrayObject* self, SEL)
+id collectionDescription(id self, SEL)
 {
     return NSStr(describeNested(self, 0));
-}
-
-// ---------------------------------------------------------------------------------------------
-// Dictionaries.
-
-id dictionary(Class self, SEL)
-{
-    return newAutoreleased(self);
-}
-id dictionaryWithCapacity(Class self, SEL, NSUInteger capacity)
-{
-    id d = newAutoreleased(self);
-    static_cast<DictionaryObject*>(d)->entries.reserve(reserved(capacity));
-    return d;
-}
-
-void setObjectForKey(DictionaryObject* self, SEL op, id object, id key)
-{
-    if (!key) raiseInvalidArgument("*** " + methodLabel(self, op) + ": key cannot be nil");
-    if (!object)
-        raiseInvalidArgument("*** " + methodLabel(self, op) +
-                             ": object cannot be nil (key: " + describeObject(key) + ")");
-    objc_retain(object);
-    long i = self->find(key);
-    if (i >= 0) {
-        id old = self->entries[size_t(i)].second;
-        self->entries[size_t(i)].second = object;
-        objc_release(old);
-    } else {
-        self->hashes.push_back(hashOf(key));
-        self->entries.emplace_back(objc_retain(key), object);
-    }
-}
-
-id dictionaryWithObjectForKey(Class self, SEL op, id object, id key)
-{
-    id d = newAutoreleased(self);
-    setObjectForKey(static_cast<DictionaryObject*>(d), op, object, key);
-    return d;
-}
-
-NSUInteger dictionaryCount(DictionaryObject* self, SEL)
-{
-    return NSUInteger(self->entries.size());
-}
-
-id objectForKey(DictionaryObject* self, SEL, id key)
-{
-    long i = key ? self->find(key) : -1;
-    return i >= 0 ? self->entries[size_t(i)].second : nullptr;
-}
-
-id collect(DictionaryObject* self, bool keys)
-{
-    id a = newAutoreleased(classNamed("NSArray"));
-    auto* items = static_cast<ArrayObject*>(a);
-    for (auto& [k, v] : self->entries)
-        items->items.push_back(objc_retain(keys ? k : v));
-    return a;
-}
-
-id allKeys(DictionaryObject* self, SEL)
-{
-    return collect(self, true);
-}
-id allValues(DictionaryObject* self, SEL)
-{
-    return collect(self, false);
-}
-
-void removeObjectForKey(DictionaryObject* self, SEL op, id key)
-{
-    if (!key) raiseInvalidArgument("*** " + methodLabel(self, op) + ": key cannot be nil");
-    long i = self->find(key);
-    if (i < 0) return;
-    auto [k, v] = self->entries[size_t(i)];
-    self->entries.erase(self->entries.begin() + i);
-    self->hashes.erase(self->hashes.begin() + i);
-    objc_release(k);
-    objc_release(v);
-}
-
-void removeAllEntries(DictionaryObject* self, SEL)
-{
-    std::vector<std::pair<id, id>> entries;
-    entries.swap(self->entries);
-    self->hashes.clear();
-    for (auto& [k, v] : entries) {
-        objc_release(k);
-        objc_release(v);
-    }
-}
-
-BOOL dictionaryIsEqual(DictionaryObject* self, SEL, id other)
-{
-    DictionaryObject* o = asDictionary(other);
-    if (!o || o->entries.size() != self->entries.size()) return NO;
-    for (auto& [k, v] : self->entries) {
-        long i = o->find(k);
-        if (i < 0 || !equal(v, o->entries[size_t(i)].second)) return NO;
-    }
-    return YES;
-}
-
-NSUInteger dictionaryHash(DictionaryObject* self, SEL)
-{
-    return NSUInteger(self->entries.size());
-}
-
-id dictionaryDescription(DictionaryObject* self, SEL)
-{
-    return NSStr(describeNested(self, 0));
-}
-
-}  // namespace
-
-ArrayObject::~ArrayObject()
-{
-    for (id o : items)
-        objc_release(o);
-}
-
-DictionaryObject::~DictionaryObject()
-{
-    for (auto& [k, v] : entries) {
-        objc_release(k);
-        objc_release(v);
-    }
-}
-
-long DictionaryObject::find(id key) const
-{
-    NSUInteger h = hashOf(key);
-    for (size_t i = 0; i < entries.size(); ++i)
-        if (hashes[i] == h && equal(entries[i].first, key)) return long(i);
-    return -1;
 }
 
 void installCollections()
 {
-    Class root = classNamed("NSObject");
-    Class arr = objc_allocateClassPair(root, "NSArray", 0);
-    objc::setInstanceType<ArrayObject>(arr);
-    objc_registerClassPair(arr);
-    Class marr = objc_allocateClassPair(arr, "NSMutableArray", 0);
-    objc_registerClassPair(marr);
-
-    objc::addClassMethod<&array>(arr, "array");
-    objc::addClassMethod<&arrayWithObject>(arr, "arrayWithObject:");
-    objc::addClassMethod<&arrayWithCapacity>(marr, "arrayWithCapacity:");
-    objc::addMethod<&arrayCopyWithZone>(arr, "copyWithZone:");
-    objc::addMethod<&arrayMutableCopyWithZone>(arr, "mutableCopyWithZone:");
-    objc::addMethod<&count>(arr, "count");
-    objc::addMethod<&objectAtIndex>(arr, "objectAtIndex:");
-    objc::addMethod<&lastObject>(arr, "lastObject");
-    objc::addMethod<&indexOfObject>(arr, "indexOfObject:");
-    objc::addMethod<&containsObject>(arr, "containsObject:");
-    objc::addMethod<&arrayIsEqual>(arr, "isEqual:");
-    objc::addMethod<&arrayHash>(arr, "hash");
-    objc::addMethod<&arrayDescription>(arr, "description");
-    objc::addMethod<&addObject>(marr, "addObject:");
-    objc::addMethod<&insertObject>(marr, "insertObject:atIndex:");
-    objc::addMethod<&removeObjectAtIndex>(marr, "removeObjectAtIndex:");
-    objc::addMethod<&removeAllObjects>(marr, "removeAllObjects");
-
-    Class dict = objc_allocateClassPair(root, "NSDictionary", 0);
-    objc::setInstanceType<DictionaryObject>(dict);
-    objc_registerClassPair(dict);
-    Class mdict = objc_allocateClassPair(dict, "NSMutableDictionary", 0);
-    objc_registerClassPair(mdict);
-
-    objc::addClassMethod<&dictionary>(dict, "dictionary");
-    objc::addClassMethod<&dictionaryWithObjectForKey>(dict, "dictionaryWithObject:forKey:");
-    objc::addClassMethod<&dictionaryWithCapacity>(mdict, "dictionaryWithCapacity:");
-    objc::addMethod<&dictionaryCopyWithZone>(dict, "copyWithZone:");
-    objc::addMethod<&dictionaryMutableCopyWithZone>(dict, "mutableCopyWithZone:");
-    objc::addMethod<&dictionaryCount>(dict, "count");
-    objc::addMethod<&objectForKey>(dict, "objectForKey:");
-    objc::addMethod<&allKeys>(dict, "allKeys");
-    objc::addMethod<&allValues>(dict, "allValues");
-    objc::addMethod<&dictionaryIsEqual>(dict, "isEqual:");
-    objc::addMethod<&dictionaryHash>(dict, "hash");
-    objc::addMethod<&dictionaryDescription>(dict, "description");
-    objc::addMethod<&setObjectForKey>(mdict, "setObject:forKey:");
-    objc::addMethod<&removeObjectForKey>(mdict, "removeObjectForKey:");
-    objc::addMethod<&removeAllEntries>(mdict, "removeAllObjects");
+    installArrays();
+    installDictionaries();
+    installSets();
 }
 
 }  // namespace foundation
-
-using namespace foundation;
-
-namespace {
-
-// The collection a Core Foundation reference names; NULL or another kind of object raises.
-const ArrayObject* checkedArray(CFArrayRef array, const char* function)
-{
-    return static_cast<const ArrayObject*>(
-        checkedObject(array, arrayClass(), function, "an array"));
-}
-
-const DictionaryObject* checkedDictionary(CFDictionaryRef dict, const char* function)
-{
-    return static_cast<const DictionaryObject*>(
-        checkedObject(dict, dictionaryClass(), function, "a dictionary"));
-}
-
-}  // namespace
-
-extern "C" {
-
-CFIndex CFArrayGetCount(CFArrayRef array)
-{
-    return CFIndex(checkedArray(array, "CFArrayGetCount")->items.size());
-}
-
-const void* CFArrayGetValueAtIndex(CFArrayRef array, CFIndex idx)
-{
-    const ArrayObject* a = checkedArray(array, "CFArrayGetValueAtIndex");
-    if (idx < 0 || size_t(idx) >= a->items.size())
-        raise(NSRangeException, "*** CFArrayGetValueAtIndex(): index out of bounds");
-    return a->items[size_t(idx)];
-}
-
-CFIndex CFDictionaryGetCount(CFDictionaryRef dict)
-{
-    return CFIndex(checkedDictionary(dict, "CFDictionaryGetCount")->entries.size());
-}
-
-const void* CFDictionaryGetValue(CFDictionaryRef dict, const void* key)
-{
-    const DictionaryObject* d = checkedDictionary(dict, "CFDictionaryGetValue");
-    long i = key ? d->find(static_cast<id>(const_cast<void*>(key))) : -1;
-    return i >= 0 ? d->entries[size_t(i)].second : nullptr;
-}
-
-}  // extern "C"

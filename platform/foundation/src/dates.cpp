@@ -1,17 +1,20 @@
 // NSDate, NSCalendarDate and NSTimeZone, and the Core Foundation date calls. Dates are seconds
 // since 2001-01-01 00:00:00 GMT; calendar fields use the proleptic Gregorian calendar. The
 // machine's time zone comes from the C library (TZ or the system setting), fixed zones from
-// their offset.
+// their offset. This file is built with 64-bit time_t (see CMakeLists.txt), so the C library
+// answers for every instant its zone database describes, not only those of 1901 to 2038.
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
-#include <limits>
 
 #include "internal.h"
+
+static_assert(sizeof(time_t) == 8, "dates.cpp is built with -D_TIME_BITS=64");
 
 namespace foundation {
 namespace {
@@ -275,6 +278,22 @@ id dateDescription(DateObject* self, SEL)
 // ---------------------------------------------------------------------------------------------
 // NSCalendarDate.
 
+// The instant at which the zone's clocks show `wall` (local clock seconds since 1970). A time
+// the clocks skip (the gap when summer time starts) moves forward by the length of the gap; a
+// time they show twice (the overlap when it ends) is the first, earlier instant. Offsets in
+// force a day either side of the instant bound every change near it.
+int64_t instantShowing(const TimeZoneObject* zone, int64_t wall)
+{
+    int before = zone->offsetAt(double(wall - 86400));
+    int after = zone->offsetAt(double(wall + 86400));
+    int64_t early = wall - before, late = wall - after;
+    bool earlyShowsWall = zone->offsetAt(double(early)) == before;
+    bool lateShowsWall = zone->offsetAt(double(late)) == after;
+    if (earlyShowsWall && lateShowsWall) return std::min(early, late);
+    if (lateShowsWall) return late;
+    return early;  // also the gap: read with the offset before it, it shows wall + the gap after
+}
+
 // Fields out of their ranges carry into the next larger one (second 60 is the next minute,
 // February 30 is March 2 or 1). The unsigned fields are read as the signed values they carry, so
 // a day of 0 is the last day of the month before.
@@ -285,9 +304,7 @@ id dateWithFields(Class self, SEL op, NSInteger year, NSUInteger month, NSUInteg
     int64_t days = daysFromCivil(year, int32_t(month), int32_t(day));
     int64_t wall = days * 86400 + int64_t(int32_t(hour)) * 3600 + int64_t(int32_t(minute)) * 60 +
                    int64_t(int32_t(second));
-    int64_t t = wall - z->offsetAt(double(wall));
-    t = wall - z->offsetAt(double(t));
-    return objc_autorelease(makeDate(self, double(t) - kSince1970, z));
+    return objc_autorelease(makeDate(self, double(instantShowing(z, wall)) - kSince1970, z));
 }
 
 Civil fieldsOf(DateObject* d)
@@ -340,11 +357,10 @@ id calendarDescription(DateObject* self, SEL)
 int TimeZoneObject::offsetAt(double secondsSince1970) const
 {
     if (!system) return fixedOffset;
-    // time_t is 32 bits here: instants beyond its range use the offset at its ends.
-    using Limits = std::numeric_limits<time_t>;
-    double clamped =
-        std::fmax(std::fmin(secondsSince1970, double(Limits::max())), double(Limits::min()));
-    time_t t = time_t(clamped);
+    // Local mean time before the zone's first change, its footer rule after the last. Beyond
+    // some ten million years either way localtime's year overflows; those take the offset there.
+    constexpr double kReach = 3e14;
+    time_t t = time_t(std::floor(std::fmax(std::fmin(secondsSince1970, kReach), -kReach)));
     tm local{};
     if (!localtime_r(&t, &local)) return 0;
     return int(local.tm_gmtoff);

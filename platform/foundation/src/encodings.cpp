@@ -1,4 +1,5 @@
-// Byte encodings of strings: Mac OS Roman, ASCII, ISO Latin 1, Windows Latin 1, UTF-8, UTF-16.
+// Byte encodings of strings: Mac OS Roman, ASCII, ISO Latin 1, Windows Latin 1, UTF-8, UTF-16,
+// and Foundation's encoding numbers for them.
 // Decoding is strict: a byte or sequence with no character in the encoding fails the whole
 // conversion, as Core Foundation's constructors answer NULL for it.
 #include "encodings.h"
@@ -283,6 +284,43 @@ size_t encodeOne(const std::u16string& units, size_t i, CFStringEncoding encodin
             return 1;
         }
     }
+}
+
+std::optional<CFStringEncoding> cfEncoding(NSStringEncoding e)
+{
+    switch (e) {
+        case NSASCIIStringEncoding:
+            return kCFStringEncodingASCII;
+        case NSUTF8StringEncoding:
+            return kCFStringEncodingUTF8;
+        case NSISOLatin1StringEncoding:
+            return kCFStringEncodingISOLatin1;
+        case NSUnicodeStringEncoding:
+            return kCFStringEncodingUTF16;
+        case NSWindowsCP1252StringEncoding:
+            return kCFStringEncodingWindowsLatin1;
+        case NSMacOSRomanStringEncoding:
+            return kCFStringEncodingMacRoman;
+        case NSUTF16BigEndianStringEncoding:
+            return kCFStringEncodingUTF16BE;
+        case NSUTF16LittleEndianStringEncoding:
+            return kCFStringEncodingUTF16LE;
+        default:
+            return std::nullopt;
+    }
+}
+
+// Converts units to bytes of encoding, all or nothing.
+std::optional<std::string> encodeAll(const std::u16string& units, CFStringEncoding encoding)
+{
+    if (!encodingSupported(encoding)) return std::nullopt;
+    std::string out;
+    for (size_t i = 0; i < units.size();) {
+        size_t used = encodeOne(units, i, encoding, out);
+        if (!used) return std::nullopt;
+        i += used;
+    }
+    return out;
 }
 
 }  // namespace foundation

@@ -11,4 +11,9 @@ bool encodingSupported(CFStringEncoding encoding);
 size_t encodeOne(const std::u16string& units, size_t i, CFStringEncoding encoding,
                  std::string& out);
 
+// The Core Foundation encoding of a Foundation one; none for encodings this Foundation lacks.
+std::optional<CFStringEncoding> cfEncoding(NSStringEncoding e);
+// Converts units to bytes of encoding, all or nothing.
+std::optional<std::string> encodeAll(const std::u16string& units, CFStringEncoding encoding);
+
 }  // namespace foundation

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "keytable.h"
+
 namespace foundation {
 
 using namespace objc::literals;
@@ -40,8 +42,10 @@ enum class NumberKind
 struct NumberObject : NSNumber
 {
     NumberKind kind = NumberKind::Int;
-    int64_t integer = 0;  // the value of the integer kinds
-    double real = 0;      // the value of Float and Double (Float stored exactly as the float)
+    union {
+        int64_t integer = 0;  // the value of the integer kinds
+        double real;          // the value of Float and Double (Float stored exactly as the float)
+    };
 };
 
 struct ValueObject : NSValue
@@ -63,10 +67,14 @@ struct ArrayObject : NSMutableArray
 
 struct DictionaryObject : NSMutableDictionary
 {
-    std::vector<std::pair<id, id>> entries;  // key, value; in insertion order
-    std::vector<NSUInteger> hashes;          // each key's hash
+    KeyTable table;  // owns a reference on each key (a copy) and each value
     ~DictionaryObject();
-    long find(id key) const;  // index of the entry whose key isEqual: key, or -1
+};
+
+struct SetObject : NSMutableSet
+{
+    KeyTable table;  // owns a reference on each member, kept as the key; values are nil
+    ~SetObject();
 };
 
 struct TimeZoneObject : NSTimeZone
@@ -165,6 +173,9 @@ bool isKind(id object, Class cls);
 
 Class classNamed(const char* name);  // objc_getClass, but never a missing class
 NumberObject* booleanObject(bool value);
+// isEqualToNumber: and hash of numbers: by value, so 1, 1.0 and YES are equal and hash alike.
+bool numbersEqual(const NumberObject* a, const NumberObject* b);
+NSUInteger numberHash(const NumberObject* n);
 
 std::string methodLabel(id self, SEL op);  // "-[NSMutableArray addObject:]"
 

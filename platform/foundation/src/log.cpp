@@ -92,7 +92,7 @@ std::string describeNested(id object, int level)
         std::string s = utf8Of(object);
         return needsQuotes(s) ? quoted(s) : s;
     }
-    if (isKind(object, classNamed("NSArray"))) {
+    if (isKind(object, "NSArray"_cls)) {
         auto* a = static_cast<ArrayObject*>(object);
         std::string out = "(\n";
         for (size_t i = 0; i < a->items.size(); ++i)
@@ -100,13 +100,22 @@ std::string describeNested(id object, int level)
                    (i + 1 < a->items.size() ? ",\n" : "\n");
         return out + pad + ")";
     }
-    if (isKind(object, classNamed("NSDictionary"))) {
-        auto* d = static_cast<DictionaryObject*>(object);
+    if (isKind(object, "NSDictionary"_cls)) {
         std::string out = "{\n";
-        for (auto& [k, v] : d->entries)
-            out +=
-                inner + describeNested(k, level + 1) + " = " + describeNested(v, level + 1) + ";\n";
+        static_cast<DictionaryObject*>(object)->table.forEach([&](const KeyTable::Entry& e) {
+            out += inner + describeNested(e.key, level + 1) + " = " +
+                   describeNested(e.value, level + 1) + ";\n";
+        });
         return out + pad + "}";
+    }
+    if (isKind(object, "NSSet"_cls)) {
+        std::string out = "{(";
+        const char* separator = "\n";
+        static_cast<SetObject*>(object)->table.forEach([&](const KeyTable::Entry& e) {
+            out += separator + inner + describeNested(e.key, level + 1);
+            separator = ",\n";
+        });
+        return out + "\n" + pad + ")}";
     }
     return describeObject(object);
 }

@@ -14,7 +14,7 @@ using objc::send;
 
 Class numberClass()
 {
-    return classNamed("NSNumber");
+    return "NSNumber"_cls;
 }
 
 bool isFloating(const NumberObject* n)
@@ -22,24 +22,31 @@ bool isFloating(const NumberObject* n)
     return n->kind == NumberKind::Float || n->kind == NumberKind::Double;
 }
 
-NumberObject* make(NumberKind kind, int64_t integer, double real)
+// A new number of an integer kind, owned by the caller.
+NumberObject* makeInteger(NumberKind kind, int64_t v)
 {
     auto* n = objc::create<NumberObject>(numberClass());
     n->kind = kind;
-    n->integer = integer;
-    n->real = real;
+    n->integer = v;
     return n;
 }
 
-id makeInteger(NumberKind kind, int64_t v)
+NumberObject* makeReal(NumberKind kind, double v)
 {
-    return objc_autorelease(make(kind, v, 0));
+    auto* n = objc::create<NumberObject>(numberClass());
+    n->kind = kind;
+    n->real = v;
+    return n;
+}
+
+id autoreleasedInteger(NumberKind kind, int64_t v)
+{
+    return objc_autorelease(makeInteger(kind, v));
 }
 
 NumberObject* asNumber(id o)
 {
-    if (!o || !isKind(o, numberClass())) return nullptr;
-    return static_cast<NumberObject*>(o);
+    return isKind(o, numberClass()) ? static_cast<NumberObject*>(o) : nullptr;
 }
 
 double asDouble(const NumberObject* n)
@@ -47,15 +54,21 @@ double asDouble(const NumberObject* n)
     return isFloating(n) ? n->real : double(n->integer);
 }
 
-// Floats convert to integers by truncation, as C casts do; out of range values saturate.
+// A real converted to a signed integer type: truncated, as C casts do, and saturated (NaN gives 0)
+// where a cast would be undefined.
+template <class T>
+T truncated(double r)
+{
+    constexpr double low = double(std::numeric_limits<T>::min());  // -2^(bits-1), exact
+    if (std::isnan(r)) return 0;
+    if (r <= low - 1.0) return std::numeric_limits<T>::min();
+    if (r >= -low) return std::numeric_limits<T>::max();
+    return T(r);
+}
+
 int64_t asInteger(const NumberObject* n)
 {
-    if (!isFloating(n)) return n->integer;
-    double v = n->real;
-    if (std::isnan(v)) return 0;
-    if (v >= 9.2233720368547758e18) return std::numeric_limits<int64_t>::max();
-    if (v <= -9.2233720368547758e18) return std::numeric_limits<int64_t>::min();
-    return int64_t(v);
+    return isFloating(n) ? truncated<int64_t>(n->real) : n->integer;
 }
 
 id numberWithBool(Class, SEL, BOOL v)
@@ -64,39 +77,39 @@ id numberWithBool(Class, SEL, BOOL v)
 }
 id numberWithChar(Class, SEL, char v)
 {
-    return makeInteger(NumberKind::Char, v);
+    return autoreleasedInteger(NumberKind::Char, v);
 }
 id numberWithShort(Class, SEL, short v)
 {
-    return makeInteger(NumberKind::Short, v);
+    return autoreleasedInteger(NumberKind::Short, v);
 }
 id numberWithInt(Class, SEL, int v)
 {
-    return makeInteger(NumberKind::Int, v);
+    return autoreleasedInteger(NumberKind::Int, v);
 }
 id numberWithLong(Class, SEL, long v)
 {
-    return makeInteger(NumberKind::Long, v);
+    return autoreleasedInteger(NumberKind::Long, v);
 }
 id numberWithLongLong(Class, SEL, long long v)
 {
-    return makeInteger(NumberKind::LongLong, v);
+    return autoreleasedInteger(NumberKind::LongLong, v);
 }
 id numberWithUnsignedInt(Class, SEL, unsigned v)
 {
-    return makeInteger(NumberKind::UnsignedInt, v);
+    return autoreleasedInteger(NumberKind::UnsignedInt, v);
 }
 id numberWithInteger(Class, SEL, NSInteger v)
 {
-    return makeInteger(NumberKind::Int, v);
+    return autoreleasedInteger(NumberKind::Int, v);
 }
 id numberWithFloat(Class, SEL, float v)
 {
-    return objc_autorelease(make(NumberKind::Float, 0, v));
+    return objc_autorelease(makeReal(NumberKind::Float, v));
 }
 id numberWithDouble(Class, SEL, double v)
 {
-    return objc_autorelease(make(NumberKind::Double, 0, v));
+    return objc_autorelease(makeReal(NumberKind::Double, v));
 }
 
 const char* objCType(NumberObject* self, SEL)
@@ -175,13 +188,7 @@ NSInteger compareNumbers(const NumberObject* a, const NumberObject* b)
 BOOL isEqualToNumber(NumberObject* self, SEL, NSNumber* other)
 {
     NumberObject* o = asNumber(other);
-    if (!o) return NO;
-    if (isFloating(self) || isFloating(o)) {
-        double x = asDouble(self), y = asDouble(o);
-        if (std::isnan(x) && std::isnan(y)) return YES;
-        return x == y ? YES : NO;
-    }
-    return self->integer == o->integer ? YES : NO;
+    return o && numbersEqual(self, o) ? YES : NO;
 }
 
 BOOL isEqual(NumberObject* self, SEL op, id other)
@@ -196,17 +203,9 @@ NSInteger compare(NumberObject* self, SEL op, NSNumber* other)
     return compareNumbers(self, o);
 }
 
-// Equal numbers hash alike whatever their kind: integral values hash as integers.
 NSUInteger hash(NumberObject* self, SEL)
 {
-    double d = asDouble(self);
-    uint64_t bits;
-    if (!isFloating(self) || (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.2e18)) {
-        bits = uint64_t(asInteger(self));
-    } else {
-        std::memcpy(&bits, &d, sizeof bits);
-    }
-    return NSUInteger(bits ^ (bits >> 32)) * 2654435761u;
+    return numberHash(self);
 }
 
 std::string text(const NumberObject* n)
@@ -232,20 +231,40 @@ id description(NumberObject* self, SEL)
 
 }  // namespace
 
+bool numbersEqual(const NumberObject* a, const NumberObject* b)
+{
+    if (isFloating(a) || isFloating(b)) {
+        double x = asDouble(a), y = asDouble(b);
+        if (std::isnan(x) && std::isnan(y)) return true;
+        return x == y;
+    }
+    return a->integer == b->integer;
+}
+
+// Equal numbers hash alike whatever their kind: integral values hash as integers.
+NSUInteger numberHash(const NumberObject* n)
+{
+    double d = asDouble(n);
+    uint64_t bits;
+    if (!isFloating(n) || (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.2e18)) {
+        bits = uint64_t(asInteger(n));
+    } else {
+        std::memcpy(&bits, &d, sizeof bits);
+    }
+    return NSUInteger(bits ^ (bits >> 32)) * 2654435761u;
+}
+
 NumberObject* booleanObject(bool value)
 {
+    auto boolean = [](bool v) {
+        auto* n = objc::create<NumberObject>(classNamed("__NSCFBoolean"));
+        n->kind = NumberKind::Bool;
+        n->integer = v ? 1 : 0;
+        return static_cast<NumberObject*>(immortal(n));
+    };
     static NumberObject* const objects[2] = {
-        [] {
-            auto* n = objc::create<NumberObject>(classNamed("__NSCFBoolean"));
-            n->kind = NumberKind::Bool;
-            return static_cast<NumberObject*>(immortal(n));
-        }(),
-        [] {
-            auto* n = objc::create<NumberObject>(classNamed("__NSCFBoolean"));
-            n->kind = NumberKind::Bool;
-            n->integer = 1;
-            return static_cast<NumberObject*>(immortal(n));
-        }(),
+        boolean(false),
+        boolean(true),
     };
     return objects[value ? 1 : 0];
 }
@@ -302,8 +321,12 @@ NumberObject* checkedNumber(CFTypeRef cf, const char* function)
 template <class T>
 bool store(void* out, const NumberObject* n)
 {
-    if (n->kind == NumberKind::Float || n->kind == NumberKind::Double) {
-        T v = T(n->real);
+    if (isFloating(n)) {
+        T v;
+        if constexpr (std::is_floating_point_v<T>)
+            v = T(n->real);
+        else
+            v = truncated<T>(n->real);
         std::memcpy(out, &v, sizeof v);
         return std::is_floating_point_v<T> ? true : double(v) == n->real;
     }
@@ -319,46 +342,31 @@ extern "C" {
 CFNumberRef CFNumberCreate(CFAllocatorRef, CFNumberType type, const void* valuePtr)
 {
     if (!valuePtr) return nullptr;
-    auto load = [&](auto v) { return int64_t(v); };
-    NumberObject* n = nullptr;
-    auto make = [](NumberKind k, int64_t i, double r) {
-        auto* o = objc::create<NumberObject>(classNamed("NSNumber"));
-        o->kind = k, o->integer = i, o->real = r;
-        return o;
-    };
     switch (type) {
         case kCFNumberSInt8Type:
         case kCFNumberCharType:
-            n = make(NumberKind::Char, load(*static_cast<const int8_t*>(valuePtr)), 0);
-            break;
+            return makeInteger(NumberKind::Char, *static_cast<const int8_t*>(valuePtr));
         case kCFNumberSInt16Type:
         case kCFNumberShortType:
-            n = make(NumberKind::Short, load(*static_cast<const int16_t*>(valuePtr)), 0);
-            break;
+            return makeInteger(NumberKind::Short, *static_cast<const int16_t*>(valuePtr));
         case kCFNumberSInt32Type:
         case kCFNumberIntType:
-            n = make(NumberKind::Int, load(*static_cast<const int32_t*>(valuePtr)), 0);
-            break;
+            return makeInteger(NumberKind::Int, *static_cast<const int32_t*>(valuePtr));
         case kCFNumberLongType:
         case kCFNumberCFIndexType:
-            n = make(NumberKind::Long, load(*static_cast<const long*>(valuePtr)), 0);
-            break;
+            return makeInteger(NumberKind::Long, *static_cast<const long*>(valuePtr));
         case kCFNumberSInt64Type:
         case kCFNumberLongLongType:
-            n = make(NumberKind::LongLong, load(*static_cast<const int64_t*>(valuePtr)), 0);
-            break;
+            return makeInteger(NumberKind::LongLong, *static_cast<const int64_t*>(valuePtr));
         case kCFNumberFloat32Type:
         case kCFNumberFloatType:
-            n = make(NumberKind::Float, 0, *static_cast<const float*>(valuePtr));
-            break;
+            return makeReal(NumberKind::Float, *static_cast<const float*>(valuePtr));
         case kCFNumberFloat64Type:
         case kCFNumberDoubleType:
-            n = make(NumberKind::Double, 0, *static_cast<const double*>(valuePtr));
-            break;
+            return makeReal(NumberKind::Double, *static_cast<const double*>(valuePtr));
         default:
             return nullptr;
     }
-    return n;
 }
 
 CFNumberType CFNumberGetType(CFNumberRef number)

@@ -29,6 +29,11 @@ bool isKind(id object, Class cls)
     return false;
 }
 
+id retainedSelf(id self, SEL, void*)
+{
+    return objc_retain(self);
+}
+
 std::string methodLabel(id self, SEL op)
 {
     bool classSide = class_isMetaClass(object_getClass(self));

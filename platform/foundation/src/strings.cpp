@@ -1,27 +1,20 @@
-// NSString and NSMutableString, and the Core Foundation string calls over the same objects.
+// NSString and NSMutableString: the string objects, their methods and their registration.
 // Text is kept as UTF-16 code units, so lengths and indexes are those of Cocoa.
-#include <utf8proc.h>
-
-#include <cstdlib>
 #include <cstring>
-#include <mutex>
-#include <unordered_map>
 
 #include "encodings.h"
-#include "internal.h"
+#include "strings.h"
 
 namespace foundation {
-namespace {
-
-using objc::send;
 
 Class stringClass()
 {
-    return classNamed("NSString");
+    return "NSString"_cls;
 }
+
 Class mutableStringClass()
 {
-    return classNamed("NSMutableString");
+    return "NSMutableString"_cls;
 }
 
 bool isMutable(id s)
@@ -29,18 +22,27 @@ bool isMutable(id s)
     return s && isKind(s, mutableStringClass());
 }
 
-StringObject* checked(CFTypeRef cf, const char* function)
+StringObject* checkedString(CFTypeRef cf, const char* function)
 {
     return static_cast<StringObject*>(checkedObject(cf, stringClass(), function, "a string"));
 }
 
-StringObject* checkedMutable(CFTypeRef cf, const char* function)
+StringObject* checkedMutableString(CFTypeRef cf, const char* function)
 {
-    StringObject* s = checked(cf, function);
+    StringObject* s = checkedString(cf, function);
     if (!isMutable(s))
         raiseInvalidArgument(std::string("*** ") + function + "() called with an immutable string");
     return s;
 }
+
+void changed(StringObject* s)
+{
+    s->utf8Valid = false;
+}
+
+namespace {
+
+using objc::send;
 
 // Why a string argument is refused: nil, or an object that is not a string; empty when it is one.
 std::string refusal(id self, SEL op, id other)
@@ -49,48 +51,6 @@ std::string refusal(id self, SEL op, id other)
     if (!asString(other))
         return methodLabel(self, op) + ": " + object_getClassName(other) + " is not a string";
     return std::string();
-}
-
-void changed(StringObject* s)
-{
-    s->utf8Valid = false;
-}
-
-std::optional<CFStringEncoding> cfEncoding(NSStringEncoding e)
-{
-    switch (e) {
-        case NSASCIIStringEncoding:
-            return kCFStringEncodingASCII;
-        case NSUTF8StringEncoding:
-            return kCFStringEncodingUTF8;
-        case NSISOLatin1StringEncoding:
-            return kCFStringEncodingISOLatin1;
-        case NSUnicodeStringEncoding:
-            return kCFStringEncodingUTF16;
-        case NSWindowsCP1252StringEncoding:
-            return kCFStringEncodingWindowsLatin1;
-        case NSMacOSRomanStringEncoding:
-            return kCFStringEncodingMacRoman;
-        case NSUTF16BigEndianStringEncoding:
-            return kCFStringEncodingUTF16BE;
-        case NSUTF16LittleEndianStringEncoding:
-            return kCFStringEncodingUTF16LE;
-        default:
-            return std::nullopt;
-    }
-}
-
-// Converts units to bytes of encoding, all or nothing.
-std::optional<std::string> encodeAll(const std::u16string& units, CFStringEncoding encoding)
-{
-    if (!encodingSupported(encoding)) return std::nullopt;
-    std::string out;
-    for (size_t i = 0; i < units.size();) {
-        size_t used = encodeOne(units, i, encoding, out);
-        if (!used) return std::nullopt;
-        i += used;
-    }
-    return out;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -280,7 +240,7 @@ void setString(StringObject* self, SEL op, NSString* other)
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
-// Shared helpers.
+// The helpers other Foundation files use.
 
 StringObject* asString(id object)
 {
@@ -310,11 +270,6 @@ const std::u16string& unitsOf(id string)
 std::string utf8Of(id string)
 {
     return encodeUTF8(unitsOf(string));
-}
-
-id retainedSelf(id self, SEL, void*)
-{
-    return objc_retain(self);
 }
 
 // A string's trace text shows its characters; it reads the C++ fields only, sending nothing.
@@ -361,267 +316,3 @@ void installStrings()
 }
 
 }  // namespace foundation
-
-using namespace foundation;
-
-// ---------------------------------------------------------------------------------------------
-// Core Foundation strings.
-
-extern "C" {
-
-CFStringRef CFStringCreateWithBytes(CFAllocatorRef, const UInt8* bytes, CFIndex numBytes,
-                                    CFStringEncoding encoding, Boolean isExternalRepresentation)
-{
-    if (numBytes < 0 || (!bytes && numBytes)) return nullptr;
-    auto units = decodeBytes(bytes, size_t(numBytes), encoding, isExternalRepresentation);
-    return units ? makeString(std::move(*units)) : nullptr;
-}
-
-CFStringRef CFStringCreateWithCString(CFAllocatorRef alloc, const char* cStr,
-                                      CFStringEncoding encoding)
-{
-    if (!cStr) return nullptr;
-    return CFStringCreateWithBytes(alloc, reinterpret_cast<const UInt8*>(cStr),
-                                   CFIndex(std::strlen(cStr)), encoding, false);
-}
-
-CFStringRef CFStringCreateWithCharacters(CFAllocatorRef, const UniChar* chars, CFIndex numChars)
-{
-    if (numChars < 0 || (!chars && numChars)) return nullptr;
-    return makeString(
-        chars ? std::u16string(reinterpret_cast<const char16_t*>(chars), size_t(numChars))
-              : std::u16string());
-}
-
-CFStringRef CFStringCreateCopy(CFAllocatorRef, CFStringRef str)
-{
-    StringObject* s = checked(str, "CFStringCreateCopy");
-    return static_cast<CFStringRef>(send<id>(s, "copy"_sel));
-}
-
-CFMutableStringRef CFStringCreateMutableCopy(CFAllocatorRef, CFIndex maxLength, CFStringRef str)
-{
-    StringObject* s = checked(str, "CFStringCreateMutableCopy");
-    if (maxLength < 0 || (maxLength > 0 && s->units.size() > size_t(maxLength))) return nullptr;
-    return static_cast<CFMutableStringRef>(makeString(s->units, mutableStringClass()));
-}
-
-CFMutableStringRef CFStringCreateMutable(CFAllocatorRef, CFIndex maxLength)
-{
-    if (maxLength < 0) return nullptr;
-    return static_cast<CFMutableStringRef>(makeString(std::u16string(), mutableStringClass()));
-}
-
-void CFStringAppend(CFMutableStringRef str, CFStringRef appended)
-{
-    StringObject* s = checkedMutable(str, "CFStringAppend");
-    s->units += checked(appended, "CFStringAppend")->units;
-    changed(s);
-}
-
-void CFStringAppendCString(CFMutableStringRef str, const char* cStr, CFStringEncoding encoding)
-{
-    StringObject* s = checkedMutable(str, "CFStringAppendCString");
-    if (!cStr) return;
-    auto units =
-        decodeBytes(reinterpret_cast<const uint8_t*>(cStr), std::strlen(cStr), encoding, false);
-    if (!units) return;
-    s->units += *units;
-    changed(s);
-}
-
-void CFStringNormalize(CFMutableStringRef str, CFStringNormalizationForm form)
-{
-    StringObject* s = checkedMutable(str, "CFStringNormalize");
-    // utf8proc composes (C, KC) or decomposes (D, KD); COMPAT adds the compatibility mappings.
-    int options = UTF8PROC_STABLE;
-    switch (form) {
-        case kCFStringNormalizationFormD:
-            options |= UTF8PROC_DECOMPOSE;
-            break;
-        case kCFStringNormalizationFormKD:
-            options |= UTF8PROC_DECOMPOSE | UTF8PROC_COMPAT;
-            break;
-        case kCFStringNormalizationFormC:
-            options |= UTF8PROC_COMPOSE;
-            break;
-        case kCFStringNormalizationFormKC:
-            options |= UTF8PROC_COMPOSE | UTF8PROC_COMPAT;
-            break;
-        default:
-            raiseInvalidArgument("*** CFStringNormalize() called with an unknown form");
-    }
-    std::string utf8 = encodeUTF8(s->units);
-    utf8proc_uint8_t* out = nullptr;
-    utf8proc_ssize_t n =
-        utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(utf8.data()),
-                     utf8proc_ssize_t(utf8.size()), &out, utf8proc_option_t(options));
-    if (n >= 0) {
-        auto units = decodeUTF8(reinterpret_cast<const char*>(out), size_t(n));
-        if (units) s->units = std::move(*units);
-        changed(s);
-    }
-    std::free(out);
-}
-
-CFIndex CFStringGetLength(CFStringRef str)
-{
-    return CFIndex(checked(str, "CFStringGetLength")->units.size());
-}
-
-UniChar CFStringGetCharacterAtIndex(CFStringRef str, CFIndex idx)
-{
-    StringObject* s = checked(str, "CFStringGetCharacterAtIndex");
-    if (idx < 0 || size_t(idx) >= s->units.size())
-        raise(NSRangeException, "*** CFStringGetCharacterAtIndex(): index out of bounds");
-    return s->units[size_t(idx)];
-}
-
-void CFStringGetCharacters(CFStringRef str, CFRange range, UniChar* buffer)
-{
-    StringObject* s = checked(str, "CFStringGetCharacters");
-    if (range.location < 0 || range.length < 0 ||
-        size_t(range.location) + size_t(range.length) > s->units.size())
-        raise(NSRangeException, "*** CFStringGetCharacters(): range out of bounds");
-    if (!buffer && range.length)
-        raiseInvalidArgument("*** CFStringGetCharacters() called with a NULL buffer");
-    std::memcpy(buffer, s->units.data() + range.location, size_t(range.length) * 2);
-}
-
-Boolean CFStringGetCString(CFStringRef str, char* buffer, CFIndex bufferSize,
-                           CFStringEncoding encoding)
-{
-    StringObject* s = checked(str, "CFStringGetCString");
-    auto bytes = encodeAll(s->units, encoding);
-    if (!bytes || !buffer || bufferSize < 1 || bytes->size() + 1 > size_t(bufferSize)) return false;
-    std::memcpy(buffer, bytes->data(), bytes->size());
-    buffer[bytes->size()] = '\0';
-    return true;
-}
-
-CFIndex CFStringGetBytes(CFStringRef str, CFRange range, CFStringEncoding encoding, UInt8 lossByte,
-                         Boolean isExternalRepresentation, UInt8* buffer, CFIndex maxBufLen,
-                         CFIndex* usedBufLen)
-{
-    StringObject* s = checked(str, "CFStringGetBytes");
-    if (range.location < 0 || range.length < 0 ||
-        size_t(range.location) + size_t(range.length) > s->units.size())
-        raise(NSRangeException, "*** CFStringGetBytes(): range out of bounds");
-    CFIndex used = 0;
-    CFIndex converted = 0;
-    auto put = [&](const std::string& bytes) {
-        if (buffer && used + CFIndex(bytes.size()) > maxBufLen) return false;
-        if (buffer) std::memcpy(buffer + used, bytes.data(), bytes.size());
-        used += CFIndex(bytes.size());
-        return true;
-    };
-    if (!encodingSupported(encoding)) {
-        if (usedBufLen) *usedBufLen = 0;
-        return 0;
-    }
-    if (isExternalRepresentation && encoding == kCFStringEncodingUTF16 &&
-        !put(std::string("\xFF\xFE", 2))) {
-        if (usedBufLen) *usedBufLen = 0;
-        return 0;
-    }
-    size_t end = size_t(range.location + range.length);
-    for (size_t i = size_t(range.location); i < end;) {
-        std::string bytes;
-        size_t n = encodeOne(s->units, i, encoding, bytes);
-        if (!n) {
-            if (!lossByte) break;
-            bytes.assign(1, char(lossByte));
-            n = 1;
-        }
-        if (!put(bytes)) break;
-        converted += CFIndex(n);
-        i += n;
-    }
-    if (usedBufLen) *usedBufLen = used;
-    return converted;
-}
-
-CFIndex CFStringGetMaximumSizeForEncoding(CFIndex length, CFStringEncoding encoding)
-{
-    switch (encoding) {
-        case kCFStringEncodingUTF8:
-            return length * 3;
-        case kCFStringEncodingUTF16:
-        case kCFStringEncodingUTF16BE:
-        case kCFStringEncodingUTF16LE:
-            return length * 2;
-        default:
-            return length;
-    }
-}
-
-CFStringEncoding CFStringGetSystemEncoding(void)
-{
-    return kCFStringEncodingMacRoman;
-}
-
-Boolean CFStringIsEncodingAvailable(CFStringEncoding encoding)
-{
-    return encodingSupported(encoding);
-}
-
-CFComparisonResult CFStringCompare(CFStringRef a, CFStringRef b, CFStringCompareFlags options)
-{
-    std::u16string x = checked(a, "CFStringCompare")->units;
-    std::u16string y = checked(b, "CFStringCompare")->units;
-    if (options & kCFCompareCaseInsensitive) {
-        for (auto* t : {&x, &y})
-            for (char16_t& u : *t)
-                if (u < 0x80) u = char16_t(std::tolower(u));
-    }
-    int c = x.compare(y);
-    return c < 0 ? kCFCompareLessThan : c > 0 ? kCFCompareGreaterThan : kCFCompareEqualTo;
-}
-
-}  // extern "C"
-
-// ---------------------------------------------------------------------------------------------
-// Stand-in helpers.
-
-CFStringRef __CFStringMakeConstantString(const char* cStr)
-{
-    return NSConstStr(cStr);
-}
-
-NSString* NSConstStr(const char* utf8)
-{
-    // Never destroyed: the constants live as long as the process.
-    static std::mutex* const lock = new std::mutex;
-    static auto* const interned = new std::unordered_map<std::string, NSString*>;
-    std::lock_guard guard(*lock);
-    std::string key = utf8 ? utf8 : "";
-    auto it = interned->find(key);
-    if (it != interned->end()) return it->second;
-    auto units = decodeUTF8(key.data(), key.size());
-    auto* s = static_cast<NSString*>(immortal(makeString(units ? *units : std::u16string())));
-    interned->emplace(key, s);
-    return s;
-}
-
-NSString* NSStr(const char* utf8)
-{
-    if (!utf8) return nullptr;
-    auto units = decodeUTF8(utf8, std::strlen(utf8));
-    return units ? autoreleased(makeString(std::move(*units))) : nullptr;
-}
-
-NSString* NSStr(const std::string& utf8)
-{
-    auto units = decodeUTF8(utf8.data(), utf8.size());
-    return units ? autoreleased(makeString(std::move(*units))) : nullptr;
-}
-
-std::string toStdString(NSString* s)
-{
-    return s ? utf8Of(s) : std::string();
-}
-
-std::string toStdString(CFStringRef s)
-{
-    return toStdString(const_cast<NSString*>(s));
-}

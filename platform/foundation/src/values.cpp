@@ -11,11 +11,11 @@ using objc::send;
 
 Class valueClass()
 {
-    return classNamed("NSValue");
+    return "NSValue"_cls;
 }
 Class dataClass()
 {
-    return classNamed("NSData");
+    return "NSData"_cls;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -328,7 +328,7 @@ extern "C" {
 CFDataRef CFDataCreate(CFAllocatorRef, const UInt8* bytes, CFIndex length)
 {
     if (length < 0 || (!bytes && length)) return nullptr;
-    auto* d = objc::create<DataObject>(classNamed("NSData"));
+    auto* d = objc::create<DataObject>(dataClass());
     if (length) d->bytes.assign(bytes, bytes + length);
     return d;
 }

@@ -29,6 +29,16 @@ struct Expr : Node
     virtual bool assignable() const { return false; }
     virtual void assign(Interp& in, Value v);
     virtual bool isConstant() const { return false; }
+    // The value where it is stored, for a variable: read without a copy. Null otherwise.
+    virtual const Value* stored(Interp&) { return nullptr; }
+    // The value as an argument of a host call; `keep` holds what it needs until the call returns
+    // (a new object made for the argument, a host string).
+    virtual hostrt::Value hostValue(Interp& in, std::vector<hostrt::Ref>& keep)
+    {
+        Value v = eval(in);
+        if (v.kind == Kind::Object) keep.push_back(v.ref);
+        return toHost(v, keep);
+    }
 };
 using ExprPtr = std::unique_ptr<Expr>;
 using Args = std::vector<ExprPtr>;
@@ -38,6 +48,20 @@ struct Literal : Expr
     Value value;
     Value eval(Interp&) override { return value; }
     bool isConstant() const override { return true; }
+    // Numbers and booleans are made into host values once.
+    hostrt::Value hostValue(Interp& in, std::vector<hostrt::Ref>& keep) override
+    {
+        if (value.kind == Kind::String || value.kind == Kind::Object) return toHost(value, keep);
+        if (!converted_) {
+            host_ = toHost(value, keep);
+            converted_ = true;
+        }
+        return host_;
+    }
+
+  private:
+    hostrt::Value host_;
+    bool converted_ = false;
 };
 
 struct VarRef : Expr
@@ -50,6 +74,11 @@ struct VarRef : Expr
     bool assignable() const override { return true; }
     void assign(Interp& in, Value v) override;
     Value& place(Interp& in);
+    const Value* stored(Interp& in) override { return &place(in); }
+    hostrt::Value hostValue(Interp& in, std::vector<hostrt::Ref>& keep) override
+    {
+        return toHost(place(in), keep);
+    }
 };
 
 struct Unary : Expr

@@ -85,9 +85,10 @@ std::string format(double v, const std::string& spec)
                                                   [](char c) { return c == '0' || c == '#'; }));
     int minInt = static_cast<int>(std::count(intPart.begin(), intPart.end(), '0'));
     bool group = intPart.find(',') != std::string::npos;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, std::fabs(v));
-    std::string digits = buf;
+    int length = std::snprintf(nullptr, 0, "%.*f", decimals, std::fabs(v));
+    std::vector<char> buffer(static_cast<size_t>(std::max(length, 0)) + 1);
+    std::snprintf(buffer.data(), buffer.size(), "%.*f", decimals, std::fabs(v));
+    std::string digits(buffer.data());
     size_t dot = digits.find('.');
     std::string whole = digits.substr(0, dot);
     std::string frac = dot == std::string::npos ? "" : digits.substr(dot + 1);
@@ -101,11 +102,39 @@ std::string format(double v, const std::string& spec)
     if (group)
         for (int i = static_cast<int>(whole.size()) - 3; i > 0; i -= 3)
             whole.insert(static_cast<size_t>(i), ",");
-    bool zero = std::strspn(buf, "0.") == std::strlen(buf);
+    bool zero = digits.find_first_not_of("0.") == std::string::npos;
     std::string out = (v < 0 && !zero ? "-" : "") + whole;
     if (!frac.empty()) out += "." + frac;
     if (out.empty() || out == "-") out += "0";
     return percent ? out + "%" : out;
+}
+
+// The type an array of such values has as its element type: the value's kind, or its class.
+Type typeOf(Interp& in, const Value& v)
+{
+    static const struct
+    {
+        Kind kind;
+        Type::Base base;
+        const char* name;
+    } scalars[] = {
+        {Kind::Integer, Type::Integer, "Integer"}, {Kind::Int64, Type::Int64, "Int64"},
+        {Kind::Single, Type::Single, "Single"},    {Kind::Double, Type::Double, "Double"},
+        {Kind::Boolean, Type::Boolean, "Boolean"}, {Kind::String, Type::String, "String"},
+    };
+    Type t;
+    for (const auto& s : scalars)
+        if (v.kind == s.kind) {
+            t.base = s.base;
+            t.name = s.name;
+            return t;
+        }
+    if (v.kind != Kind::Object)
+        raise(exc::kTypeMismatch, "Array cannot hold " + describe(v), in.line);
+    t.base = Type::Class;
+    t.cls = v.obj()->cls;
+    t.name = t.cls->name;
+    return t;
 }
 
 const Builtin kBuiltins[] = {
@@ -229,8 +258,8 @@ const Builtin kBuiltins[] = {
     {"abs", 1, 1,
      [](Interp& in, ArgList& a) {
          if (a[0].isInteger())
-             return a[0].i < 0 ? (a[0].kind == Kind::Int64 ? Value::int64(-a[0].i)
-                                                           : Value::integer(-a[0].i))
+             return a[0].i < 0 ? (a[0].kind == Kind::Int64 ? Value::int64(negated(a[0].i))
+                                                           : Value::integer(negated(a[0].i)))
                                : a[0];
          return Value::dbl(std::fabs(num(in, a[0], "Abs")));
      }},
@@ -275,40 +304,7 @@ const Builtin kBuiltins[] = {
     {"array", 1, 256,
      [](Interp& in, ArgList& a) {
          // The element type is the first element's: Array(1, 2, 3) is an Integer().
-         Type t;
-         switch (a[0].kind) {
-             case Kind::Integer:
-                 t.base = Type::Integer;
-                 t.name = "Integer";
-                 break;
-             case Kind::Int64:
-                 t.base = Type::Int64;
-                 t.name = "Int64";
-                 break;
-             case Kind::Single:
-                 t.base = Type::Single;
-                 t.name = "Single";
-                 break;
-             case Kind::Double:
-                 t.base = Type::Double;
-                 t.name = "Double";
-                 break;
-             case Kind::Boolean:
-                 t.base = Type::Boolean;
-                 t.name = "Boolean";
-                 break;
-             case Kind::String:
-                 t.base = Type::String;
-                 t.name = "String";
-                 break;
-             case Kind::Object:
-                 t.base = Type::Class;
-                 t.cls = a[0].obj()->cls;
-                 t.name = t.cls->name;
-                 break;
-             default:
-                 raise(exc::kTypeMismatch, "Array cannot hold " + describe(a[0]), in.line);
-         }
+         Type t = typeOf(in, a[0]);
          Type arrayType = t;
          arrayType.isArray = true;
          Value out = defaultValue(arrayType);
@@ -318,9 +314,7 @@ const Builtin kBuiltins[] = {
      }},
     {"args", 0, 0,
      [](Interp& in, ArgList&) {
-         Type t;
-         t.base = Type::String;
-         t.name = "String";
+         Type t = typeOf(in, Value::string(""));
          t.isArray = true;
          Value out = defaultValue(t);
          for (const std::string& s : in.options.args)

@@ -50,7 +50,10 @@ struct CocoaRecording
     {
         if (in.options.traceCocoa) objc::trace::start();
     }
-    ~CocoaRecording() { objc::trace::stop(); }
+    ~CocoaRecording()
+    {
+        if (in.options.traceCocoa) objc::trace::stop();
+    }
     void print()
     {
         if (!in.options.traceCocoa) return;
@@ -92,15 +95,6 @@ Value finish(Interp& in, hostrt::CallResult& r, CocoaRecording& rec, const What&
     return fromHost(r.value, r.owned);
 }
 
-std::vector<hostrt::Value> hostArgs(const std::vector<Value>& args, std::vector<hostrt::Ref>& keep)
-{
-    std::vector<hostrt::Value> out;
-    out.reserve(args.size());
-    for (const Value& a : args)
-        out.push_back(toHost(a, keep));
-    return out;
-}
-
 hostrt::Object* receiverObject(Interp& in, const Value& receiver, const std::string& name)
 {
     if (receiver.kind == Kind::Null)
@@ -123,37 +117,122 @@ const hostrt::ClassInfo* exceptionClass()
 
 }  // namespace
 
+HostCall::Member HostCall::member(const hostrt::ClassInfo* cls, const std::string& name, bool store,
+                                  bool property)
+{
+    if (cls == seen_) return member_;
+    seen_ = cls;
+    bool hasProperty = property && hostrt::findProperty(cls, name);
+    std::vector<const hostrt::MethodInfo*> methods = hostrt::findMethods(cls, name);
+    if (!store) {
+        member_ = hasProperty ? PropertyRead : methods.empty() ? None : Method;
+    } else if (hasProperty) {
+        member_ = PropertyWrite;
+    } else if (property) {
+        member_ = None;
+        for (const hostrt::MethodInfo* m : methods)
+            if (m->setter && m->decl.params.empty()) member_ = Assignment;
+    } else {
+        member_ = methods.empty() ? None : Assigns;
+    }
+    return member_;
+}
+
+hostrt::CallSite& HostCall::site(Member m, const std::string& name, const hostrt::ClassInfo* cls)
+{
+    std::optional<hostrt::CallSite>& s = sites_[m];
+    if (s) return *s;
+    switch (m) {
+        case PropertyRead:
+            return s.emplace(hostrt::CallSite::propertyRead(name));
+        case PropertyWrite:
+            return s.emplace(hostrt::CallSite::propertyWrite(name));
+        case Assignment:
+            return s.emplace(hostrt::CallSite::assignment(name));
+        case Shared:
+            return s.emplace(hostrt::CallSite::shared(cls->name, name));
+        case New:
+            return s.emplace(hostrt::CallSite::newObject(cls->name));
+        default:
+            return s.emplace(hostrt::CallSite::method(name));
+    }
+}
+
+std::span<const hostrt::Value> HostCall::marshal(const std::vector<Value>& args, const Value* extra)
+{
+    args_.clear();
+    keep_.clear();
+    for (const Value& a : args)
+        args_.push_back(toHost(a, keep_));
+    if (extra) args_.push_back(toHost(*extra, keep_));
+    return args_;
+}
+
 Value HostCall::instance(Interp& in, const Value& receiver, const std::string& name,
                          const std::vector<Value>& args, bool propertyFirst)
 {
     hostrt::Object* o = receiverObject(in, receiver, name);
-    auto what = [&] { return o->cls->name + "." + name + argList(args); };
-    if (propertyFirst && args.empty() && hostrt::findProperty(o->cls, name)) {
-        CocoaRecording rec(in);
-        hostrt::CallResult r = hostrt::readProperty(receiver.ref, name);
-        return finish(
-            in, r, rec, [&] { return o->cls->name + "." + name; }, exc::kRuntime);
+    Member m = member(o->cls, name, false, propertyFirst && args.empty());
+    if (m == None) noMember(in, o->cls, name);
+    return finishInstance(in, o, m, name, marshal(args, nullptr), args);
+}
+
+Value HostCall::instance(Interp& in, const Value& receiver, const std::string& name,
+                         std::vector<std::unique_ptr<Expr>>& args, bool propertyFirst)
+{
+    // A nested evaluation of this site while its arguments are made (a recursive Function)
+    // takes vectors of its own.
+    if (busy_) {
+        std::vector<Value> values;
+        for (auto& a : args)
+            values.push_back(a->eval(in));
+        return instance(in, receiver, name, values, propertyFirst);
     }
-    if (hostrt::findMethods(o->cls, name).empty()) noMember(in, o->cls, name);
-    std::vector<hostrt::Ref> keep;
-    std::vector<hostrt::Value> hargs = hostArgs(args, keep);
+    struct Busy
+    {
+        HostCall& c;
+        ~Busy()
+        {
+            c.busy_ = false;
+            c.keep_.clear();
+            c.shown_.clear();
+        }
+    } busy{*this};
+    busy_ = true;
+    args_.clear();
+    keep_.clear();
+    shown_.clear();
+    for (auto& a : args) {
+        if (in.options.trace) {
+            shown_.push_back(a->eval(in));
+            args_.push_back(toHost(shown_.back(), keep_));
+        } else {
+            args_.push_back(a->hostValue(in, keep_));
+        }
+    }
+    hostrt::Object* o = receiverObject(in, receiver, name);
+    Member m = member(o->cls, name, false, propertyFirst && args.empty());
+    if (m == None) noMember(in, o->cls, name);
+    return finishInstance(in, o, m, name, args_, shown_);
+}
+
+Value HostCall::finishInstance(Interp& in, hostrt::Object* o, Member m, const std::string& name,
+                               std::span<const hostrt::Value> args, const std::vector<Value>& shown)
+{
     CocoaRecording rec(in);
-    hostrt::CallResult r = hostrt::call(o, name, std::move(hargs));
-    return finish(in, r, rec, what, exc::kTypeMismatch);
+    hostrt::CallResult r = site(m, name, nullptr)(o, args);
+    keep_.clear();
+    return finish(
+        in, r, rec, [&] { return o->cls->name + "." + name + argList(shown); },
+        m == PropertyRead ? exc::kRuntime : exc::kTypeMismatch);
 }
 
 Value HostCall::shared(Interp& in, const hostrt::ClassInfo* cls, const std::string& name,
                        const std::vector<Value>& args)
 {
-    bool found = false;
-    for (const hostrt::ClassInfo* c = cls; c && !found; c = c->superclass)
-        for (const hostrt::MethodInfo& m : c->sharedMethods)
-            if (hostrt::sameName(m.decl.name, name)) found = true;
-    if (!found) noMember(in, cls, name);
-    std::vector<hostrt::Ref> keep;
-    std::vector<hostrt::Value> hargs = hostArgs(args, keep);
     CocoaRecording rec(in);
-    hostrt::CallResult r = hostrt::callShared(cls->name, name, std::move(hargs));
+    hostrt::CallResult r = site(Shared, name, cls)(nullptr, marshal(args, nullptr));
+    keep_.clear();
     return finish(
         in, r, rec, [&] { return cls->name + "." + name + argList(args); }, exc::kTypeMismatch);
 }
@@ -178,10 +257,9 @@ Value HostCall::make(Interp& in, const hostrt::ClassInfo* cls, const std::vector
         hostrt::setProperty(e.object(), "ErrorNumber", p);
         return Value::object(std::move(e));
     }
-    std::vector<hostrt::Ref> keep;
-    std::vector<hostrt::Value> hargs = hostArgs(args, keep);
     CocoaRecording rec(in);
-    hostrt::CallResult r = hostrt::newObject(cls->name, std::move(hargs));
+    hostrt::CallResult r = site(New, "", cls)(nullptr, marshal(args, nullptr));
+    keep_.clear();
     return finish(
         in, r, rec, [&] { return "New " + cls->name + argList(args); }, exc::kTypeMismatch);
 }
@@ -190,23 +268,11 @@ void HostCall::store(Interp& in, const Value& receiver, const std::string& name,
                      const std::vector<Value>& args, const Value& value)
 {
     hostrt::Object* o = receiverObject(in, receiver, name);
-    std::vector<hostrt::Ref> keep;
+    Member m = member(o->cls, name, true, args.empty());
+    if (m == None) noMember(in, o->cls, name);
     CocoaRecording rec(in);
-    hostrt::CallResult r;
-    if (args.empty() && hostrt::findProperty(o->cls, name)) {
-        r = hostrt::writeProperty(receiver.ref, name, toHost(value, keep));
-    } else if (args.empty()) {
-        bool setter = false;
-        for (const hostrt::MethodInfo* m : hostrt::findMethods(o->cls, name))
-            setter = setter || (m->setter && m->decl.params.empty());
-        if (!setter) noMember(in, o->cls, name);
-        r = hostrt::assign(receiver.ref, name, toHost(value, keep));
-    } else {
-        if (hostrt::findMethods(o->cls, name).empty()) noMember(in, o->cls, name);
-        std::vector<Value> all = args;
-        all.push_back(value);
-        r = hostrt::call(o, name, hostArgs(all, keep));
-    }
+    hostrt::CallResult r = site(m, name, nullptr)(o, marshal(args, &value));
+    keep_.clear();
     finish(
         in, r, rec,
         [&] { return o->cls->name + "." + name + argList(args) + " = " + describe(value); },

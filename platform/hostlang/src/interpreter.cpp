@@ -138,7 +138,7 @@ Value arithmetic(Binary::Op op, const Value& a, const Value& b, int line)
         case Binary::Mod: {
             int64_t x = asInteger(a), y = asInteger(b);
             if (y == 0) raise(exc::kDivisionByZero, "integer division by zero", line);
-            if (y == -1) return integerResult(op == Binary::Mod ? 0 : -x, a, b);
+            if (y == -1) return integerResult(op == Binary::Mod ? 0 : negated(x), a, b);
             return integerResult(op == Binary::Mod ? x % y : x / y, a, b);
         }
         default:
@@ -223,7 +223,8 @@ Value Unary::eval(Interp& in)
     Value v = operand->eval(in);
     if (op == "-") {
         if (v.kind == Kind::Integer || v.kind == Kind::Int64)
-            return v.kind == Kind::Integer ? Value::integer(-v.i) : Value::int64(-v.i);
+            return v.kind == Kind::Integer ? Value::integer(negated(v.i))
+                                           : Value::int64(negated(v.i));
         if (v.kind == Kind::Double) return Value::dbl(-v.d);
         if (v.kind == Kind::Single) return Value::single(-v.d);
         raise(exc::kTypeMismatch, "cannot negate " + kindName(v), in.line);
@@ -374,11 +375,20 @@ void NameExpr::assign(Interp& in, Value v)
 Value MemberExpr::eval(Interp& in)
 {
     if (classConstant) return constant;
-    std::vector<Value> a = evalArgs(in, args);
-    if (sharedClass) return site.shared(in, sharedClass, name, a);
-    Value r = receiver->eval(in);
-    if (r.kind == Kind::Array) return arrayMember(in, r, name, a);
-    return site.instance(in, r, name, a, !parens);
+    if (sharedClass) return site.shared(in, sharedClass, name, evalArgs(in, args));
+    // A variable receiver is read in place: it is looked at once the arguments are made.
+    Value copy;
+    const Value* r = receiver->stored(in);
+    if (!r) {
+        copy = receiver->eval(in);
+        r = &copy;
+    }
+    if (r->kind == Kind::Array) {
+        Value target = *r;
+        std::vector<Value> a = evalArgs(in, args);
+        return arrayMember(in, target, name, a);
+    }
+    return site.instance(in, *r, name, args, !parens);
 }
 
 void MemberExpr::assign(Interp& in, Value v)
@@ -409,6 +419,20 @@ bool keepLooping(Flow f, LoopKind mine, Interp& in, Flow& out)
 
 }  // namespace
 
+namespace {
+
+// Arrays hold at most 2^24 elements: a larger bound is a program error, not an allocation.
+void checkBound(const Value& n, int line)
+{
+    constexpr int64_t kMaxBound = (int64_t{1} << 24) - 1;
+    if (n.i > kMaxBound)
+        raise(exc::kOutOfBounds,
+              "an array bound of " + std::to_string(n.i) + " is above " + std::to_string(kMaxBound),
+              line);
+}
+
+}  // namespace
+
 Flow ExprStmt::exec(Interp& in)
 {
     expr->eval(in);
@@ -428,6 +452,7 @@ Flow Dim::exec(Interp& in)
         Value n = bounds[0]->eval(in);
         if (!n.isInteger()) raise(exc::kTypeMismatch, "an array bound must be an integer", in.line);
         if (n.i < -1) raise(exc::kOutOfBounds, "an array bound cannot be below -1", in.line);
+        checkBound(n, in.line);
         Value a = defaultValue(var->type);
         a.array->items.assign(static_cast<size_t>(n.i + 1), defaultValue(a.array->element));
         var->place(in) = std::move(a);
@@ -442,6 +467,7 @@ Flow Redim::exec(Interp& in)
     Value n = bound->eval(in);
     if (!n.isInteger()) raise(exc::kTypeMismatch, "an array bound must be an integer", in.line);
     if (n.i < -1) raise(exc::kOutOfBounds, "an array bound cannot be below -1", in.line);
+    checkBound(n, in.line);
     ArrayValue& a = arrayOf(static_cast<VarRef&>(*target).place(in), in.line);
     a.items.resize(static_cast<size_t>(n.i + 1), defaultValue(a.element));
     return Flow::Normal;
@@ -464,7 +490,9 @@ Flow For::exec(Interp& in)
     Value by = step ? step->eval(in) : Value::integer(down ? -1 : 1);
     if (!last.isNumber() || !by.isNumber())
         raise(exc::kTypeMismatch, "the bounds and step of For must be numbers", line);
-    if (down && step) by = Value::dbl(-std::abs(by.number()));
+    if (down && step)
+        by = by.isInteger() ? Value::int64(by.i < 0 ? by.i : negated(by.i))
+                            : Value::dbl(-std::abs(by.number()));
     if (by.number() == 0) raise(exc::kRuntime, "the step of For is 0", line);
     Value& v = var->place(in);
     v = first;
@@ -476,8 +504,12 @@ Flow For::exec(Interp& in)
             Value& now = var->place(in);
             if (s > 0 ? now.i > end : now.i < end) break;
             if (!keepLooping(run(in, body), LoopKind::For, in, out)) return out;
+            // The loop ends, rather than wraps, when the next value is beyond the type.
             Value& after = var->place(in);
-            after = coerce(Value::int64(after.i + s), var->type, line);
+            int64_t next = 0;
+            if (__builtin_add_overflow(after.i, s, &next)) break;
+            if (var->type.base == Type::Integer && (next > INT32_MAX || next < INT32_MIN)) break;
+            after.i = next;  // the variable holds its type's kind: assignments convert to it
         }
         return Flow::Normal;
     }

@@ -764,7 +764,7 @@ class Parser
     ExprPtr parseExpr()
     {
         Nesting guard(*this);
-        return parseOr();
+        return parseLevel(kOr);
     }
 
     // Blocks and expressions nest by recursion: a program nested beyond any sensible depth is
@@ -809,45 +809,78 @@ class Parser
         }
     }
 
-    ExprPtr parseOr()
+    // The binary operators by precedence, loosest first. Not and the comparisons sit between
+    // And and +; the unary minus and ^ bind tighter than *.
+    enum Level
     {
-        ExprPtr l = parseAnd();
-        for (;;) {
-            const Token& at = peek();
-            if (acceptWord("or"))
-                l = binary(at, Binary::Or, std::move(l), parseAnd());
-            else if (acceptWord("xor"))
-                l = binary(at, Binary::Xor, std::move(l), parseAnd());
-            else
-                return l;
+        kOr,
+        kAnd,
+        kAdd,
+        kMod,
+        kIntDiv,
+        kMul,
+    };
+
+    const Binary::Op* operatorAt(Level level) const
+    {
+        static const std::vector<std::pair<const char*, Binary::Op>> ops[] = {
+            {{"or", Binary::Or}, {"xor", Binary::Xor}},
+            {{"and", Binary::And}},
+            {{"+", Binary::Add}, {"-", Binary::Sub}},
+            {{"mod", Binary::Mod}},
+            {{"\\", Binary::IntDiv}},
+            {{"*", Binary::Mul}, {"/", Binary::Div}},
+        };
+        const Token& t = peek();
+        for (const auto& [text, op] : ops[level])
+            if ((t.kind == Tok::Op && t.text == text) || (t.kind == Tok::Name && t.lower == text))
+                return &op;
+        return nullptr;
+    }
+
+    ExprPtr operand(Level level)
+    {
+        switch (level) {
+            case kOr:
+                return parseLevel(kAnd);
+            case kAnd:
+                return parseNot();
+            case kMul:
+                return parseUnary();
+            default:
+                return parseLevel(static_cast<Level>(level + 1));
         }
     }
 
-    ExprPtr parseAnd()
+    ExprPtr parseLevel(Level level)
     {
-        ExprPtr l = parseNot();
-        while (isWord("and")) {
+        ExprPtr l = operand(level);
+        while (const Binary::Op* op = operatorAt(level)) {
             const Token& at = next();
-            l = binary(at, Binary::And, std::move(l), parseNot());
+            l = binary(at, *op, std::move(l), operand(level));
         }
         return l;
+    }
+
+    // A prefix operator applied to what `operand` reads.
+    ExprPtr prefix(const char* op, ExprPtr (Parser::*operand)())
+    {
+        auto u = node<Unary>(next());
+        u->op = op;
+        u->operand = (this->*operand)();
+        return fold(std::move(u));
     }
 
     ExprPtr parseNot()
     {
         Nesting guard(*this);
-        if (isWord("not")) {
-            auto u = node<Unary>(next());
-            u->op = "not";
-            u->operand = parseNot();
-            return fold(std::move(u));
-        }
+        if (isWord("not")) return prefix("not", &Parser::parseNot);
         return parseCompare();
     }
 
     ExprPtr parseCompare()
     {
-        ExprPtr l = parseAdd();
+        ExprPtr l = parseLevel(kAdd);
         static const std::pair<const char*, Binary::Op> ops[] = {
             {"=", Binary::Eq},  {"<>", Binary::Ne}, {"<=", Binary::Le},
             {">=", Binary::Ge}, {"<", Binary::Lt},  {">", Binary::Gt}};
@@ -856,13 +889,13 @@ class Parser
             bool matched = false;
             for (auto& [text, op] : ops)
                 if (acceptOp(text)) {
-                    l = binary(at, op, std::move(l), parseAdd());
+                    l = binary(at, op, std::move(l), parseLevel(kAdd));
                     matched = true;
                     break;
                 }
             if (matched) continue;
             if (acceptWord("is")) {
-                l = binary(at, Binary::Is, std::move(l), parseAdd());
+                l = binary(at, Binary::Is, std::move(l), parseLevel(kAdd));
             } else if (acceptWord("isa")) {
                 auto e = node<IsAExpr>(at);
                 e->operand = std::move(l);
@@ -877,63 +910,10 @@ class Parser
         }
     }
 
-    ExprPtr parseAdd()
-    {
-        ExprPtr l = parseMod();
-        for (;;) {
-            const Token& at = peek();
-            if (acceptOp("+"))
-                l = binary(at, Binary::Add, std::move(l), parseMod());
-            else if (acceptOp("-"))
-                l = binary(at, Binary::Sub, std::move(l), parseMod());
-            else
-                return l;
-        }
-    }
-
-    ExprPtr parseMod()
-    {
-        ExprPtr l = parseIntDiv();
-        while (isWord("mod")) {
-            const Token& at = next();
-            l = binary(at, Binary::Mod, std::move(l), parseIntDiv());
-        }
-        return l;
-    }
-
-    ExprPtr parseIntDiv()
-    {
-        ExprPtr l = parseMul();
-        while (isOp("\\")) {
-            const Token& at = next();
-            l = binary(at, Binary::IntDiv, std::move(l), parseMul());
-        }
-        return l;
-    }
-
-    ExprPtr parseMul()
-    {
-        ExprPtr l = parseUnary();
-        for (;;) {
-            const Token& at = peek();
-            if (acceptOp("*"))
-                l = binary(at, Binary::Mul, std::move(l), parseUnary());
-            else if (acceptOp("/"))
-                l = binary(at, Binary::Div, std::move(l), parseUnary());
-            else
-                return l;
-        }
-    }
-
     ExprPtr parseUnary()
     {
         Nesting guard(*this);
-        if (isOp("-")) {
-            auto u = node<Unary>(next());
-            u->op = "-";
-            u->operand = parseUnary();
-            return fold(std::move(u));
-        }
+        if (isOp("-")) return prefix("-", &Parser::parseUnary);
         if (acceptOp("+")) return parseUnary();
         return parsePow();
     }

@@ -68,12 +68,53 @@ struct Value
     }
 
     Value() = default;
+    // Copies and moves touch the string, the reference and the array only for the kinds that
+    // use them: numbers, the values of the hot paths, copy as plain words.
+    Value(const Value& o) : kind(o.kind), i(o.i), d(o.d) { takeParts(o); }
+    Value(Value&& o) noexcept : kind(o.kind), i(o.i), d(o.d) { takeParts(std::move(o)); }
+    Value& operator=(const Value& o)
+    {
+        if (this != &o) {
+            takeParts(o);
+            kind = o.kind;
+            i = o.i;
+            d = o.d;
+        }
+        return *this;
+    }
+    Value& operator=(Value&& o) noexcept
+    {
+        if (this != &o) {
+            takeParts(std::move(o));
+            kind = o.kind;
+            i = o.i;
+            d = o.d;
+        }
+        return *this;
+    }
+
     bool isNumber() const { return kind >= Kind::Integer && kind <= Kind::Double; }
     bool isInteger() const { return kind == Kind::Integer || kind == Kind::Int64; }
     double number() const { return kind == Kind::Single || kind == Kind::Double ? d : double(i); }
     hostrt::Object* obj() const { return ref.object(); }
 
   private:
+    template <class V>
+    void takeParts(V&& o)
+    {
+        if (o.kind == Kind::String || o.kind == Kind::Null)
+            s = std::forward<V>(o).s;
+        else if (!s.empty())
+            s.clear();
+        if (o.kind == Kind::Object)
+            ref = std::forward<V>(o).ref;
+        else if (ref)
+            ref = hostrt::Ref();
+        if (o.kind == Kind::Array)
+            array = std::forward<V>(o).array;
+        else if (array)
+            array.reset();
+    }
     Value(Kind k, int64_t v) : kind(k), i(v) {}
     Value(Kind k, double v) : kind(k), d(v) {}
 };
@@ -104,6 +145,12 @@ struct ArrayValue
     Type element;
     std::vector<Value> items;
 };
+
+// -x for the host's integers, which wrap: the negation of the most negative is itself.
+inline int64_t negated(int64_t x)
+{
+    return static_cast<int64_t>(0 - static_cast<uint64_t>(x));
+}
 
 // The zero value of a type: 0, 0.0, False, "", or a nil of the class.
 Value defaultValue(const Type& t);

@@ -3,10 +3,33 @@
 // "RuntimeArrayDirectGetGetProc" hands out.
 #include "internal.h"
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace hostrt {
 namespace {
+
+// A number given to an array of another kind: beyond the kind's range it saturates (NaN gives
+// 0 in an integer array, a value beyond the largest Single an infinity), as the host converts.
+template <class Integer>
+Integer saturated(double d)
+{
+    if (std::isnan(d)) return 0;
+    if (d <= static_cast<double>(std::numeric_limits<Integer>::min()))
+        return std::numeric_limits<Integer>::min();
+    if (d >= static_cast<double>(std::numeric_limits<Integer>::max()))
+        return std::numeric_limits<Integer>::max();
+    return static_cast<Integer>(d);
+}
+
+float single(double d)
+{
+    if (std::isfinite(d) && std::fabs(d) > std::numeric_limits<float>::max())
+        return d > 0 ? std::numeric_limits<float>::infinity()
+                     : -std::numeric_limits<float>::infinity();
+    return static_cast<float>(d);
+}
 
 size_t widthOf(ElementKind k)
 {
@@ -214,17 +237,18 @@ Ref makeArray(ElementKind kind, const std::vector<Element>& elements, ArrayOptio
             std::fprintf(stderr, "hostrt: element %zu does not fit the array's kind\n", i);
             std::abort();
         }
-        int64_t iv = floatIn ? static_cast<int64_t>(e.d) : e.i;
+        int64_t iv = floatIn ? saturated<int64_t>(e.d) : e.i;
         double dv = floatIn ? e.d : static_cast<double>(e.i);
         switch (kind) {
             case ElementKind::Int32:
-                put<int32_t>(st->storage, i, static_cast<int32_t>(iv));
+                put<int32_t>(st->storage, i,
+                             floatIn ? saturated<int32_t>(e.d) : static_cast<int32_t>(iv));
                 break;
             case ElementKind::Int64:
                 put<int64_t>(st->storage, i, iv);
                 break;
             case ElementKind::Single:
-                put<float>(st->storage, i, static_cast<float>(dv));
+                put<float>(st->storage, i, single(dv));
                 break;
             case ElementKind::Double:
                 put<double>(st->storage, i, dv);

@@ -1,5 +1,6 @@
-// The built-in classes "Date", "Window" and "MemoryBlock", the memory block entries, and the
-// exception classes that host programs meet beside those of exceptions.cpp.
+// The built-in classes "Date", "Window" and "MemoryBlock", the memory block entries, the
+// constructors host programs make memory blocks and folder items with, and the exception classes
+// that host programs meet beside those of exception_classes.cpp.
 #include "internal.h"
 
 #include <cstring>
@@ -114,6 +115,61 @@ void* memoryBlockGetPtr(Object* obj)
     return st->bytes.data();
 }
 
+// A host exception raised by one of the host's own methods, through the host's raise entry:
+// the program meets it when the method returns, as with a plugin's.
+void raiseInHost(const char* className, const std::string& message)
+{
+    Ref e = newInstance(className);
+    Ref text = makeString(message);
+    setProperty(e.object(), "Message", stringValue(text.string()));
+    if (auto raise = reinterpret_cast<void (*)(Object*)>(hostrt_resolve("RuntimeRaiseException")))
+        raise(e.object());
+}
+
+// New MemoryBlock(size): that many zero bytes, up to 64 MiB.
+void memoryBlockConstructor(Object* obj, int32_t size)
+{
+    auto* st = stateOf<MemoryBlockState>(obj);
+    if (!st) return;
+    if (size < 0 || size > (64 << 20))
+        return raiseInHost("OutOfBoundsException",
+                           "a MemoryBlock of " + std::to_string(size) + " bytes cannot be made");
+    st->bytes.assign(static_cast<size_t>(size), 0);
+}
+
+// The byte at the offset, or an OutOfBoundsException for an offset outside the block.
+uint8_t* byteAt(Object* obj, int32_t offset)
+{
+    auto* st = stateOf<MemoryBlockState>(obj);
+    if (!st) return nullptr;
+    if (offset < 0 || static_cast<size_t>(offset) >= st->bytes.size()) {
+        raiseInHost("OutOfBoundsException", "offset " + std::to_string(offset) +
+                                                " is outside a MemoryBlock of " +
+                                                std::to_string(st->bytes.size()) + " bytes");
+        return nullptr;
+    }
+    return &st->bytes[static_cast<size_t>(offset)];
+}
+
+int32_t getByte(Object* obj, int32_t offset)
+{
+    uint8_t* b = byteAt(obj, offset);
+    return b ? *b : 0;
+}
+
+void setByte(Object* obj, int32_t offset, int32_t value)
+{
+    if (uint8_t* b = byteAt(obj, offset)) *b = static_cast<uint8_t>(value);
+}
+
+// New FolderItem(path): the item the path names (absolute, or relative to the current
+// directory), by every way the host can describe one.
+void folderItemConstructor(Object* obj, String* path)
+{
+    Ref made = makeFolderItem(path ? stringBytes(path) : "");
+    std::swap(obj->state, made.object()->state);
+}
+
 struct Classes
 {
     Classes()
@@ -135,9 +191,18 @@ struct Classes
         ClassInfo* block = builtInClass("MemoryBlock");
         block->constructor = &constructMemoryBlock;
         addProperty(block, "Size", "Integer", &getSize);
+        addMethod(block, "Constructor(size As Integer)",
+                  reinterpret_cast<void*>(&memoryBlockConstructor));
+        addMethod(block, "Byte(offset As Integer) As Integer", reinterpret_cast<void*>(&getByte));
+        addMethod(block, "Byte(offset As Integer, Assigns value As Integer)",
+                  reinterpret_cast<void*>(&setByte));
 
-        // The host's run-time errors. "RuntimeException" is registered by exception_classes.cpp, whose
-        // objects are initialised before this file's.
+        // "FolderItem" is registered by folderitem.cpp, initialised before this file.
+        addMethod(&classNamed("FolderItem"), "Constructor(path As String)",
+                  reinterpret_cast<void*>(&folderItemConstructor));
+
+        // The host's run-time errors. "RuntimeException" is registered by exception_classes.cpp,
+        // whose objects are initialised before this file's.
         for (const char* name : {"TypeMismatchException", "StackOverflowException",
                                  "DivisionByZeroException", "KeyNotFoundException"})
             builtInClass(name, "RuntimeException");

@@ -72,7 +72,8 @@ HostObject* colorUsingColorSpaceName(HostObject* self, HostString* name)
 {
     id c = target(self, kColor);
     if (!c) return nullptr;
-    NSString* space = nsStringOf(name);
+    NSString* space = stringArgument(name, "name");
+    if (!space) return nullptr;
     return color(guarded([&] { return send<id>(c, "colorUsingColorSpaceName:"_sel, space); }));
 }
 

@@ -2,8 +2,6 @@
 // of Cocoa exceptions, and the class methods the sibling plugin adds to NSException (the
 // instances dictionary, the one-time preparation, and the host exception object that stands
 // for an NSException).
-#include <cstring>
-
 #include "members.h"
 
 namespace siblings {
@@ -13,14 +11,7 @@ namespace {
 // Sets the "Message" (nil for no text) and the "ErrorNumber" 0 of a new host exception.
 void describe(HostObject* object, const char* message)
 {
-    HostString* text = nullptr;
-    if (message && *message) {
-        text = callEntry<HostString*(const char*, int32_t)>(
-            "REALBuildString", message, static_cast<int32_t>(std::strlen(message)));
-        if (text)
-            callEntry<void(HostString*, uint32_t)>("REALSetStringEncoding", text,
-                                                   kCFStringEncodingUTF8);
-    }
+    HostString* text = message && *message ? newHostString(message) : nullptr;
     callEntry<unsigned char(HostObject*, const char*, HostString*)>("REALSetPropValueString",
                                                                     object, "Message", text);
     callEntry<unsigned char(HostObject*, const char*, int32_t)>("REALSetPropValueInt", object,

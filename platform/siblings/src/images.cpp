@@ -37,10 +37,8 @@ constexpr const char* kBitmap = "NSBitmapImageRepQOB";
 void imageOfSize(HostObject* self, NSSize size)
 {
     if (!checkSize(size.width, size.height, "an image")) return;
-    holdRetained(self, guarded([&] {
-                     return send<id>(send<id>("NSImage"_cls, "alloc"_sel), "initWithSize:"_sel,
-                                     size);
-                 }));
+    holdRetained(self, allocInit<"NSImage">(
+                           [&](id image) { return send<id>(image, "initWithSize:"_sel, size); }));
 }
 void Constructor(HostObject* self, double width, double height)
 {
@@ -52,13 +50,6 @@ void Constructor2(HostObject* self, HostObject* size)
     if (valueArgument(size, "size", s)) imageOfSize(self, s);
 }
 
-// The path as an NSString; nil after raising when the host cannot hand it out.
-NSString* pathOf(HostString* path)
-{
-    NSString* p = nsStringOf(path);
-    if (!p) raiseHost(kInvalidArgument, "the host cannot hand out the path's characters");
-    return p;
-}
 void noImage(NSString* path)
 {
     raiseHost(kIOException, "no PNG image can be read from \"" + toStdString(path) + "\"");
@@ -66,11 +57,10 @@ void noImage(NSString* path)
 
 void Constructor3(HostObject* self, HostString* path)
 {
-    NSString* p = pathOf(path);
+    NSString* p = stringArgument(path, "path");
     if (!p) return;
-    id image = guarded([&] {
-        return send<id>(send<id>("NSImage"_cls, "alloc"_sel), "initWithContentsOfFile:"_sel, p);
-    });
+    id image = allocInit<"NSImage">(
+        [&](id image) { return send<id>(image, "initWithContentsOfFile:"_sel, p); });
     if (!image) return noImage(p);
     holdRetained(self, image);
 }
@@ -91,9 +81,9 @@ void bitmapConstructor(HostObject* self, int32_t wide, int32_t high, bool hasAlp
 {
     id bitmap = nil;
     if (wide > 0 && high > 0)
-        bitmap = guarded([&] {
+        bitmap = allocInit<"NSBitmapImageRep">([&](id rep) {
             return send<id>(
-                send<id>("NSBitmapImageRep"_cls, "alloc"_sel),
+                rep,
                 "initWithBitmapDataPlanes:pixelsWide:pixelsHigh:bitsPerSample:samplesPerPixel:"
                 "hasAlpha:isPlanar:colorSpaceName:bytesPerRow:bitsPerPixel:"_sel,
                 static_cast<unsigned char**>(nullptr), NSInteger(wide), NSInteger(high),
@@ -107,7 +97,7 @@ void bitmapConstructor(HostObject* self, int32_t wide, int32_t high, bool hasAlp
 }
 void bitmapConstructor2(HostObject* self, HostString* path)
 {
-    NSString* p = pathOf(path);
+    NSString* p = stringArgument(path, "path");
     if (!p) return;
     id bitmap = guarded(
         [&] { return send<id>("NSBitmapImageRep"_cls, "imageRepWithContentsOfFile:"_sel, p); });
@@ -157,11 +147,8 @@ bool writeToFile(HostObject* self, HostString* path)
 {
     id bitmap = target(self, kBitmap);
     if (!bitmap) return false;
-    std::string file;
-    if (!utf8Of(path, file)) {
-        raiseHost(kInvalidArgument, "the host cannot hand out the path's characters");
-        return false;
-    }
+    NSString* file = stringArgument(path, "path");
+    if (!file) return false;
     std::string bytes;
     if (!guarded([&] {
             id data = send<id>(bitmap, "representationUsingType:properties:"_sel,
@@ -172,7 +159,7 @@ bool writeToFile(HostObject* self, HostString* path)
             return true;
         }))
         return false;
-    std::FILE* f = std::fopen(file.c_str(), "wb");
+    std::FILE* f = std::fopen(toStdString(file).c_str(), "wb");
     if (!f) return false;
     bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     return std::fclose(f) == 0 && written;

@@ -78,8 +78,13 @@ bool valueArgument(HostObject* argument, const char* parameter, T& out)
     return true;
 }
 
-// False after raising "InvalidArgumentException" when a size is negative or not a number.
-bool checkSize(double width, double height, const char* what);
+// The characters of a string argument as an autoreleased NSString (@"" for nil); nil after
+// raising "InvalidArgumentException" naming the parameter when the host cannot hand them out.
+NSString* stringArgument(HostString* argument, const char* parameter);
+
+// False after raising "InvalidArgumentException" when a size is negative or not a number, or
+// larger than the limit.
+bool checkSize(double width, double height, const char* what, double limit = HUGE_VAL);
 
 // A host double as the platform's 4-byte float, the nearest one.
 inline CGFloat cg(double v)
@@ -103,6 +108,23 @@ auto guarded(F&& body) -> decltype(body())
         raiseCocoa(e);
         if constexpr (!std::is_void_v<R>) return R{};
     }
+}
+
+// [[CocoaClass alloc] init...] in the guarded call, init(allocated) sending the init message:
+// the object init answers, with the one retain alloc gave, or nil. When init raises, the object
+// alloc made is released before the exception becomes its host exception.
+template <objc::Name CocoaClass, class Init>
+id allocInit(Init&& init)
+{
+    return guarded([&] {
+        id allocated = send<id>(objc::cachedClass<CocoaClass>(), "alloc"_sel);
+        try {
+            return static_cast<id>(init(allocated));
+        } catch (const objc::Exception&) {
+            objc_release(allocated);
+            throw;
+        }
+    });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -159,6 +181,20 @@ HostObject* toHost(const T& v)
 template <class R>
 using HostType = decltype(toHost(std::declval<R>()));
 
+// Runs body, Cocoa messages answering a Cocoa value, in the guarded call, and answers the value
+// as a host value; the zero host value when Cocoa raised, so that no host object is made then.
+template <class F>
+auto hostResult(F&& body) -> HostType<decltype(body())>
+{
+    decltype(body()) answer{};
+    if (!guarded([&] {
+            answer = body();
+            return true;
+        }))
+        return {};
+    return toHost(answer);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Forwarders, for the methods that are one message to the wrapped object.
 
@@ -168,13 +204,7 @@ HostType<R> answer(HostObject* self)
 {
     id object = target(self, HostClass.text);
     if (!object) return {};
-    R r{};
-    if (!guarded([&] {
-            r = send<R>(object, objc::cachedSel<Selector>());
-            return true;
-        }))
-        return {};
-    return toHost(r);
+    return hostResult([&] { return send<R>(object, objc::cachedSel<Selector>()); });
 }
 
 // The same, as the getter of a property.
@@ -220,6 +250,15 @@ void performWithObject(HostObject* self, HostObject* other)
     id argument = wrappedArgument(other, Parameter.text);
     if (!argument) return;
     guarded([&] { send<void>(object, objc::cachedSel<Selector>(), static_cast<Arg>(argument)); });
+}
+
+// "Constructor": the new wrapper holds [CocoaClass selector], retained.
+template <objc::Name CocoaClass, objc::Name Selector>
+void constructWith(HostObject* self)
+{
+    id made = guarded(
+        [&] { return send<id>(objc::cachedClass<CocoaClass>(), objc::cachedSel<Selector>()); });
+    if (made) holdRetained(self, objc_retain(made));
 }
 
 // A shared "name as Class": [CocoaClass selector] wrapped in a new object of HostClass.

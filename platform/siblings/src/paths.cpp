@@ -21,14 +21,20 @@
 //   curveToPoint(point as NSPointQOB, controlPoint1 as NSPointQOB, controlPoint2 as NSPointQOB)
 //   closePath, removeAllPoints
 //   appendBezierPathWithRect(rect as NSRectQOB)
+//   appendBezierPathWithRect(x as double, y as double, width as double, height as double)
 //   appendBezierPathWithOvalInRect(rect as NSRectQOB)
+//   appendBezierPathWithOvalInRect(x as double, y as double, width as double, height as double)
 //   appendBezierPathWithRoundedRect(rect as NSRectQOB, xRadius as double, yRadius as double)
+//   appendBezierPathWithRoundedRect(x as double, y as double, width as double, height as double,
+//            xRadius as double, yRadius as double)
 //   appendBezierPathWithArcWithCenter(center as NSPointQOB, radius as double,
 //            startAngle as double, endAngle as double, clockwise as boolean = false)
 //   appendBezierPathWithArcWithCenter(x as double, y as double, radius as double,
 //            startAngle as double, endAngle as double, clockwise as boolean = false)
 //   properties lineWidth as Double, lineCapStyle, lineJoinStyle, windingRule as Integer
 //   setLineDash(dash as double, gap as double, phase as double = 0.0), setLineDash (solid)
+//   setLineDash(pattern() as double, phase as double = 0.0)   (an array of integers, singles or
+//            doubles; an empty one makes the line solid)
 //   lineDashCount as integer, lineDash(index as integer) as double, lineDashPhase as double
 //   bounds as NSRectQOB, currentPoint as NSPointQOB, elementCount as integer,
 //   isEmpty as boolean
@@ -38,10 +44,11 @@
 //            NSMiterLineJoinStyle = 0, NSRoundLineJoinStyle = 1, NSBevelLineJoinStyle = 2,
 //            NSNonZeroWindingRule = 0, NSEvenOddWindingRule = 1
 //
-// Angles are in degrees. A negative line width, radius or dash length raises
-// "InvalidArgumentException"; a cap, join or winding rule outside its constants and a dash index
-// outside the dash raise "OutOfBoundsException"; a line or curve without a current point raises
-// in Cocoa, and the host program gets the NSExceptionQOB that stands for it.
+// Angles are in degrees. A negative line width, radius or dash length, a dash of zero lengths
+// and a pattern that is no array of numbers raise "InvalidArgumentException"; a cap, join or
+// winding rule outside its constants and a dash index outside the dash raise
+// "OutOfBoundsException"; a line or curve without a current point raises in Cocoa, and the host
+// program gets the NSExceptionQOB that stands for it.
 #include "members.h"
 
 namespace siblings {
@@ -51,12 +58,6 @@ constexpr const char* kPath = "NSBezierPathQOB";
 
 // ---------------------------------------------------------------------------------------------
 // Making paths.
-
-void Constructor(HostObject* self)
-{
-    id path = guarded([] { return send<id>("NSBezierPath"_cls, "bezierPath"_sel); });
-    if (path) holdRetained(self, objc_retain(path));
-}
 
 template <objc::Name Selector>
 HostObject* pathWithRect(NSRect r)
@@ -144,24 +145,43 @@ void curveToPoint2(HostObject* self, HostObject* point, HostObject* controlPoint
 }
 
 template <objc::Name Selector>
-void appendRect(HostObject* self, HostObject* rect)
+void appendRect(HostObject* self, NSRect r)
 {
     id path = target(self, kPath);
-    NSRect r;
-    if (!path || !valueArgument(rect, "rect", r)) return;
+    if (!path) return;
     guarded([&] { send<void>(path, objc::cachedSel<Selector>(), r); });
 }
+template <objc::Name Selector>
+void appendRectObject(HostObject* self, HostObject* rect)
+{
+    NSRect r;
+    if (valueArgument(rect, "rect", r)) appendRect<Selector>(self, r);
+}
+template <objc::Name Selector>
+void appendRectXY(HostObject* self, double x, double y, double width, double height)
+{
+    appendRect<Selector>(self, NSMakeRect(cg(x), cg(y), cg(width), cg(height)));
+}
 
-void appendBezierPathWithRoundedRect(HostObject* self, HostObject* rect, double xRadius,
-                                     double yRadius)
+void appendRoundedRect(HostObject* self, NSRect r, double xRadius, double yRadius)
 {
     id path = target(self, kPath);
-    NSRect r;
-    if (!path || !valueArgument(rect, "rect", r)) return;
+    if (!path) return;
     guarded([&] {
         send<void>(path, "appendBezierPathWithRoundedRect:xRadius:yRadius:"_sel, r, cg(xRadius),
                    cg(yRadius));
     });
+}
+void appendBezierPathWithRoundedRect(HostObject* self, HostObject* rect, double xRadius,
+                                     double yRadius)
+{
+    NSRect r;
+    if (valueArgument(rect, "rect", r)) appendRoundedRect(self, r, xRadius, yRadius);
+}
+void appendBezierPathWithRoundedRect2(HostObject* self, double x, double y, double width,
+                                      double height, double xRadius, double yRadius)
+{
+    appendRoundedRect(self, NSMakeRect(cg(x), cg(y), cg(width), cg(height)), xRadius, yRadius);
 }
 
 void arc(HostObject* self, NSPoint center, double radius, double startAngle, double endAngle,
@@ -229,12 +249,32 @@ void dash(HostObject* self, const CGFloat* pattern, NSInteger count, double phas
     if (!path) return;
     guarded([&] { send<void>(path, "setLineDash:count:phase:"_sel, pattern, count, cg(phase)); });
 }
+// Sets the dash after testing its lengths: none negative or not a number, not all zero.
+void checkedDash(HostObject* self, const std::vector<double>& lengths, double phase)
+{
+    std::vector<CGFloat> pattern;
+    double total = 0;
+    for (double v : lengths) {
+        if (!(v >= 0)) total = -1;
+        if (total >= 0) total += v;
+        pattern.push_back(cg(v));
+    }
+    if (!(total > 0))
+        return raiseHost(kInvalidArgument, "a dash's lengths cannot be negative, nor all zero");
+    dash(self, pattern.data(), NSInteger(pattern.size()), phase);
+}
 void setLineDash(HostObject* self, double length, double gap, double phase)
 {
-    if (!(length >= 0 && gap >= 0) || length + gap == 0)
-        return raiseHost(kInvalidArgument, "a dash and its gap cannot be negative, nor both zero");
-    const CGFloat pattern[] = {cg(length), cg(gap)};
-    dash(self, pattern, 2, phase);
+    checkedDash(self, {length, gap}, phase);
+}
+void setLineDash3(HostObject* self, HostObject* pattern, double phase)
+{
+    if (!pattern) return raiseHost(kNilObject, "pattern is nil");
+    std::vector<double> lengths;
+    if (!numbersOf(pattern, lengths))
+        return raiseHost(kInvalidArgument, "a dash pattern must be an array of numbers");
+    if (lengths.empty()) return dash(self, nullptr, 0, phase);
+    checkedDash(self, lengths, phase);
 }
 void setLineDash2(HostObject* self)
 {
@@ -288,7 +328,7 @@ sdk::Property pathProperties[] = {
     accessorProperty("windingRule", "Integer", fn(getter<"NSBezierPathQOB", "windingRule", NSUInteger>), fn(setStyle<"setWindingRule:", NSEvenOddWindingRule, "windingRule">)),
 };
 sdk::Method pathMethods[] = {
-    {fn(Constructor), nullptr, "Constructor", kMethod, {}},
+    {fn(constructWith<"NSBezierPath", "bezierPath">), nullptr, "Constructor", kMethod, {}},
     {fn(toPointXY<"moveToPoint:">), nullptr, "moveToPoint(x as double, y as double)", kMethod, {}},
     {fn(toPointObject<"moveToPoint:">), nullptr, "moveToPoint(point as NSPointQOB)", kMethod, {}},
     {fn(toPointXY<"lineToPoint:">), nullptr, "lineToPoint(x as double, y as double)", kMethod, {}},
@@ -297,13 +337,17 @@ sdk::Method pathMethods[] = {
     {fn(curveToPoint2), nullptr, "curveToPoint(point as NSPointQOB, controlPoint1 as NSPointQOB, controlPoint2 as NSPointQOB)", kMethod, {}},
     {fn(perform<"NSBezierPathQOB", "closePath">), nullptr, "closePath", kMethod, {}},
     {fn(perform<"NSBezierPathQOB", "removeAllPoints">), nullptr, "removeAllPoints", kMethod, {}},
-    {fn(appendRect<"appendBezierPathWithRect:">), nullptr, "appendBezierPathWithRect(rect as NSRectQOB)", kMethod, {}},
-    {fn(appendRect<"appendBezierPathWithOvalInRect:">), nullptr, "appendBezierPathWithOvalInRect(rect as NSRectQOB)", kMethod, {}},
+    {fn(appendRectObject<"appendBezierPathWithRect:">), nullptr, "appendBezierPathWithRect(rect as NSRectQOB)", kMethod, {}},
+    {fn(appendRectXY<"appendBezierPathWithRect:">), nullptr, "appendBezierPathWithRect(x as double, y as double, width as double, height as double)", kMethod, {}},
+    {fn(appendRectObject<"appendBezierPathWithOvalInRect:">), nullptr, "appendBezierPathWithOvalInRect(rect as NSRectQOB)", kMethod, {}},
+    {fn(appendRectXY<"appendBezierPathWithOvalInRect:">), nullptr, "appendBezierPathWithOvalInRect(x as double, y as double, width as double, height as double)", kMethod, {}},
     {fn(appendBezierPathWithRoundedRect), nullptr, "appendBezierPathWithRoundedRect(rect as NSRectQOB, xRadius as double, yRadius as double)", kMethod, {}},
+    {fn(appendBezierPathWithRoundedRect2), nullptr, "appendBezierPathWithRoundedRect(x as double, y as double, width as double, height as double, xRadius as double, yRadius as double)", kMethod, {}},
     {fn(appendBezierPathWithArcWithCenter), nullptr, "appendBezierPathWithArcWithCenter(center as NSPointQOB, radius as double, startAngle as double, endAngle as double, clockwise as boolean = false)", kMethod, {}},
     {fn(appendBezierPathWithArcWithCenter2), nullptr, "appendBezierPathWithArcWithCenter(x as double, y as double, radius as double, startAngle as double, endAngle as double, clockwise as boolean = false)", kMethod, {}},
     {fn(setLineDash), nullptr, "setLineDash(dash as double, gap as double, phase as double = 0.0)", kMethod, {}},
     {fn(setLineDash2), nullptr, "setLineDash", kMethod, {}},  // a solid line again
+    {fn(setLineDash3), nullptr, "setLineDash(pattern() as double, phase as double = 0.0)", kMethod, {}},
     {fn(lineDashCount), nullptr, "lineDashCount as integer", kMethod, {}},
     {fn(lineDash), nullptr, "lineDash(index as integer) as double", kMethod, {}},
     {fn(lineDashPhase), nullptr, "lineDashPhase as double", kMethod, {}},

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "siblings/types.h"
 
@@ -128,14 +129,38 @@ void raiseCocoa(const objc::Exception& e);
 // ---------------------------------------------------------------------------------------------
 // Host strings.
 
-// The characters of a host string as UTF-8 ("" for a nil string); false when the host cannot
-// hand them out.
-bool utf8Of(HostString* s, std::string& out);
 // An autoreleased NSString of the host string (@"" for nil), or nil when it cannot be read.
 NSString* nsStringOf(HostString* s);
-// A new host string of the NSString's characters (UTF-8), one reference for the caller; nil for
-// nil.
+// A new host string of the characters (UTF-8), one reference for the caller; nil for nil.
 HostString* newHostString(NSString* s);
+HostString* newHostString(const char* utf8);
+
+// ---------------------------------------------------------------------------------------------
+// Variants and arrays.
+
+// The variant type codes, as "VarType(value As Variant) As Int32" answers them.
+enum : int32_t
+{
+    kTypeNil = 0,
+    kTypeInteger = 2,
+    kTypeInt64 = 3,
+    kTypeSingle = 4,
+    kTypeDouble = 5,
+    kTypeCurrency = 6,
+    kTypeString = 8,
+    kTypeObject = 9,
+    kTypeBoolean = 11,
+    kTypeCFStringRef = 18,
+    kTypeText = 23,
+    kTypeArray = 0x1000,  // added to the element's code
+};
+
+// The type code of a variant or array; kTypeNil when the host cannot tell.
+int32_t varType(HostObject* value);
+
+// The elements of a host array of integers, singles or doubles; false when the value is no
+// such array or the host cannot hand out its elements.
+bool numbersOf(HostObject* array, std::vector<double>& out);
 
 // ---------------------------------------------------------------------------------------------
 // Sibling objects.

@@ -2,6 +2,7 @@
 // sibling objects, class tests, and the target and argument tests that open every handler.
 #include <CoreFoundation/CoreFoundation.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "members.h"
@@ -29,8 +30,8 @@ std::string cocoaName(const char* hostClass)
     return name;
 }
 
-}  // namespace
-
+// The characters of a host string as UTF-8 ("" for a nil string); false when the host cannot
+// hand them out.
 bool utf8Of(HostString* s, std::string& out)
 {
     out.clear();
@@ -50,6 +51,8 @@ bool utf8Of(HostString* s, std::string& out)
     return true;
 }
 
+}  // namespace
+
 NSString* nsStringOf(HostString* s)
 {
     std::string utf8;
@@ -59,8 +62,11 @@ NSString* nsStringOf(HostString* s)
 
 HostString* newHostString(NSString* s)
 {
-    if (!s) return nullptr;
-    const char* utf8 = send<const char*>(s, "UTF8String"_sel);
+    return s ? newHostString(send<const char*>(s, "UTF8String"_sel)) : nullptr;
+}
+
+HostString* newHostString(const char* utf8)
+{
     if (!utf8) return nullptr;
     auto* made = callEntry<HostString*(const char*, int32_t)>(
         "REALBuildString", utf8, static_cast<int32_t>(std::strlen(utf8)));
@@ -68,6 +74,49 @@ HostString* newHostString(NSString* s)
         callEntry<void(HostString*, uint32_t)>("REALSetStringEncoding", made,
                                                kCFStringEncodingUTF8);
     return made;
+}
+
+int32_t varType(HostObject* value)
+{
+    using VarType = int32_t (*)(HostObject*);
+    auto f = reinterpret_cast<VarType>(callEntry<void*(const char*, const char*)>(
+        "REALLoadGlobalMethod", static_cast<const char*>(nullptr),
+        "VarType(value As Variant) As Int32"));
+    return f ? f(value) : kTypeNil;
+}
+
+namespace {
+
+// Element i of the array, read through the host's getter for its kind or else from the element
+// storage the word at byte 8 of the array object points to.
+template <class T>
+double element(HostObject* array, void* getter, int32_t i)
+{
+    if (getter) return double(reinterpret_cast<T (*)(HostObject*, int32_t)>(getter)(array, i));
+    const T* storage;
+    std::memcpy(&storage, reinterpret_cast<const char*>(array) + 8, sizeof storage);
+    return double(storage[i]);
+}
+
+}  // namespace
+
+bool numbersOf(HostObject* array, std::vector<double>& out)
+{
+    out.clear();
+    int32_t type = varType(array);
+    if (type != kTypeArray + kTypeInteger && type != kTypeArray + kTypeSingle &&
+        type != kTypeArray + kTypeDouble)
+        return false;
+    int32_t last = callEntry<int32_t(HostObject*)>("RuntimeUBound", array);
+    void* getter = callEntry<void*(HostObject*)>("RuntimeArrayDirectGetGetProc", array);
+    void* storage;
+    std::memcpy(&storage, reinterpret_cast<const char*>(array) + 8, sizeof storage);
+    if (!getter && !storage && last >= 0) return false;
+    for (int32_t i = 0; i <= last; ++i)
+        out.push_back(type == kTypeArray + kTypeDouble   ? element<double>(array, getter, i)
+                      : type == kTypeArray + kTypeSingle ? element<float>(array, getter, i)
+                                                         : element<int32_t>(array, getter, i));
+    return true;
 }
 
 HostObject* newSibling(const char* className)
@@ -106,10 +155,25 @@ id wrappedArgument(HostObject* argument, const char* parameter)
     return object;
 }
 
-bool checkSize(double width, double height, const char* what)
+NSString* stringArgument(HostString* argument, const char* parameter)
 {
-    if (width >= 0 && height >= 0) return true;  // false for NaN too
-    raiseHost(kInvalidArgument, std::string(what) + " cannot have a negative size");
+    NSString* s = nsStringOf(argument);
+    if (!s)
+        raiseHost(kInvalidArgument,
+                  "the host cannot hand out the characters of " + std::string(parameter));
+    return s;
+}
+
+bool checkSize(double width, double height, const char* what, double limit)
+{
+    if (!(width >= 0 && height >= 0)) {  // NaN too
+        raiseHost(kInvalidArgument, std::string(what) + " cannot have a negative size");
+        return false;
+    }
+    if (width <= limit && height <= limit) return true;
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", limit);
+    raiseHost(kInvalidArgument, std::string(what) + " cannot be wider or higher than " + text);
     return false;
 }
 

@@ -35,7 +35,8 @@ constexpr const char* kAttributedString = "NSAttributedStringQOB";
 
 HostObject* fontWithName(HostString* name, double size)
 {
-    NSString* n = nsStringOf(name);
+    NSString* n = stringArgument(name, "name");
+    if (!n) return nullptr;
     return newWrapper(kFont, guarded([&] {
                           return send<id>("NSFont"_cls, "fontWithName:size:"_sel, n, cg(size));
                       }));
@@ -56,31 +57,6 @@ double systemFontSize()
 
 // ---------------------------------------------------------------------------------------------
 // Attributes: a host Dictionary walked through its own Key and Value methods.
-
-// The variant type codes read here.
-enum : int32_t
-{
-    kTypeNil = 0,
-    kTypeInteger = 2,
-    kTypeInt64 = 3,
-    kTypeSingle = 4,
-    kTypeDouble = 5,
-    kTypeCurrency = 6,
-    kTypeString = 8,
-    kTypeObject = 9,
-    kTypeBoolean = 11,
-    kTypeCFStringRef = 18,
-    kTypeText = 23,
-};
-
-int32_t varType(HostObject* value)
-{
-    using VarType = int32_t (*)(HostObject*);
-    auto f = reinterpret_cast<VarType>(callEntry<void*(const char*, const char*)>(
-        "REALLoadGlobalMethod", static_cast<const char*>(nullptr),
-        "VarType(value As Variant) As Int32"));
-    return f ? f(value) : kTypeNil;
-}
 
 // The string a variant holds, or nil when it holds none.
 NSString* variantString(HostObject* value)
@@ -210,16 +186,13 @@ id attributesOf(HostObject* dictionary)
 
 void construct(HostObject* self, HostString* text, HostObject* dictionary)
 {
-    NSString* string = nsStringOf(text);
-    if (!string)
-        return raiseHost(kInvalidArgument, "the host cannot hand out the text's characters");
+    NSString* string = stringArgument(text, "text");
+    if (!string) return;
     id attributes = attributesOf(dictionary);
     if (!attributes) return;
-    id made = guarded([&] {
-        id a = send<id>("NSAttributedString"_cls, "alloc"_sel);
-        return send<id>(a, "initWithString:attributes:"_sel, string, attributes);
-    });
-    holdRetained(self, made);  // the one retain alloc gave
+    holdRetained(self, allocInit<"NSAttributedString">([&](id a) {
+                     return send<id>(a, "initWithString:attributes:"_sel, string, attributes);
+                 }));
 }
 void Constructor(HostObject* self, HostString* text)
 {

@@ -27,33 +27,21 @@ namespace {
 
 constexpr const char* kTransform = "NSAffineTransformQOB";
 
-void Constructor(HostObject* self)
-{
-    id t = guarded([] { return send<id>("NSAffineTransform"_cls, "transform"_sel); });
-    if (t) holdRetained(self, objc_retain(t));
-}
 void Constructor2(HostObject* self, HostObject* other)
 {
     id source = wrappedArgument(other, "transform");
     if (!source) return;
-    id copy = guarded([&] {
-        id made = send<id>("NSAffineTransform"_cls, "alloc"_sel);
-        return send<id>(made, "initWithTransform:"_sel, static_cast<NSAffineTransform*>(source));
-    });
-    holdRetained(self, copy);  // the one retain alloc gave
+    holdRetained(self, allocInit<"NSAffineTransform">([&](id t) {
+                     return send<id>(t, "initWithTransform:"_sel,
+                                     static_cast<NSAffineTransform*>(source));
+                 }));
 }
 
 HostObject* point(HostObject* self, NSPoint p)
 {
     id t = target(self, kTransform);
     if (!t) return nullptr;
-    NSPoint out{};
-    if (!guarded([&] {
-            out = send<NSPoint>(t, "transformPoint:"_sel, p);
-            return true;
-        }))
-        return nullptr;
-    return newValue(out);
+    return hostResult([&] { return send<NSPoint>(t, "transformPoint:"_sel, p); });
 }
 HostObject* transformPoint(HostObject* self, HostObject* p)
 {
@@ -69,13 +57,7 @@ HostObject* transformSize(HostObject* self, HostObject* size)
     id t = target(self, kTransform);
     NSSize in;
     if (!t || !valueArgument(size, "size", in)) return nullptr;
-    NSSize out{};
-    if (!guarded([&] {
-            out = send<NSSize>(t, "transformSize:"_sel, in);
-            return true;
-        }))
-        return nullptr;
-    return newValue(out);
+    return hostResult([&] { return send<NSSize>(t, "transformSize:"_sel, in); });
 }
 
 // The matrix entries, by their offset in NSAffineTransformStruct.
@@ -113,7 +95,7 @@ sdk::Property transformProperties[] = {
     MATRIX_ENTRY(tY),
 };
 sdk::Method transformMethods[] = {
-    {fn(Constructor), nullptr, "Constructor", kMethod, {}},
+    {fn(constructWith<"NSAffineTransform", "transform">), nullptr, "Constructor", kMethod, {}},
     {fn(Constructor2), nullptr, "Constructor(transform as NSAffineTransformQOB)", kMethod, {}},
     {fn(performWithFloats<"NSAffineTransformQOB", "translateXBy:yBy:">), nullptr, "translateXBy(x as double, y as double)", kMethod, {}},
     {fn(performWithFloat<"NSAffineTransformQOB", "rotateByDegrees:">), nullptr, "rotateByDegrees(angle as double)", kMethod, {}},

@@ -22,30 +22,29 @@
 //            the current graphics context's port, retained with CGContextRetain; nil when no
 //            context is current
 //
-// A negative size raises "InvalidArgumentException", and so does adding a view to itself or to
-// one of its own subviews. Each call that answers a window or view makes a new host object for
-// it.
+// A negative size raises "InvalidArgumentException", and so do a window wider or higher than
+// 32767 and adding a view to itself or to one of its own subviews. Each call that answers a window
+// or view makes a new host object for it.
 #include "members.h"
 
 namespace siblings {
 namespace {
 
-constexpr const char* kWindow = "NSWindowQOB";
 constexpr const char* kView = "NSViewQOB";
+// The largest side of a window's backing store, in units (cairo's largest image surface).
+constexpr double kLargestWindow = 32767;
 
 // ---------------------------------------------------------------------------------------------
 // Windows.
 
 void windowOf(HostObject* self, NSRect r)
 {
-    if (!checkSize(r.size.width, r.size.height, "a window")) return;
-    id window = guarded([&] {
-        return send<id>(send<id>("NSWindow"_cls, "alloc"_sel),
-                        "initWithContentRect:styleMask:backing:defer:"_sel, r,
-                        NSUInteger(NSBorderlessWindowMask),
-                        NSBackingStoreType(NSBackingStoreBuffered), BOOL(NO));
-    });
-    holdRetained(self, window);  // the one retain alloc gave
+    if (!checkSize(r.size.width, r.size.height, "a window", kLargestWindow)) return;
+    holdRetained(self, allocInit<"NSWindow">([&](id window) {
+                     return send<id>(window, "initWithContentRect:styleMask:backing:defer:"_sel, r,
+                                     NSUInteger(NSBorderlessWindowMask),
+                                     NSBackingStoreType(NSBackingStoreBuffered), BOOL(NO));
+                 }));
 }
 void windowConstructor(HostObject* self, double x, double y, double width, double height)
 {
@@ -73,9 +72,8 @@ HostObject* related(HostObject* self)
 void viewOf(HostObject* self, NSRect r)
 {
     if (!checkSize(r.size.width, r.size.height, "a view")) return;
-    id view = guarded(
-        [&] { return send<id>(send<id>("NSView"_cls, "alloc"_sel), "initWithFrame:"_sel, r); });
-    holdRetained(self, view);  // the one retain alloc gave
+    holdRetained(self, allocInit<"NSView">(
+                           [&](id view) { return send<id>(view, "initWithFrame:"_sel, r); }));
 }
 void viewConstructor(HostObject* self, double x, double y, double width, double height)
 {

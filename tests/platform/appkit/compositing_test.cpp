@@ -33,10 +33,11 @@ int mul(int x, int f)
 
 using CompositingTest = Canvas;
 
-TEST_F(CompositingTest, EachOperationMatchesItsFormula)
+TEST_F(CompositingTest, EachOperationMatchesItsFormulaWithTheSourceScaledByTheFraction)
 {
     // R = S * Fa + D * Fb per premultiplied channel (saturating), except PlusDarker:
-    // R = MAX(0, 1 - ((1 - D) + (1 - S))).
+    // R = MAX(0, 1 - ((1 - D) + (1 - S))). The fraction is the image's opacity: S is the image's
+    // pixel scaled by it (0.5 is the 8-bit 128), for every operation but Clear, which gives 0.
     enum Factor
     {
         Zero,
@@ -70,36 +71,96 @@ TEST_F(CompositingTest, EachOperationMatchesItsFormula)
     const Pixel pairs[][2] = {
         {{160, 40, 0, 200}, {100, 60, 90, 120}},     // both partly transparent
         {{0, 255, 128, 255}, {200, 200, 200, 255}},  // both opaque
+        {{0, 0, 128, 128}, {255, 255, 0, 255}},      // half blue over opaque yellow
     };
-    for (const auto& pair : pairs) {
-        const Pixel s = pair[0], d = pair[1];
-        auto factor = [&](Factor f) {
-            switch (f) {
-                case Zero:
-                    return 0;
-                case One:
-                    return 255;
-                case Sa:
-                    return int(s.a);
-                case Da:
-                    return int(d.a);
-                case OneMinusSa:
-                    return 255 - s.a;
-                case OneMinusDa:
-                    return 255 - d.a;
-            }
-            return 0;
-        };
-        for (const Row& row : rows) {
-            appkit_testing::setPixel(bitmap, 0, 0, d);
-            drawImage(imageOf({s}), NSMakeRect(0, 0, 1, 1), NSZeroRect, row.op, 1);
-            auto channel = [&](int sv, int dv) {
-                if (row.op == NSCompositePlusDarker) return std::max(0, sv + dv - 255);
-                return std::min(255, mul(sv, factor(row.fa)) + mul(dv, factor(row.fb)));
+    for (const auto& pair : pairs)
+        for (const float fraction : {1.f, 0.5f}) {
+            const int f = fraction < 1 ? 128 : 255;
+            const Pixel s{uint8_t(mul(pair[0].r, f)), uint8_t(mul(pair[0].g, f)),
+                          uint8_t(mul(pair[0].b, f)), uint8_t(mul(pair[0].a, f))};
+            const Pixel d = pair[1];
+            auto factor = [&](Factor f) {
+                switch (f) {
+                    case Zero:
+                        return 0;
+                    case One:
+                        return 255;
+                    case Sa:
+                        return int(s.a);
+                    case Da:
+                        return int(d.a);
+                    case OneMinusSa:
+                        return 255 - s.a;
+                    case OneMinusDa:
+                        return 255 - d.a;
+                }
+                return 0;
             };
-            Pixel expected{uint8_t(channel(s.r, d.r)), uint8_t(channel(s.g, d.g)),
-                           uint8_t(channel(s.b, d.b)), uint8_t(channel(s.a, d.a))};
-            EXPECT_EQ(at(0, 0), expected) << row.name << " of " << s << " onto " << d;
+            for (const Row& row : rows) {
+                appkit_testing::setPixel(bitmap, 0, 0, d);
+                drawImage(imageOf({pair[0]}), NSMakeRect(0, 0, 1, 1), NSZeroRect, row.op, fraction);
+                auto channel = [&](int sv, int dv) {
+                    if (row.op == NSCompositePlusDarker) return std::max(0, sv + dv - 255);
+                    return std::min(255, mul(sv, factor(row.fa)) + mul(dv, factor(row.fb)));
+                };
+                Pixel expected{uint8_t(channel(s.r, d.r)), uint8_t(channel(s.g, d.g)),
+                               uint8_t(channel(s.b, d.b)), uint8_t(channel(s.a, d.a))};
+                EXPECT_EQ(at(0, 0), expected)
+                    << row.name << " of " << pair[0] << " onto " << d << ", fraction " << fraction;
+            }
+        }
+}
+
+TEST_F(CompositingTest, APartlyCoveredPixelBlendsTheOperationsResultByItsCoverageOnce)
+{
+    // Opaque red over clear or opaque blue, where every result channel is 0 or 255: the pixel
+    // half covered becomes D * (1 - c) + R * c, c its coverage, R the operation's full result.
+    struct Row
+    {
+        NSCompositingOperation op;
+        const char* name;
+        Pixel overClear, overBlue;  // R
+    } rows[] = {
+        {NSCompositeClear, "Clear", kClear, kClear},
+        {NSCompositeCopy, "Copy", kRed, kRed},
+        {NSCompositeSourceOver, "SourceOver", kRed, kRed},
+        {NSCompositeSourceIn, "SourceIn", kClear, kRed},
+        {NSCompositeSourceOut, "SourceOut", kRed, kClear},
+        {NSCompositeSourceAtop, "SourceAtop", kClear, kRed},
+        {NSCompositeDestinationOver, "DestinationOver", kRed, kBlue},
+        {NSCompositeDestinationIn, "DestinationIn", kClear, kBlue},
+        {NSCompositeDestinationOut, "DestinationOut", kClear, kClear},
+        {NSCompositeDestinationAtop, "DestinationAtop", kRed, kBlue},
+        {NSCompositeXOR, "XOR", kRed, kClear},
+        {NSCompositePlusDarker, "PlusDarker", kClear, kBlack},
+        {NSCompositeHighlight, "Highlight", kRed, kRed},
+        {NSCompositePlusLighter, "PlusLighter", kRed, Pixel{255, 0, 255, 255}},
+    };
+    const NSRect half = NSMakeRect(0, 0, 0.5f, 1);
+    setColor(1, 1, 1);
+    NSRectFillUsingOperation(half, NSCompositeSourceOver);
+    const int c = at(0, 0).a;
+    ASSERT_GT(c, 100);
+    ASSERT_LT(c, 155);
+    auto blend = [c](Pixel d, Pixel r) {
+        auto ch = [c](int dv, int rv) { return uint8_t((dv ? 255 - c : 0) + (rv ? c : 0)); };
+        return Pixel{ch(d.r, r.r), ch(d.g, r.g), ch(d.b, r.b), ch(d.a, r.a)};
+    };
+    setColor(1, 0, 0);
+    for (const Row& row : rows) {
+        for (bool path : {false, true}) {
+            for (Pixel d : {kClear, kBlue}) {
+                appkit_testing::setPixel(bitmap, 0, 0, d);
+                if (path) {
+                    objc::send<void>(context, "setCompositingOperation:"_sel, row.op);
+                    objc::send<void>("NSBezierPath"_cls, "fillRect:"_sel, half);
+                } else {
+                    NSRectFillUsingOperation(half, row.op);
+                }
+                EXPECT_EQ(at(0, 0), blend(d, d == kClear ? row.overClear : row.overBlue))
+                    << row.name << (path ? " filling a path" : " filling a rectangle") << " onto "
+                    << d;
+            }
         }
     }
 }

@@ -44,15 +44,13 @@ TEST_F(DrawingTest, FrameRectPaintsOneUnitInsideAndLeavesTheInsideUntouched)
     EXPECT_EQ(at(3, 2), kClear);
 }
 
-TEST_F(DrawingTest, EraseHighlightAndWindowBackground)
+TEST_F(DrawingTest, EraseRectPaintsWhiteAndWindowBackgroundTheWindowsColour)
 {
     setColor(1, 0, 0);
     NSRectFill(NSMakeRect(0, 0, 8, 6));
     NSEraseRect(NSMakeRect(0, 0, 1, 1));
-    NSHighlightRect(NSMakeRect(1, 0, 1, 1));
     EXPECT_EQ(at(0, 0), kWhite);
-    EXPECT_EQ(at(1, 0), (Pixel{0, 255, 255, 255}));  // red inverted
-    EXPECT_EQ(at(2, 0), kRed);
+    EXPECT_EQ(at(1, 0), kRed);
 
     NSWindow* window = appkit_testing::makeWindow(4, 4);
     objc::send<void>(window, "setBackgroundColor:"_sel, deviceColor(0, 0, 1));
@@ -61,6 +59,42 @@ TEST_F(DrawingTest, EraseHighlightAndWindowBackground)
     NSDrawWindowBackground(NSMakeRect(0, 0, 2, 1));
     EXPECT_EQ(appkit_testing::pixelAt(window, 1, 0), kBlue);
     EXPECT_NE(appkit_testing::pixelAt(window, 2, 0), kBlue);
+    appkit_testing::resetThreadState();
+    objc_release(window);
+}
+
+TEST_F(DrawingTest, HighlightSwapsLightGrayAndWhiteOnTheScreenAndFillsLightGrayElsewhere)
+{
+    // lightGrayColor is white 2/3: 170 of 255.
+    const Pixel lightGray{170, 170, 170, 255};
+    NSWindow* window = appkit_testing::makeWindow(8, 1);
+    const struct
+    {
+        id target, context;
+        const char* what;
+    } targets[] = {
+        {window, objc::send<id>(window, "graphicsContext"_sel), "on the screen"},
+        {bitmap, context, "off the screen"},
+    };
+    const Pixel before[] = {kWhite, lightGray, kRed, kClear, Pixel{128, 128, 128, 128}};
+    const Pixel onScreen[] = {lightGray, kWhite, kRed, kClear, Pixel{128, 128, 128, 128}};
+    for (const auto& t : targets) {
+        objc::send<void>("NSGraphicsContext"_cls, "setCurrentContext:"_sel, t.context);
+        for (int x = 0; x < 8; ++x)
+            appkit_testing::setPixel(t.target, x, 0, x < 5 ? before[x] : kWhite);
+        NSHighlightRect(NSMakeRect(0, 0, 5, 1));
+        const bool screen = t.target == window;
+        for (int x = 0; x < 5; ++x)
+            EXPECT_EQ(appkit_testing::pixelAt(t.target, x, 0), screen ? onScreen[x] : lightGray)
+                << t.what << ", " << before[x];
+        EXPECT_EQ(appkit_testing::pixelAt(t.target, 5, 0), kWhite) << t.what;
+    }
+    // Twice on the screen gives back what was there.
+    objc::send<void>("NSGraphicsContext"_cls, "setCurrentContext:"_sel,
+                     objc::send<id>(window, "graphicsContext"_sel));
+    NSHighlightRect(NSMakeRect(0, 0, 5, 1));
+    for (int x = 0; x < 5; ++x)
+        EXPECT_EQ(appkit_testing::pixelAt(window, x, 0), before[x]);
     appkit_testing::resetThreadState();
     objc_release(window);
 }
@@ -140,16 +174,66 @@ TEST_F(DrawingTest, TransformConcatComposesAndSetReplaces)
     EXPECT_EQ(p.y, 2);
 }
 
-TEST_F(DrawingTest, ASingularTransformRaisesAndDrawingGoesOn)
+TEST_F(DrawingTest, AfterATransformThatCannotBeInvertedNothingLandsUntilRestore)
 {
-    id t = objc::send<id>("NSAffineTransform"_cls, "transform"_sel);
-    objc::send<void>(t, "scaleXBy:yBy:"_sel, 0.f, 1.f);
-    auto [name, reason] = raised([&] { objc::send<void>(t, "concat"_sel); });
-    EXPECT_EQ(name, "NSGenericException");
-    EXPECT_EQ(reason, "-[NSAffineTransform concat]: cairo error: invalid matrix (not invertible)");
-    setColor(1, 0, 0);
-    NSRectFill(NSMakeRect(0, 0, 1, 1));
-    EXPECT_EQ(at(0, 0), kRed);
+    // AppKit raises nothing for a singular matrix; what is drawn in it has no area.
+    id image = objc::send<id>(objc::send<id>("NSImage"_cls, "alloc"_sel), "initWithSize:"_sel,
+                              NSMakeSize(2, 2));
+    objc::send<void>(image, "lockFocus"_sel);
+    setColor(0, 1, 0);
+    NSRectFill(NSMakeRect(0, 0, 2, 2));
+    objc::send<void>(image, "unlockFocus"_sel);
+    const struct
+    {
+        const char* what;
+        void (*draw)(id image);
+    } drawings[] = {
+        {"NSRectFill", [](id) { NSRectFill(NSMakeRect(0, 0, 8, 6)); }},
+        {"a path",
+         [](id) { objc::send<void>("NSBezierPath"_cls, "fillRect:"_sel, NSMakeRect(0, 0, 8, 6)); }},
+        {"PlusDarker", [](id) { NSRectFillUsingOperation(NSMakeRect(0, 0, 8, 6), 11); }},
+        {"SourceIn", [](id) { NSRectFillUsingOperation(NSMakeRect(0, 0, 8, 6), 3); }},
+        {"an image",
+         [](id i) {
+             objc::send<void>(i, "drawInRect:fromRect:operation:fraction:"_sel,
+                              NSMakeRect(0, 0, 8, 6), NSZeroRect, NSCompositingOperation(1), 1.f);
+         }},
+        {"text",
+         [](id) {
+             objc::send<void>(NSStr("Text"), "drawAtPoint:withAttributes:"_sel, NSMakePoint(0, 0),
+                              static_cast<id>(nullptr));
+         }},
+        {"a path set as the clip, then a fill",
+         [](id) {
+             objc::send<void>(objc::send<id>("NSBezierPath"_cls, "bezierPathWithRect:"_sel,
+                                             NSMakeRect(0, 0, 8, 6)),
+                              "setClip"_sel);
+             NSRectFill(NSMakeRect(0, 0, 8, 6));
+         }},
+    };
+    const struct
+    {
+        float sx, sy;
+        const char* message;
+    } singular[] = {{0, 0, "concat"}, {0, 1, "concat"}, {1, 0, "set"}};
+    for (const auto& m : singular) {
+        for (const auto& d : drawings) {
+            appkit_testing::fillPixels(bitmap, kBlue);
+            setColor(1, 0, 0);
+            objc::send<void>(context, "saveGraphicsState"_sel);
+            id t = objc::send<id>("NSAffineTransform"_cls, "transform"_sel);
+            objc::send<void>(t, "scaleXBy:yBy:"_sel, m.sx, m.sy);
+            auto [name, reason] = raised([&] { objc::send<void>(t, sel_registerName(m.message)); });
+            EXPECT_EQ(name, "") << m.message << " " << m.sx << "," << m.sy << ": " << reason;
+            d.draw(image);
+            EXPECT_EQ(str(appkit_testing::inkBounds(bitmap, kBlue)), str(NSZeroRect))
+                << d.what << " after " << m.message << " of scale " << m.sx << ", " << m.sy;
+            objc::send<void>(context, "restoreGraphicsState"_sel);
+            NSRectFill(NSMakeRect(0, 0, 1, 1));
+            EXPECT_EQ(at(0, 0), kRed) << "restored, after " << d.what;
+        }
+    }
+    objc_release(image);
 }
 
 TEST_F(DrawingTest, ABackingStoreCairoCannotMakeRaisesNamingTheCall)
@@ -320,6 +404,26 @@ TEST_F(DrawingTest, ContextPropertiesAndThePort)
     EXPECT_EQ(
         objc::send<BOOL>(objc::send<id>(window, "graphicsContext"_sel), "isDrawingToScreen"_sel),
         YES);
+    objc_release(window);
+}
+
+TEST_F(DrawingTest, AWindowHasOneContextThatSharesItsStateWithEveryoneWhoAsks)
+{
+    NSWindow* window = appkit_testing::makeWindow(4, 4);
+    id a = objc::send<id>("NSGraphicsContext"_cls, "graphicsContextWithWindow:"_sel, window);
+    id b = objc::send<id>("NSGraphicsContext"_cls, "graphicsContextWithWindow:"_sel, window);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a, objc::send<id>(window, "graphicsContext"_sel));
+    // A state saved through one is restored through the other.
+    objc::send<void>("NSGraphicsContext"_cls, "setCurrentContext:"_sel, a);
+    setColor(1, 0, 0);
+    objc::send<void>(a, "saveGraphicsState"_sel);
+    setColor(0, 0, 1);
+    auto [name, reason] = raised([&] { objc::send<void>(b, "restoreGraphicsState"_sel); });
+    EXPECT_EQ(reason, "");
+    NSRectFill(NSMakeRect(0, 0, 1, 1));
+    EXPECT_EQ(appkit_testing::pixelAt(window, 0, 0), kRed);
+    appkit_testing::resetThreadState();
     objc_release(window);
 }
 

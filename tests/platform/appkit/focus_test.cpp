@@ -89,23 +89,36 @@ TEST_F(FocusTest, AFlippedViewDrawsFromItsTopLeft)
     EXPECT_EQ(str(appkit_testing::inkBounds(window, kWhite)), str(NSMakeRect(10, 14, 3, 1)));
 }
 
-TEST_F(FocusTest, AViewInNoWindowAndAZeroSizeImageYieldNoContext)
+TEST_F(FocusTest, AViewInNoWindowYieldsNoContext)
 {
     id loose = newView("NSView"_cls, NSMakeRect(0, 0, 5, 5));
     objc::send<void>(loose, "lockFocus"_sel);
     EXPECT_EQ(currentContext(), nullptr);
+    NSRectFill(NSMakeRect(0, 0, 1, 1));  // no context: nothing happens
     objc::send<void>(loose, "unlockFocus"_sel);
     EXPECT_EQ(currentContext(), context);
     objc_release(loose);
+}
 
-    id empty = objc::send<id>(objc::send<id>("NSImage"_cls, "alloc"_sel), "initWithSize:"_sel,
-                              NSMakeSize(0, 4));
-    objc::send<void>(empty, "lockFocus"_sel);
-    EXPECT_EQ(currentContext(), nullptr);
-    NSRectFill(NSMakeRect(0, 0, 1, 1));  // no context: nothing happens
-    objc::send<void>(empty, "unlockFocus"_sel);
-    EXPECT_EQ(currentContext(), context);
-    objc_release(empty);
+TEST_F(FocusTest, LockingFocusOnAnImageOfSizeZeroRaisesAndPushesNothing)
+{
+    for (NSSize size : {NSMakeSize(0, 4), NSMakeSize(4, 0), NSMakeSize(0, 0), NSMakeSize(-2, 3)}) {
+        id image =
+            objc::send<id>(objc::send<id>("NSImage"_cls, "alloc"_sel), "initWithSize:"_sel, size);
+        const std::string description =
+            toStdString(objc::send<NSString*>(image, "description"_sel));
+        EXPECT_NE(description.find("Size=" + toStdString(NSStringFromSize(size))),
+                  std::string::npos)
+            << description;
+        auto [name, reason] = raised([&] { objc::send<void>(image, "lockFocus"_sel); });
+        EXPECT_EQ(name, "NSImageCacheException");
+        EXPECT_EQ(reason, "-[NSImage lockFocus]: Cannot lock focus on image " + description +
+                              " because it is size zero");
+        EXPECT_EQ(currentContext(), context);
+        auto [unlocked, why] = raised([&] { objc::send<void>(image, "unlockFocus"_sel); });
+        EXPECT_EQ(why, "-[NSImage unlockFocus]: focus is not locked");
+        objc_release(image);
+    }
 }
 
 TEST_F(FocusTest, AnImagesFocusDrawsIntoItsOwnBuffer)

@@ -3,6 +3,7 @@
 #include "canvas.h"
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -123,24 +124,45 @@ TEST_F(TextTest, TextIsUprightInAFlippedContext)
     objc_release(flipped);
 }
 
-TEST_F(TextTest, TextIsUprightOnAPortWhoseContextIsOnlySaidToBeFlipped)
+TEST_F(TextTest, TextIsDrawnThroughTheTransformAndOnlyAFlippedContextLaysItOutTopDown)
 {
-    // The flag moves the origin to the text's top left; the port's y still runs up.
-    NSSize size = sizeOf("Upright", nullptr);
-    CGContextRef ports[2] = {appkit_testing::makeCGContext(80, 30),
-                             appkit_testing::makeCGContext(80, 30)};
-    for (int flipped = 0; flipped < 2; ++flipped) {
-        appkit_testing::fillPixels(static_cast<id>(ports[flipped]), kWhite);
+    // Three ports of H rows, text drawn without antialiasing at (4, y0) in the first; then
+    // through a transform that mirrors y (translate by H, scale y by -1), which mirrors the text
+    // with everything else; then on a port wrapped as flipped whose y still runs up, where the
+    // text's origin is its top left and its lines run up the port: upside down, as AppKit draws.
+    const int H = 30;
+    const float y0 = 5;
+    NSSize size = sizeOf("Mirror", nullptr);
+    CGContextRef ports[3];
+    for (int i = 0; i < 3; ++i) {
+        ports[i] = appkit_testing::makeCGContext(80, H);
+        appkit_testing::fillPixels(static_cast<id>(ports[i]), kWhite);
         id ctx =
             objc::send<id>("NSGraphicsContext"_cls, "graphicsContextWithGraphicsPort:flipped:"_sel,
-                           static_cast<void*>(ports[flipped]), BOOL(flipped));
+                           static_cast<void*>(ports[i]), BOOL(i == 2));
         objc::send<void>("NSGraphicsContext"_cls, "setCurrentContext:"_sel, ctx);
-        objc::send<void>(NSStr("Upright"), "drawAtPoint:withAttributes:"_sel,
-                         NSMakePoint(4, flipped ? 4 + size.height : 4), static_cast<id>(nullptr));
+        objc::send<void>(ctx, "setShouldAntialias:"_sel, BOOL(NO));
+        if (i == 1) {
+            id t = objc::send<id>("NSAffineTransform"_cls, "transform"_sel);
+            objc::send<void>(t, "translateXBy:yBy:"_sel, 0.f, float(H));
+            objc::send<void>(t, "scaleXBy:yBy:"_sel, 1.f, -1.f);
+            objc::send<void>(t, "concat"_sel);
+        }
+        NSPoint at = NSMakePoint(4, i == 2 ? H - y0 - size.height : y0);
+        objc::send<void>(NSStr("Mirror"), "drawAtPoint:withAttributes:"_sel, at,
+                         static_cast<id>(nullptr));
     }
-    EXPECT_GT(appkit_testing::inkBounds(static_cast<id>(ports[0]), kWhite).size.width, 20);
-    EXPECT_EQ(appkit_testing::differingPixels(static_cast<id>(ports[0]), static_cast<id>(ports[1])),
-              0);
+    id upright = static_cast<id>(ports[0]), mirrored = static_cast<id>(ports[1]),
+       saidFlipped = static_cast<id>(ports[2]);
+    NSRect ink = appkit_testing::inkBounds(upright, kWhite);
+    EXPECT_GT(ink.size.width, 20);
+    long differing = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < 80; ++x)
+            differing += !(appkit_testing::pixelAt(mirrored, x, y) ==
+                           appkit_testing::pixelAt(upright, x, H - 1 - y));
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(appkit_testing::differingPixels(mirrored, saidFlipped), 0);
     for (CGContextRef port : ports)
         CGContextRelease(port);
 }
@@ -176,6 +198,45 @@ TEST_F(TextTest, LineFragmentOriginWrapsWithinTheWidthAndTruncationKeepsTheHeigh
     EXPECT_GT(ink.size.height, line.size.height * 2);
 }
 
+TEST_F(TextTest, AMeasurementDoesNotDependOnWhatWasMeasuredBefore)
+{
+    // Text is laid out in one reused layout: no setting of one measurement may stay for the next.
+    const char* words = "one two three four five six";
+    const struct
+    {
+        const char* text;
+        const char* font;
+        NSStringDrawingOptions options;
+        NSSize box;
+    } cases[] = {
+        {words, "DejaVuSans", NSStringDrawingUsesLineFragmentOrigin, NSMakeSize(60, 0)},
+        {words, "DejaVuSans", 0, NSMakeSize(0, 0)},
+        {words, "DejaVuSans",
+         NSStringDrawingUsesLineFragmentOrigin | NSStringDrawingTruncatesLastVisibleLine,
+         NSMakeSize(60, 20)},
+        {words, "DejaVuSans", NSStringDrawingTruncatesLastVisibleLine, NSMakeSize(50, 0)},
+        {"two\nlines", "DejaVuSans", 0, NSMakeSize(0, 0)},
+        {"two\nlines", "DejaVuSans", NSStringDrawingUsesLineFragmentOrigin, NSMakeSize(0, 0)},
+        {words, "DejaVuSerif-Bold", NSStringDrawingUsesLineFragmentOrigin, NSMakeSize(60, 0)},
+        {"", "DejaVuSans", NSStringDrawingUsesLineFragmentOrigin, NSMakeSize(60, 0)},
+    };
+    const int n = sizeof cases / sizeof cases[0];
+    auto measure = [&](int i) {
+        return str(objc::send<NSRect>(NSStr(cases[i].text),
+                                      "boundingRectWithSize:options:attributes:"_sel, cases[i].box,
+                                      cases[i].options, attributes(font(cases[i].font, 12))));
+    };
+    std::vector<std::string> forward;
+    for (int i = 0; i < n; ++i)
+        forward.push_back(measure(i));
+    for (int i = n - 1; i >= 0; --i)
+        EXPECT_EQ(measure(i), forward[i]) << "case " << i << " measured after case " << i + 1;
+    for (int i = 0; i < n; ++i)
+        EXPECT_EQ(measure(i), measure(i)) << "case " << i << " measured twice";
+    EXPECT_NE(forward[0], forward[1]);  // wrapped and not
+    EXPECT_NE(forward[4], forward[5]);  // one paragraph and two
+}
+
 TEST_F(TextTest, DrawInRectClipsToTheRectangleAndPaintsTheBackground)
 {
     NSRect box = NSMakeRect(10, 10, 30, 12);
@@ -187,18 +248,120 @@ TEST_F(TextTest, DrawInRectClipsToTheRectangleAndPaintsTheBackground)
     EXPECT_EQ(at(9, 21), kWhite);
 }
 
-TEST_F(TextTest, FontsAreTheDejaVuFacesAndAnUnknownNameIsNil)
+TEST_F(TextTest, FontsAreNamedByTheirPostScriptNamesOrTheirFamiliesAndAnUnknownNameIsNil)
 {
-    EXPECT_EQ(font("Helvetica Neue", 12), nullptr);
+    const struct
+    {
+        const char* asked;
+        const char* fontName;  // null: nil
+        const char* familyName;
+    } cases[] = {
+        {"Helvetica", "Helvetica", "Helvetica"},
+        {"Helvetica-BoldOblique", "Helvetica-BoldOblique", "Helvetica"},
+        {"Arial", "ArialMT", "Arial"},
+        {"Arial-BoldMT", "Arial-BoldMT", "Arial"},
+        {"Times", "Times-Roman", "Times"},
+        {"Times-Italic", "Times-Italic", "Times"},
+        {"Times New Roman", "TimesNewRomanPSMT", "Times New Roman"},
+        {"Courier-BoldOblique", "Courier-BoldOblique", "Courier"},
+        {"Courier New", "CourierNewPSMT", "Courier New"},
+        {"Menlo", "Menlo-Regular", "Menlo"},
+        {"Menlo-BoldItalic", "Menlo-BoldItalic", "Menlo"},
+        {"Lucida Grande", "LucidaGrande", "Lucida Grande"},
+        {"LucidaGrande-Bold", "LucidaGrande-Bold", "Lucida Grande"},
+        {"DejaVu Sans", "DejaVuSans", "DejaVu Sans"},
+        {"DejaVuSerif-Italic", "DejaVuSerif-Italic", "DejaVu Serif"},
+        {"Helvetica Neue", nullptr, nullptr},
+        {"Liberation Sans", nullptr, nullptr},  // what draws Helvetica is not a Mac font
+        {"", nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        id f = font(c.asked, 14);
+        if (!c.fontName) {
+            EXPECT_EQ(f, nullptr) << c.asked;
+            continue;
+        }
+        ASSERT_NE(f, nullptr) << c.asked;
+        EXPECT_EQ(toStdString(objc::send<NSString*>(f, "fontName"_sel)), c.fontName);
+        EXPECT_EQ(toStdString(objc::send<NSString*>(f, "familyName"_sel)), c.familyName);
+        EXPECT_EQ(objc::send<CGFloat>(f, "pointSize"_sel), 14);
+    }
+    EXPECT_EQ(
+        objc::send<id>("NSFont"_cls, "fontWithName:size:"_sel, static_cast<NSString*>(nil), 12.f),
+        nullptr);
+
     id bold = font("DejaVuSansMono-Bold", 0);
     ASSERT_NE(bold, nullptr);
-    EXPECT_EQ(toStdString(objc::send<NSString*>(bold, "fontName"_sel)), "DejaVuSansMono-Bold");
-    EXPECT_EQ(toStdString(objc::send<NSString*>(bold, "familyName"_sel)), "DejaVu Sans Mono");
     EXPECT_EQ(objc::send<CGFloat>(bold, "pointSize"_sel), 12);  // 0 asks for the default size
     EXPECT_GT(objc::send<CGFloat>(bold, "ascender"_sel), 0);
     EXPECT_LT(objc::send<CGFloat>(bold, "descender"_sel), 0);
     EXPECT_NE(sizeOf("iii", attributes(bold)).width,
               sizeOf("iii", attributes(font("DejaVuSans", 12))).width);
+}
+
+TEST_F(TextTest, TheSystemFontsAreLucidaGrande)
+{
+    const struct
+    {
+        const char* selector;
+        const char* fontName;
+    } cases[] = {{"systemFontOfSize:", "LucidaGrande"},
+                 {"boldSystemFontOfSize:", "LucidaGrande-Bold"}};
+    for (const auto& c : cases) {
+        id f = objc::send<id>("NSFont"_cls, sel_registerName(c.selector), 13.f);
+        EXPECT_EQ(toStdString(objc::send<NSString*>(f, "fontName"_sel)), c.fontName);
+        EXPECT_EQ(toStdString(objc::send<NSString*>(f, "familyName"_sel)), "Lucida Grande");
+        EXPECT_EQ(objc::send<CGFloat>(f, "pointSize"_sel), 13);
+        EXPECT_EQ(sizeOf("System", attributes(f)).width,
+                  sizeOf("System", attributes(font(c.fontName, 13))).width);
+    }
+}
+
+TEST_F(TextTest, TheMacFacesKeepTheirDocumentedAdvanceWidths)
+{
+    // Advance widths in thousandths of the em, from Adobe's metrics of the Core 14 fonts
+    // (Arial shares Helvetica's); measured at 100 points, so one thousandth is 0.1 unit.
+    const struct
+    {
+        const char* font;
+        const char* glyph;
+        int advance;
+    } cases[] = {
+        {"Helvetica", "H", 722},           {"Helvetica", "i", 222},
+        {"Helvetica", "m", 833},           {"Helvetica-Bold", "i", 278},
+        {"Helvetica-Oblique", "i", 222},   {"ArialMT", "H", 722},
+        {"Arial-BoldMT", "m", 889},        {"Times-Roman", "H", 722},
+        {"Times-Roman", "i", 278},         {"Times-Bold", "m", 833},
+        {"Times-Italic", "m", 722},        {"Courier", "i", 600},
+        {"Courier-BoldOblique", "W", 600},
+    };
+    for (const auto& c : cases) {
+        id f = font(c.font, 100);
+        ASSERT_NE(f, nullptr) << c.font;
+        EXPECT_NEAR(sizeOf(c.glyph, attributes(f)).width, c.advance / 10.0, 0.05)
+            << c.font << " " << c.glyph;
+    }
+    // Menlo is DejaVu Sans Mono's design: every glyph as wide as the others and as DejaVu's.
+    const float menlo = sizeOf("i", attributes(font("Menlo-Regular", 100))).width;
+    EXPECT_EQ(sizeOf("W", attributes(font("Menlo-Bold", 100))).width, menlo);
+    EXPECT_EQ(sizeOf("i", attributes(font("DejaVuSansMono", 100))).width, menlo);
+}
+
+TEST_F(TextTest, AnObliqueFaceDrawsOtherGlyphsInTheSameWidth)
+{
+    NSSize upright = sizeOf("Label", attributes(font("Helvetica", 16)));
+    EXPECT_EQ(sizeOf("Label", attributes(font("Helvetica-Oblique", 16))).width, upright.width);
+    NSBitmapImageRep* other = appkit_testing::makeBitmap(160, 60);
+    appkit_testing::fillPixels(other, kWhite);
+    objc::send<void>(NSStr("Label"), "drawAtPoint:withAttributes:"_sel, NSMakePoint(4, 4),
+                     attributes(font("Helvetica", 16)));
+    objc::send<void>(
+        "NSGraphicsContext"_cls, "setCurrentContext:"_sel,
+        objc::send<id>("NSGraphicsContext"_cls, "graphicsContextWithBitmapImageRep:"_sel, other));
+    objc::send<void>(NSStr("Label"), "drawAtPoint:withAttributes:"_sel, NSMakePoint(4, 4),
+                     attributes(font("Helvetica-Oblique", 16)));
+    EXPECT_GT(appkit_testing::differingPixels(bitmap, other), 20);
+    objc_release(other);
 }
 
 TEST_F(TextTest, AnAttributedStringDrawsAndMeasuresLikeItsPlainString)

@@ -1,5 +1,7 @@
 // Arrays and dictionaries: what they retain and release, their errors, key equality and their
 // descriptions.
+#include <cstdio>
+
 #include "fixture.h"
 
 namespace {
@@ -101,24 +103,59 @@ TEST_F(Collections, DictionaryNilKeysAndObjectsRaise)
     EXPECT_EQ(send<NSUInteger>(d, "count"_sel), 0u);
 }
 
-TEST_F(Collections, DictionariesRetainKeysAndValuesAndReleaseReplacedOnes)
+TEST_F(Collections, DictionariesCopyKeysAndRetainValuesAndReleaseReplacedOnes)
 {
-    id key = send<id>(send<id>("NSObject"_cls, "alloc"_sel), "init"_sel);
     id first = send<id>(send<id>("NSObject"_cls, "alloc"_sel), "init"_sel);
     id second = send<id>(send<id>("NSObject"_cls, "alloc"_sel), "init"_sel);
+    id fixed = (id)CFStringCreateWithCString(nullptr, "fixed", kCFStringEncodingUTF8);
+    id growing = send<id>(NSStr("grow"), "mutableCopy"_sel);
     {
         objc::AutoreleasePool inner;
         id d = send<id>("NSMutableDictionary"_cls, "dictionary"_sel);
-        send<void>(d, "setObject:forKey:"_sel, first, key);
-        send<void>(d, "setObject:forKey:"_sel, second, key);
-        EXPECT_EQ(send<unsigned>(key, "retainCount"_sel), 2u) << "the key is kept once";
+        send<void>(d, "setObject:forKey:"_sel, first, fixed);
+        send<void>(d, "setObject:forKey:"_sel, second, fixed);
+        EXPECT_EQ(send<unsigned>(fixed, "retainCount"_sel), 2u)
+            << "an immutable key's copy is the key itself, kept once";
         EXPECT_EQ(send<unsigned>(first, "retainCount"_sel), 1u) << "the replaced value is released";
         EXPECT_EQ(send<unsigned>(second, "retainCount"_sel), 2u);
+
+        send<void>(d, "setObject:forKey:"_sel, first, growing);
+        send<void>(growing, "appendString:"_sel, NSStr("n"));
+        EXPECT_EQ(send<unsigned>(growing, "retainCount"_sel), 1u) << "a mutable key is copied";
+        EXPECT_EQ(send<id>(d, "objectForKey:"_sel, static_cast<id>(NSStr("grow"))), first)
+            << "the copy keeps the text the key had";
+        EXPECT_EQ(send<id>(d, "objectForKey:"_sel, growing), nullptr);
+        id stored = send<id>(send<id>(d, "allKeys"_sel), "objectAtIndex:"_sel, NSUInteger(1));
+        EXPECT_TRUE(send<BOOL>(stored, "isMemberOfClass:"_sel, "NSString"_cls));
     }
-    EXPECT_EQ(send<unsigned>(key, "retainCount"_sel), 1u);
+    EXPECT_EQ(send<unsigned>(fixed, "retainCount"_sel), 1u);
     EXPECT_EQ(send<unsigned>(second, "retainCount"_sel), 1u);
-    for (id o : {key, first, second})
+    for (id o : {first, second, fixed, growing})
         objc_release(o);
+}
+
+// Cocoa sends copyWithZone: to every key; a class that does not answer it fails there, before
+// the dictionary takes anything.
+TEST_F(Collections, AKeyThatCannotBeCopiedRaisesAndLeavesTheDictionaryAsItWas)
+{
+    id key = send<id>(send<id>("NSObject"_cls, "alloc"_sel), "init"_sel);
+    id value = number(1);
+    id d = send<id>("NSMutableDictionary"_cls, "dictionary"_sel);
+    auto raised = raisedBy([&] { send<void>(d, "setObject:forKey:"_sel, value, key); });
+    char address[24];
+    std::snprintf(address, sizeof address, "%p", static_cast<void*>(key));
+    EXPECT_EQ(raised.first, "NSInvalidArgumentException");
+    EXPECT_EQ(raised.second,
+              std::string("-[NSObject copyWithZone:]: unrecognized selector sent to instance ") +
+                  address);
+    EXPECT_EQ(send<NSUInteger>(d, "count"_sel), 0u);
+    EXPECT_EQ(send<unsigned>(key, "retainCount"_sel), 1u);
+    EXPECT_EQ(send<unsigned>(value, "retainCount"_sel), 1u);
+    EXPECT_EQ(raisedBy([&] {
+                  send<id>("NSDictionary"_cls, "dictionaryWithObject:forKey:"_sel, value, key);
+              }).first,
+              "NSInvalidArgumentException");
+    objc_release(key);
 }
 
 TEST_F(Collections, DescriptionsNestAndQuoteLikeCocoa)

@@ -1,14 +1,16 @@
 // Dates: NSCalendarDate normalises fields out of range, converts between zones, and reports its
 // fields; NSTimeZone's fixed and local zones.
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <functional>
+#include <vector>
 
 #include "fixture.h"
 
 namespace {
 
-class Dates : public FoundationTest
+class DateFields
 {
   protected:
     id zone(int seconds)
@@ -32,6 +34,10 @@ class Dates : public FoundationTest
                       send<NSInteger>(d, "secondOfMinute"_sel));
         return b;
     }
+};
+
+class Dates : public FoundationTest, protected DateFields
+{
 };
 
 struct Normalised
@@ -120,5 +126,95 @@ TEST_F(Dates, TheLocalZoneFollowsTheMachinesRulesIncludingSummerTime)
     EXPECT_EQ(fields(summer), "2010-07-15 12:00:00");
     EXPECT_EQ(send<NSInteger>(local, "secondsFromGMTForDate:"_sel, summer), 7200);
 }
+
+// Local time in zones of the tz database, over the whole range the database describes: local
+// mean time before a zone's first change, the rule of its footer after 2038, and the clock
+// times that summer time skips or shows twice. A skipped time moves forward by the gap; a time
+// shown twice is its first, earlier instant. The offsets are the database's (tzdata's
+// northamerica, europe and australasia files).
+struct WallClock
+{
+    int y, mo, d, h, mi, s;  // asked for
+    const char* shown;       // the local time the date reads back as
+    int offset;              // seconds east of GMT in force at that instant
+};
+
+struct ZoneCases
+{
+    const char* zone;
+    std::vector<WallClock> cases;
+};
+
+// Seconds since 1970 of a local time text at an offset: the documented rule UTC = local - offset.
+double instantOf(const char* shown, int offset)
+{
+    int y, mo, d, h, mi, s;
+    std::sscanf(shown, "%d-%d-%d %d:%d:%d", &y, &mo, &d, &h, &mi, &s);
+    using namespace std::chrono;
+    auto day = sys_days(year(y) / month(unsigned(mo)) / d).time_since_epoch();
+    return double(duration_cast<seconds>(day).count()) + h * 3600 + mi * 60 + s - offset;
+}
+
+class LocalTime : public FoundationTest,
+                  protected DateFields,
+                  public ::testing::WithParamInterface<ZoneCases>
+{
+};
+
+TEST_P(LocalTime, WallClockTimesGetTheInstantTheZonesRulesGiveThem)
+{
+    setenv("TZ", GetParam().zone, 1);
+    tzset();
+    id local = send<id>("NSTimeZone"_cls, "localTimeZone"_sel);
+    for (const WallClock& c : GetParam().cases) {
+        id d = date(c.y, c.mo, c.d, c.h, c.mi, c.s, local);
+        std::string asked = std::to_string(c.y) + "-" + std::to_string(c.mo) + "-" +
+                            std::to_string(c.d) + " " + std::to_string(c.h) + ":" +
+                            std::to_string(c.mi);
+        EXPECT_EQ(send<double>(d, "timeIntervalSince1970"_sel), instantOf(c.shown, c.offset))
+            << asked;
+        EXPECT_EQ(fields(d), c.shown) << asked;
+        EXPECT_EQ(send<NSInteger>(local, "secondsFromGMTForDate:"_sel, d), c.offset) << asked;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Zones, LocalTime,
+    ::testing::Values(
+        ZoneCases{"America/New_York",
+                  {
+                      {2010, 7, 15, 12, 0, 0, "2010-07-15 12:00:00", -4 * 3600},
+                      {2038, 7, 1, 12, 0, 0, "2038-07-01 12:00:00", -4 * 3600},
+                      {2038, 1, 19, 12, 0, 0, "2038-01-19 12:00:00", -5 * 3600},
+                      {2100, 8, 1, 0, 0, 0, "2100-08-01 00:00:00", -4 * 3600},
+                      {1800, 1, 1, 0, 0, 0, "1800-01-01 00:00:00", -(4 * 3600 + 56 * 60 + 2)},
+                      {1883, 11, 18, 11, 0, 0, "1883-11-18 11:00:00", -(4 * 3600 + 56 * 60 + 2)},
+                      {1883, 11, 18, 13, 0, 0, "1883-11-18 13:00:00", -5 * 3600},
+                      {2010, 3, 14, 2, 30, 0, "2010-03-14 03:30:00", -4 * 3600},  // skipped
+                      {2010, 11, 7, 1, 30, 0, "2010-11-07 01:30:00", -4 * 3600},  // twice
+                      {2010, 11, 7, 2, 0, 0, "2010-11-07 02:00:00", -5 * 3600},
+                  }},
+        ZoneCases{"Europe/Berlin",
+                  {
+                      {2040, 7, 1, 12, 0, 0, "2040-07-01 12:00:00", 2 * 3600},
+                      {1850, 6, 1, 12, 0, 0, "1850-06-01 12:00:00", 53 * 60 + 28},
+                      {2010, 3, 28, 2, 30, 0, "2010-03-28 03:30:00", 2 * 3600},   // skipped
+                      {2010, 10, 31, 2, 30, 0, "2010-10-31 02:30:00", 2 * 3600},  // twice
+                      {2010, 10, 31, 3, 0, 0, "2010-10-31 03:00:00", 1 * 3600},
+                  }},
+        ZoneCases{"Australia/Lord_Howe",
+                  {
+                      {2038, 7, 1, 12, 0, 0, "2038-07-01 12:00:00", 10 * 3600 + 1800},
+                      {2039, 1, 15, 12, 0, 0, "2039-01-15 12:00:00", 11 * 3600},
+                      {1890, 1, 1, 0, 0, 0, "1890-01-01 00:00:00", 10 * 3600 + 36 * 60 + 20},
+                      {2010, 10, 3, 2, 15, 0, "2010-10-03 02:45:00", 11 * 3600},  // skipped
+                      {2011, 4, 3, 1, 45, 0, "2011-04-03 01:45:00", 11 * 3600},   // twice
+                  }}),
+    [](const ::testing::TestParamInfo<ZoneCases>& info) {
+        std::string name = info.param.zone;
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+        return name;
+    });
 
 }  // namespace

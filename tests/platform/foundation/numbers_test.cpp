@@ -91,6 +91,56 @@ TEST_F(Numbers, BooleansAreTheTwoCoreFoundationBooleans)
     EXPECT_EQ(send<unsigned>(yes, "retainCount"_sel), UINT_MAX) << "immortal";
 }
 
+// Each Core Foundation type makes a number of the C type it names, holding the value given.
+TEST_F(Numbers, CoreFoundationNumbersOfEveryTypeHoldTheirValue)
+{
+    int8_t i8 = -8;
+    int16_t i16 = -1600;
+    int32_t i32 = -320000;
+    long l = 123456789L;
+    int64_t i64 = -(1LL << 40) - 1;
+    float f = 0.1f;
+    double d = -2.5e300;
+    struct Case
+    {
+        CFNumberType type;
+        const void* value;
+        const char* objCType;
+        CFNumberType reported;
+        double expected;
+    };
+    const Case cases[] = {
+        {kCFNumberSInt8Type, &i8, "c", kCFNumberSInt8Type, -8},
+        {kCFNumberCharType, &i8, "c", kCFNumberSInt8Type, -8},
+        {kCFNumberSInt16Type, &i16, "s", kCFNumberSInt16Type, -1600},
+        {kCFNumberShortType, &i16, "s", kCFNumberSInt16Type, -1600},
+        {kCFNumberSInt32Type, &i32, "i", kCFNumberSInt32Type, -320000},
+        {kCFNumberIntType, &i32, "i", kCFNumberSInt32Type, -320000},
+        {kCFNumberLongType, &l, "l", kCFNumberSInt32Type, 123456789},
+        {kCFNumberCFIndexType, &l, "l", kCFNumberSInt32Type, 123456789},
+        {kCFNumberSInt64Type, &i64, "q", kCFNumberSInt64Type, double(i64)},
+        {kCFNumberLongLongType, &i64, "q", kCFNumberSInt64Type, double(i64)},
+        {kCFNumberFloat32Type, &f, "f", kCFNumberFloat32Type, double(0.1f)},
+        {kCFNumberFloatType, &f, "f", kCFNumberFloat32Type, double(0.1f)},
+        {kCFNumberFloat64Type, &d, "d", kCFNumberFloat64Type, -2.5e300},
+        {kCFNumberDoubleType, &d, "d", kCFNumberFloat64Type, -2.5e300},
+    };
+    for (const Case& c : cases) {
+        CFNumberRef n = CFNumberCreate(nullptr, c.type, c.value);
+        ASSERT_NE(n, nullptr) << c.type;
+        EXPECT_STREQ(send<const char*>((id)n, "objCType"_sel), c.objCType) << c.type;
+        EXPECT_EQ(CFNumberGetType(n), c.reported) << c.type;
+        EXPECT_EQ(send<double>((id)n, "doubleValue"_sel), c.expected) << c.type;
+        int64_t wide = 0;
+        EXPECT_EQ(CFNumberGetValue(n, kCFNumberSInt64Type, &wide),
+                  c.reported != kCFNumberFloat32Type && c.reported != kCFNumberFloat64Type)
+            << "only the integers fit a 64-bit integer exactly, type " << c.type;
+        CFRelease(n);
+    }
+    EXPECT_EQ(CFNumberCreate(nullptr, kCFNumberSInt32Type, nullptr), nullptr);
+    EXPECT_EQ(CFNumberCreate(nullptr, CFNumberType(99), &i32), nullptr);
+}
+
 TEST_F(Numbers, CoreFoundationNumbersReadBackAndReportLoss)
 {
     double v = 3.5;
@@ -104,6 +154,21 @@ TEST_F(Numbers, CoreFoundationNumbersReadBackAndReportLoss)
     EXPECT_EQ(back, 3.5);
     EXPECT_STREQ(send<const char*>((id)n, "objCType"_sel), "d");
     CFRelease(n);
+
+    // Beyond an integer type's range a real saturates (NaN reads as 0), and the loss is reported.
+    struct Case
+    {
+        double value;
+        int32_t expected;
+    };
+    for (Case c : {Case{2.5e300, INT32_MAX}, Case{-1e10, INT32_MIN}, Case{NAN, 0},
+                   Case{-2147483648.75, INT32_MIN}}) {
+        CFNumberRef r = CFNumberCreate(nullptr, kCFNumberDoubleType, &c.value);
+        int32_t out = 1;
+        EXPECT_FALSE(CFNumberGetValue(r, kCFNumberSInt32Type, &out)) << c.value;
+        EXPECT_EQ(out, c.expected) << c.value;
+        CFRelease(r);
+    }
 }
 
 }  // namespace

@@ -117,6 +117,8 @@ const Case kRuntime[] = {
      "test.rbs:2: uncaught OutOfBoundsException: index 3 is outside 0 to 2"},
     {"NegativeIndex", "Dim a() As String\na(-1) = \"x\"\n",
      "test.rbs:2: uncaught OutOfBoundsException: index -1 is outside 0 to -1"},
+    {"ArrayTooLarge", "Dim n As Integer = 100000000\nDim a(n) As Integer\n",
+     "test.rbs:2: uncaught OutOfBoundsException: an array bound of 100000000 is above 16777215"},
     {"StringIntoInteger", "Dim x As Integer\nx = \"3\"\n",
      "test.rbs:2: uncaught TypeMismatchException: cannot use \"3\" as Integer"},
     {"AddingStringAndNumber", "Dim s As String = \"a\"\nPrint s + 1\n",

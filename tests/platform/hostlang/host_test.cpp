@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 
 #include "program_fixture.h"
 
@@ -191,6 +192,73 @@ Print Str(d.HasKey("name")) + " " + Str(d.HasKey("colour"))
                     canvas(4, 4));
     EXPECT_EQ(r.status, hostlang::kOk) << r.err;
     EXPECT_EQ(r.out, "False\n3\n2 13 DejaVu\nTrue False\n");
+}
+
+TEST_F(ProgramTest, ObjectsMadeAsArgumentsLiveUntilTheCallReturns)
+{
+    // Without and with the trace, which evaluate arguments along two paths.
+    const char* program =
+        "Dim d As New Dictionary\n"
+        "d.Value(\"k\") = 1\n"
+        "Print Str(d.HasKey(New Dictionary)) + \" \" + Str(d.HasKey(\"k\"))\n";
+    EXPECT_EQ(run(program).out, "False True\n");
+    hostlang::Options traced;
+    traced.trace = true;
+    EXPECT_EQ(run(program, traced).out, "False True\n");
+}
+
+TEST_F(ProgramTest, BuiltInClassesAreMadeAndUsedByPrograms)
+{
+    Outcome r = run(R"(Dim m As New MemoryBlock(4)
+m.Byte(1) = 200
+Print Str(m.Size) + " " + Str(m.Byte(1)) + " " + Str(m.Byte(0))
+Try
+  m.Byte(4) = 1
+Catch e As OutOfBoundsException
+  Print e.Message
+End Try
+Try
+  Dim big As New MemoryBlock(-1)
+Catch e As OutOfBoundsException
+  Print e.Message
+End Try
+Dim f As New FolderItem(")" +
+                    std::filesystem::temp_directory_path().string() + R"(")
+Print f.NativePath
+Dim d As New Date
+d.Year = 2024
+d.Month = 12
+Print Str(d.Year) + "-" + Str(d.Month)
+)");
+    EXPECT_EQ(r.status, hostlang::kOk) << r.err;
+    EXPECT_EQ(r.out,
+              "4 200 0\n"
+              "offset 4 is outside a MemoryBlock of 4 bytes\n"
+              "a MemoryBlock of -1 bytes cannot be made\n" +
+                  std::filesystem::temp_directory_path().string() + "\n2024-12\n");
+}
+
+// Not a ProgramTest: the leak it provokes is what it checks.
+TEST(ProgramBalance, LocksThePluginCannotGiveBackAreReported)
+{
+    std::ostringstream out, err;
+    hostlang::Options o;
+    o.withoutEntries = {"REALUnlockObject"};
+    o.out = &out;
+    o.err = &err;
+    int status = hostlang::runSource(
+        "Dim bitmap As New NSBitmapImageRepQOB(4, 4)\n"
+        "Dim g As NSGraphicsQOB = NSGraphicsQOB.graphicsContextWithNSBitmapImageRep(bitmap)\n",
+        "leak.rbs", o);
+    EXPECT_EQ(status, hostlang::kImbalance);
+    // The owner lock stays, and with it the bitmap object and the Cocoa bitmap it wraps.
+    EXPECT_EQ(err.str(),
+              "leak.rbs: balance: the plugins kept 1 lock(s) on NSBitmapImageRepQOB object (taken "
+              "through REALLockObject)\n"
+              "leak.rbs: balance: 1 Cocoa object(s) still alive at the end\n");
+    // Gives the kept lock back, so that the process ends without the leak.
+    for (const hostrt::Imbalance& i : hostrt::balance())
+        if (!i.isString) hostrt::unlock(static_cast<hostrt::Object*>(const_cast<void*>(i.handle)));
 }
 
 }  // namespace

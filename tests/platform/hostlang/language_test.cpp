@@ -70,6 +70,21 @@ const Case kCases[] = {
      "Print Str(&h0F Or &h30)\n"
      "Print Str(6 Xor 3)\n",
      "255\n-1\n12\n63\n5\n"},
+    {"IntegersAtTheirLimitsWrapAndLoopsStop",
+     "Dim m As Int64 = -9223372036854775807 - 1\n"
+     "Print Str(-m) + \" \" + Str(Abs(m)) + \" \" + Str(m \\ -1)\n"
+     "Dim n As Integer\n"
+     "For i As Integer = 2147483645 To 2147483647\n"
+     "  n = n + 1\n"
+     "Next\n"
+     "Dim s As String\n"
+     "For k As Integer = 5 DownTo 1 Step 2\n"
+     "  s = s + Str(k)\n"
+     "Next\n"
+     "Print Str(n) + \" \" + s\n"
+     "Print Format(1e20, \"#,##0\")\n",
+     "-9223372036854775808 -9223372036854775808 -9223372036854775808\n3 531\n"
+     "100,000,000,000,000,000,000\n"},
     {"DoublesStoredIntoIntegersAreTruncated",
      "Dim i As Integer = 2.9\n"
      "Dim j As Integer = -2.9\n"

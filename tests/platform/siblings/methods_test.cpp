@@ -310,6 +310,11 @@ TEST_F(SiblingMethods, PathsAreBuiltFromPointsOrDoubles)
     ok(hostrt::call(path, "appendBezierPathWithRoundedRect",
                     {make("NSRectQOB", {5.0, 5.0, 2.0, 2.0}), 1.0, 1.0}));
     EXPECT_EQ(str(boundsOf(path)), "{{0, 0}, {7, 7}}");
+    ok(hostrt::call(path, "appendBezierPathWithRect", {8.0, 0.0, 1.0, 1.0}));
+    ok(hostrt::call(path, "appendBezierPathWithOvalInRect", {0.0, 8.0, 1.0, 1.0}));
+    ok(hostrt::call(path, "appendBezierPathWithRoundedRect", {-2.0, -2.0, 1.0, 1.0, 0.5, 0.5}));
+    EXPECT_EQ(str(boundsOf(path)), "{{-2, -2}, {11, 11}}");
+    EXPECT_EQ(number(path, "elementCount"), 6.0 + 10 + 5 + 6 + 10);
 }
 
 TEST_F(SiblingMethods, ArcsRunCounterclockwiseUnlessToldOtherwise)
@@ -421,12 +426,41 @@ TEST_F(SiblingMethods, DashesAreSetReadAndCleared)
     EXPECT_EQ(raised(hostrt::call(path, "lineDash", {int32_t(2)})),
               "OutOfBoundsException: dash index 2 is outside the 2 lengths of the dash");
     EXPECT_EQ(raised(hostrt::call(path, "setLineDash", {-1.0, 2.0})),
-              "InvalidArgumentException: a dash and its gap cannot be negative, nor both zero");
+              "InvalidArgumentException: a dash's lengths cannot be negative, nor all zero");
     EXPECT_EQ(raised(hostrt::call(path, "setLineDash", {0.0, 0.0})),
-              "InvalidArgumentException: a dash and its gap cannot be negative, nor both zero");
+              "InvalidArgumentException: a dash's lengths cannot be negative, nor all zero");
     EXPECT_EQ(number(path, "lineDashCount"), 2.0) << "a refused dash changes nothing";
     ok(hostrt::call(path, "setLineDash"));
     EXPECT_EQ(number(path, "lineDashCount"), 0.0);
+
+    // A pattern of any length from an array, read through the getter or from the storage.
+    struct Case
+    {
+        hostrt::ElementKind kind;
+        std::vector<hostrt::Element> elements;
+        hostrt::ArrayOptions options;
+    } cases[] = {
+        {hostrt::ElementKind::Double, {3.0, 1.0, 0.5}, {}},
+        {hostrt::ElementKind::Single, {3.0f, 1.0f, 0.5f}, {true, false}},
+        {hostrt::ElementKind::Int32, {int32_t(3), int32_t(1), int32_t(0)}, {false, true}},
+    };
+    for (Case& c : cases) {
+        Ref array = hostrt::makeArray(c.kind, c.elements, c.options);
+        ok(hostrt::call(path, "setLineDash", {array, 2.0}));
+        EXPECT_EQ(number(path, "lineDashCount"), 3.0);
+        EXPECT_EQ(number(path, "lineDash", {int32_t(0)}), 3.0);
+        EXPECT_EQ(number(path, "lineDashPhase"), 2.0);
+    }
+    ok(hostrt::call(path, "setLineDash", {hostrt::makeArray(hostrt::ElementKind::Double, {})}));
+    EXPECT_EQ(number(path, "lineDashCount"), 0.0) << "an empty pattern is a solid line";
+    Ref strings = hostrt::makeArray(hostrt::ElementKind::String, {hostrt::makeString("4")});
+    EXPECT_EQ(raised(hostrt::call(path, "setLineDash", {strings})),
+              "InvalidArgumentException: a dash pattern must be an array of numbers");
+    Ref zeros = hostrt::makeArray(hostrt::ElementKind::Double, {0.0, 0.0});
+    EXPECT_EQ(raised(hostrt::call(path, "setLineDash", {zeros})),
+              "InvalidArgumentException: a dash's lengths cannot be negative, nor all zero");
+    EXPECT_EQ(raised(hostrt::call(path, "setLineDash", {Value::nilOf("double()"), 0.0})),
+              "NilObjectException: pattern is nil");
 }
 
 TEST_F(SiblingMethods, PathTransformMovesEveryPoint)
@@ -551,9 +585,9 @@ TEST_F(SiblingMethods, FontsByNameAndSize)
         const char* name;
         double size;
     } cases[] = {
-        {"systemFontOfSize", {13.0}, "DejaVuSans", 13},
-        {"boldSystemFontOfSize", {9.5}, "DejaVuSans-Bold", 9.5},
-        {"userFontOfSize", {20.0}, "DejaVuSans", 20},
+        {"systemFontOfSize", {13.0}, "LucidaGrande", 13},
+        {"boldSystemFontOfSize", {9.5}, "LucidaGrande-Bold", 9.5},
+        {"userFontOfSize", {20.0}, "LucidaGrande", 20},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.maker);
@@ -561,13 +595,17 @@ TEST_F(SiblingMethods, FontsByNameAndSize)
         ASSERT_TRUE(font);
         EXPECT_EQ(text(font, "fontName"), c.name);
         EXPECT_EQ(number(font, "pointSize"), c.size);
-        EXPECT_EQ(text(font, "familyName"), "DejaVu Sans");
+        EXPECT_EQ(text(font, "familyName"), "Lucida Grande");
         EXPECT_GT(number(font, "ascender"), 0.0);
         EXPECT_LT(number(font, "descender"), 0.0);
     }
     Ref name = hostrt::makeString("DejaVu Serif");
     Ref serif = shared("NSFontQOB", "fontWithName", {name, 14.0});
     EXPECT_EQ(text(serif, "fontName"), "DejaVuSerif");
+    Ref helvetica = hostrt::makeString("Helvetica-Bold");
+    Ref bold = shared("NSFontQOB", "fontWithName", {helvetica, 11.0});
+    EXPECT_EQ(text(bold, "familyName"), "Helvetica");
+    EXPECT_EQ(number(bold, "pointSize"), 11.0);
     Ref unknown = hostrt::makeString("No Such Face");
     CallResult none = hostrt::callShared("NSFontQOB", "fontWithName", {unknown, 12.0});
     EXPECT_TRUE(none.ok()) << "an unknown name answers nil, as Cocoa does";
@@ -773,6 +811,22 @@ TEST_F(SiblingMethods, WindowsHoldContentViewsWithSubviews)
     EXPECT_NE(cocoa(second), nil);
 }
 
+TEST_F(SiblingMethods, TargetsTooLargeToMakeRaiseAndLeaveNothing)
+{
+    EXPECT_EQ(raised(hostrt::newObject("NSWindowQOB", {0.0, 0.0, 1e9, 10.0})),
+              "InvalidArgumentException: a window cannot be wider or higher than 32767");
+    // When an init raises, the object alloc made is released.
+    id exception = send<id>("NSException"_cls, "exceptionWithName:reason:userInfo:"_sel,
+                            NSStr("NSGenericException"), NSStr("no backing store"), nil);
+    objc::faults::inject("initWithContentRect:styleMask:backing:defer:", exception);
+    CallResult failed = hostrt::newObject("NSWindowQOB", {0.0, 0.0, 10.0, 10.0});
+    objc::faults::clear();
+    EXPECT_EQ(raised(failed), "NSExceptionQOB: no backing store");
+    EXPECT_EQ(cocoa(failed.owned), nil);
+    EXPECT_EQ(raised(hostrt::newObject("NSBitmapImageRepQOB", {int32_t(100000), int32_t(10)})),
+              "InvalidArgumentException: no bitmap of 100000 by 10 pixels can be made");
+}
+
 TEST_F(SiblingMethods, BadViewInputRaises)
 {
     Ref outer = make("NSViewQOB", {0.0, 0.0, 10.0, 10.0});
@@ -826,6 +880,21 @@ TEST_F(SiblingMethods, AConstructorCalledAgainReleasesWhatTheWrapperHeld)
     objc_release(first);
 }
 
+TEST_F(SiblingMethods, StringsTheHostCannotHandOutRaise)
+{
+    Ref hidden = hostrt::makeString("DejaVu Sans", kCFStringEncodingUTF8, {false, false});
+    Ref ready = hostrt::makeString("DejaVu Sans", kCFStringEncodingUTF8, {true, false});
+    EXPECT_EQ(raised(hostrt::callShared("NSFontQOB", "fontWithName", {hidden, 12.0})),
+              "InvalidArgumentException: the host cannot hand out the characters of name");
+    Ref font = shared("NSFontQOB", "fontWithName", {ready, 12.0});
+    EXPECT_EQ(text(font, "fontName"), "DejaVuSans") << "read from the ready Core Foundation string";
+    EXPECT_EQ(raised(hostrt::newObject("NSAttributedStringQOB", {hidden})),
+              "InvalidArgumentException: the host cannot hand out the characters of text");
+    Ref bitmap = make("NSBitmapImageRepQOB", {int32_t(1), int32_t(1)});
+    EXPECT_EQ(raised(hostrt::call(bitmap, "writeToFile", {hidden})),
+              "InvalidArgumentException: the host cannot hand out the characters of path");
+}
+
 // ---------------------------------------------------------------------------------------------
 // Cocoa exceptions and the sweep.
 
@@ -849,8 +918,36 @@ TEST_F(SiblingMethods, NoCocoaExceptionObjectReachesTheHost)
     objc::faults::clear();
 }
 
-// A value of each parameter type that a host program could pass.
-Value sample(const hostrt::Param& p, std::vector<Ref>& keep)
+// A live object of each wrapper class, made by its own methods.
+Ref live(const std::string& cls)
+{
+    Ref text = hostrt::makeString("x");
+    const struct
+    {
+        const char* cls;
+        const char* maker;  // a shared method, or null for New
+        std::vector<Value> args;
+    } makers[] = {
+        {"NSColorQOB", "redColor", {}},
+        {"NSBezierPathQOB", "bezierPathWithRect", {0.0, 0.0, 4.0, 4.0}},
+        {"NSAffineTransformQOB", "transform", {}},
+        {"NSFontQOB", "systemFontOfSize", {12.0}},
+        {"NSAttributedStringQOB", nullptr, {text}},
+        {"NSImageQOB", nullptr, {4.0, 4.0}},
+        {"NSBitmapImageRepQOB", nullptr, {int32_t(4), int32_t(4)}},
+        {"NSWindowQOB", nullptr, {0.0, 0.0, 10.0, 10.0}},
+        {"NSViewQOB", nullptr, {0.0, 0.0, 5.0, 5.0}},
+    };
+    for (const auto& m : makers)
+        if (hostrt::sameName(m.cls, cls))
+            return m.maker ? hostrt::callShared(m.cls, m.maker, m.args).owned
+                           : hostrt::newObject(m.cls, m.args).owned;
+    return {};
+}
+
+// A value of each parameter type that a host program could pass; wrapper classes get a live
+// object when `wrappers` is set, else a nil of their type.
+Value sample(const hostrt::Param& p, std::vector<Ref>& keep, bool wrappers = false)
 {
     std::string t = p.type;
     for (char& ch : t)
@@ -866,6 +963,10 @@ Value sample(const hostrt::Param& p, std::vector<Ref>& keep)
     if (t == "nsrectqob" || t == "nssizeqob" || t == "nspointqob" || t == "nsrangeqob") {
         keep.push_back(hostrt::newInstance(p.type));
         return Value(keep.back());
+    }
+    if (wrappers) {
+        keep.push_back(live(p.type));
+        if (keep.back()) return Value(keep.back());
     }
     return Value::nilOf(p.type);  // a wrapper class
 }
@@ -901,6 +1002,38 @@ TEST_F(SiblingMethods, EveryMethodOfAWrapperHoldingNothingRaisesNilObjectExcepti
     EXPECT_GT(swept, 60);
 }
 
+TEST_F(SiblingMethods, EveryMethodOfALiveWrapperRunsOnSampleArgumentsWithoutLeaking)
+{
+    id bitmap = appkit_testing::makeBitmap(8, 8);
+    id context =
+        send<id>("NSGraphicsContext"_cls, "graphicsContextWithBitmapImageRep:"_sel, bitmap);
+    send<void>("NSGraphicsContext"_cls, "setCurrentContext:"_sel, context);
+    int swept = 0;
+    for (const char* name : {"NSColorQOB", "NSBezierPathQOB", "NSAffineTransformQOB", "NSFontQOB",
+                             "NSAttributedStringQOB", "NSImageQOB", "NSBitmapImageRepQOB",
+                             "NSWindowQOB", "NSViewQOB"}) {
+        const hostrt::RegisteredClass* cls = hostrt::registeredClass(name);
+        ASSERT_NE(cls, nullptr) << name;
+        for (const hostrt::MethodRow& m : cls->methods) {
+            SCOPED_TRACE(m.declaration);
+            Ref object = live(name);
+            ASSERT_TRUE(object);
+            std::vector<Ref> keep;
+            std::vector<Value> args;
+            for (const hostrt::Param& p : m.parsed.params)
+                args.push_back(sample(p, keep, true));
+            CallResult r = hostrt::call(object, m.declaration, args);
+            EXPECT_TRUE(r.called) << r.error;
+            EXPECT_FALSE(r.cocoaException);
+            EXPECT_NE(cocoa(object), nil) << "it still holds an object";
+            ++swept;
+        }
+    }
+    EXPECT_GT(swept, 60);
+    send<void>("NSGraphicsContext"_cls, "setCurrentContext:"_sel, static_cast<id>(nil));
+    objc_release(bitmap);
+}
+
 TEST_F(SiblingMethods, EverySharedMethodRunsOnSampleArgumentsWithoutLeaking)
 {
     for (const hostrt::ClassInfo* info : hostrt::allClasses()) {
@@ -912,7 +1045,7 @@ TEST_F(SiblingMethods, EverySharedMethodRunsOnSampleArgumentsWithoutLeaking)
             std::vector<Ref> keep;
             std::vector<Value> args;
             for (const hostrt::Param& p : m.parsed.params)
-                args.push_back(sample(p, keep));
+                args.push_back(sample(p, keep, true));
             CallResult r = hostrt::callShared(cls->name, m.declaration, args);
             EXPECT_TRUE(r.called) << r.error;
             EXPECT_FALSE(r.cocoaException);

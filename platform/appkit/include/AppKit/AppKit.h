@@ -25,8 +25,9 @@
 //                      backgroundColor setBackgroundColor: graphicsContext
 //   NSView             initWithFrame: frame setFrame: bounds isFlipped window superview
 //                      addSubview: removeFromSuperview lockFocus unlockFocus
-//   NSImage            initWithSize: initWithContentsOfFile: (PNG) size setSize:
-//                      addRepresentation: representations lockFocus unlockFocus
+//   NSImage            initWithSize: initWithContentsOfFile: (PNG) size setSize: description
+//                      addRepresentation: representations lockFocus (raises
+//                      NSImageCacheException for a size of zero) unlockFocus
 //                      drawAtPoint:fromRect:operation:fraction:
 //                      drawInRect:fromRect:operation:fraction: (NSPoint or NSRect, NSRect,
 //                      NSCompositingOperation, CGFloat)
@@ -72,8 +73,12 @@
 //                      translateXBy:yBy: rotateByDegrees: rotateByRadians: appendTransform:
 //                      prependTransform: invert transformPoint: transformSize: transformStruct
 //                      setTransformStruct: concat set
-//   NSFont             +fontWithName:size: (the DejaVu faces; nil for an unknown name)
-//                      +systemFontOfSize: +boldSystemFontOfSize: +userFontOfSize:
+//   NSFont             +fontWithName:size: (by PostScript name, or a family's name for its
+//                      regular face: Helvetica, Arial, Times, Times New Roman, Courier,
+//                      Courier New, Menlo and Lucida Grande with their bold and italic faces,
+//                      drawn with Liberation and DejaVu faces of the same metrics, and the
+//                      DejaVu faces; nil for an unknown name) +systemFontOfSize:
+//                      +boldSystemFontOfSize: (Lucida Grande) +userFontOfSize:
 //                      +systemFontSize; fontName familyName pointSize ascender descender
 //   NSAttributedString initWithString: initWithString:attributes: string length
 //                      attributesAtIndex:effectiveRange: size drawAtPoint: drawInRect:
@@ -84,9 +89,13 @@
 //
 // Coordinates: origin at the bottom left, y upwards; a focused flipped view puts the origin at
 // its top left. graphicsContextWithGraphicsPort:flipped: keeps the port's transform and only
-// reports the flag (isFlipped, and whether a text's origin is its top or bottom left). Text is
-// always drawn upright, whatever the transform; images are drawn in the current coordinates, so
-// a flipped context shows them upside down, as AppKit does.
+// reports the flag. Text is drawn through the current transform like everything else; a context
+// that says it is flipped (isFlipped) lays it out top-down from its top left, so that it reads
+// upright where y runs down. A transform the program applies mirrors text as it mirrors images;
+// a port wrapped as flipped whose y still runs up shows its text upside down, as AppKit does.
+//
+// A transform that cannot be inverted (a scale of 0) raises nothing, as in AppKit: what is drawn
+// while it is in force lands nowhere, until the graphics state is restored.
 //
 // Errors are raised as NSException objects whose reason names the call: a restore without a
 // save, an operation outside the fourteen (NSInvalidArgumentException), and any cairo error.
@@ -256,6 +265,9 @@ OBJC_EXPORT extern NSString* const NSFontAttributeName;             // "NSFont"
 OBJC_EXPORT extern NSString* const NSForegroundColorAttributeName;  // "NSColor"
 OBJC_EXPORT extern NSString* const NSBackgroundColorAttributeName;  // "NSBackgroundColor"
 
+// Raised by -[NSImage lockFocus] on an image of size zero.
+OBJC_EXPORT extern NSString* const NSImageCacheException;
+
 // Colour space names.
 OBJC_EXPORT extern NSString* const NSDeviceRGBColorSpace;
 OBJC_EXPORT extern NSString* const NSCalibratedRGBColorSpace;
@@ -270,8 +282,10 @@ OBJC_EXPORT void NSRectFill(NSRect rect);  // fill colour, Copy
 OBJC_EXPORT void NSRectFillUsingOperation(NSRect rect, NSCompositingOperation op);
 OBJC_EXPORT void NSFrameRect(NSRect rect);  // a frame 1 unit wide just inside rect
 OBJC_EXPORT void NSFrameRectWithWidth(NSRect rect, CGFloat width);
-OBJC_EXPORT void NSEraseRect(NSRect rect);             // white, Copy
-OBJC_EXPORT void NSHighlightRect(NSRect rect);         // inverts what lies under rect
+OBJC_EXPORT void NSEraseRect(NSRect rect);  // white, Copy
+// Swaps light gray and white under rect when drawing to the screen; fills it with light gray
+// (+[NSColor lightGrayColor]) otherwise.
+OBJC_EXPORT void NSHighlightRect(NSRect rect);
 OBJC_EXPORT void NSDrawWindowBackground(NSRect rect);  // the window's background colour
 OBJC_EXPORT void NSRectClip(NSRect rect);              // intersects the clip with rect
 

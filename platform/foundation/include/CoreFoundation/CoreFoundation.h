@@ -309,5 +309,8 @@ OBJC_EXPORT CFIndex CFArrayGetCount(CFArrayRef array);
 OBJC_EXPORT const void* CFArrayGetValueAtIndex(CFArrayRef array, CFIndex idx);
 OBJC_EXPORT CFIndex CFDictionaryGetCount(CFDictionaryRef dict);
 OBJC_EXPORT const void* CFDictionaryGetValue(CFDictionaryRef dict, const void* key);
+// Fills keys and values (either may be NULL) in the order allKeys lists them.
+OBJC_EXPORT void CFDictionaryGetKeysAndValues(CFDictionaryRef dict, const void** keys,
+                                              const void** values);
 
 }  // extern "C"

@@ -55,12 +55,19 @@
 //   NSMutableArray      +arrayWithCapacity:(NSUInteger)  addObject:(id) (nil raises
 //                       NSInvalidArgumentException)  insertObject:atIndex:(id, NSUInteger)
 //                       removeObjectAtIndex:(NSUInteger)  removeAllObjects
-//   NSDictionary        +dictionary  +dictionaryWithObject:forKey:(id, id)  NSUInteger count
-//                       objectForKey:(id)  allKeys  allValues (in insertion order)
+//   NSDictionary        +dictionary  +dictionaryWithObject:forKey:(id, id)
+//                       +dictionaryWithObjects:forKeys:(id, id) (arrays paired by index)
+//                       NSUInteger count  objectForKey:(id)  allKeys  allValues (in the order
+//                       keys were first added)  isEqual:  description
 //   NSMutableDictionary +dictionaryWithCapacity:(NSUInteger)  setObject:forKey:(id object, id
-//                       key) (key retained, compared by hash and isEqual:; a nil key or object
-//                       raises NSInvalidArgumentException)  removeObjectForKey:(id)
-//                       removeAllObjects
+//                       key) (key copied with copy, so its class must answer copyWithZone:;
+//                       keys compared by hash and isEqual:; a nil key or object raises
+//                       NSInvalidArgumentException)  removeObjectForKey:(id)  removeAllObjects
+//   NSSet               +set  +setWithObject:(id)  +setWithArray:(id)  NSUInteger count
+//                       member:(id)  BOOL containsObject:(id)  anyObject  allObjects (in the
+//                       order members were first added)  isEqual:  description
+//   NSMutableSet        +setWithCapacity:(NSUInteger)  addObject:(id) (retained; nil raises)
+//                       removeObject:(id)  removeAllObjects
 //   NSNull              +null, the immortal singleton; description "<null>"
 //   NSDate              +date  +dateWithTimeIntervalSince1970:(NSTimeInterval)
 //                       +dateWithTimeIntervalSinceReferenceDate:(NSTimeInterval)
@@ -280,6 +287,12 @@ struct NSValue : NSObject
 {
 };
 struct NSNull : NSObject
+{
+};
+struct NSSet : NSObject
+{
+};
+struct NSMutableSet : NSSet
 {
 };
 struct NSCalendarDate : NSDate

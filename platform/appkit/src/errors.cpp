@@ -1,0 +1,32 @@
+// Errors: every failure the stand-in reports is an NSException whose reason names the call, and
+// a cairo error becomes one too, after which the port is made usable again.
+#include "internal.h"
+
+namespace appkit {
+
+void raise(NSString* name, const std::string& reason)
+{
+    NSRaise(name, reason);
+}
+
+void raiseCairoError(const char* call, cairo_status_t status)
+{
+    raise(NSGenericException,
+          std::string(call) + ": cairo error: " + cairo_status_to_string(status));
+}
+
+void Port::fail(const char* call)
+{
+    cairo_status_t status = cairo_status(cr);
+    // The cairo context is unusable once in error; start a fresh one on the same pixels.
+    cairo_destroy(cr);
+    cr = cairo_create(surface);
+    cairo_set_matrix(cr, &base);
+    saved.clear();
+    state.singular = false;  // the transform is the default one again
+    forget();
+    applyAntialias(this);
+    raiseCairoError(call, status);
+}
+
+}  // namespace appkit

@@ -1,0 +1,62 @@
+// The keys of a dictionary or a set: kept in the order they were added and found through an
+// open-addressed index of their positions. A removed entry stays behind as a hole (nil key)
+// until holes outnumber the live entries and the table is compacted, so a removal shifts
+// nothing and the rest keep their order.
+#pragma once
+
+#include <Foundation/Foundation.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace foundation {
+
+// A key's hash and key equality as dictionaries and sets see them: the hash and isEqual:
+// messages, worked out in place for Foundation's own string and number classes, whose methods
+// give the same answers. keysEqual asks the stored key whether it equals the one looked for.
+NSUInteger keyHash(id key);
+bool keysEqual(id stored, id key);
+
+class KeyTable
+{
+  public:
+    struct Entry
+    {
+        id key;  // nil for a removed entry
+        id value;
+        NSUInteger hash;
+    };
+
+    size_t count() const { return live_; }
+    void reserve(size_t count);
+
+    // The position of the live entry whose key equals key, or -1.
+    long find(id key) const { return find(key, keyHash(key)); }
+    long find(id key, NSUInteger hash) const;
+
+    // Adds an entry whose key is not in the table; the table takes over both references.
+    void add(id key, id value, NSUInteger hash);
+    Entry& at(size_t position) { return entries_[position]; }
+    const Entry& at(size_t position) const { return entries_[position]; }
+    // Removes an entry, or every entry, and hands its references to the caller.
+    Entry take(size_t position);
+    std::vector<Entry> takeAll();
+
+    template <class F>
+    void forEach(F&& f) const
+    {
+        for (const Entry& e : entries_)
+            if (e.key) f(e);
+    }
+
+  private:
+    std::vector<Entry> entries_;
+    std::vector<int32_t> slots_;  // positions in entries_, -1 when free; a power of two long
+    size_t live_ = 0;
+
+    void place(size_t position);
+    void reindex(size_t slotCount);
+    void compact();
+};
+
+}  // namespace foundation
