@@ -229,10 +229,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                     canGiveBack = canGiveBack && !givesBack(kEntries[i]);
                 }
         hostrt::resetBalance();
-        if (asDictionary)
-            (void)NewNSDictionary(value.as<REALdictionary>());
-        else
-            (void)GetVariantAsNSObject(value.as<REALobject>());
+        // A Cocoa exception may pass out (a host object as a key cannot be copied): the plugin
+        // converts inside its guarded calls. What the conversion took is given back all the same.
+        try {
+            if (asDictionary)
+                (void)NewNSDictionary(value.as<REALdictionary>());
+            else
+                (void)GetVariantAsNSObject(value.as<REALobject>());
+        } catch (const objc::Exception&) {
+        }
         for (const char* entry : kEntries)
             hostrt::restoreEntry(entry);
     }

@@ -76,6 +76,8 @@ const Decoding kDecodings[] = {
     // Encodings whose bytes hold zeros, and a zero inside UTF-8, keep every character.
     {"UTF16BE", std::string("\0h\0i", 4), kCFStringEncodingUTF16BE, "hi"},
     {"UTF16LE", std::string("h\0i\0", 4), kCFStringEncodingUTF16LE, "hi"},
+    {"UTF32BE", std::string("\0\0\0h\0\0\0i", 8), kCFStringEncodingUTF32BE, "hi"},
+    {"UTF32", std::string("h\0\0\0i\0\0\0", 8), kCFStringEncodingUTF32, "hi"},
     {"UTF8WithZero", std::string("a\0b", 3), kCFStringEncodingUTF8, std::string("a\0b", 3)},
     {"Empty", "", kCFStringEncodingUTF8, ""},
     {"InvalidBytesGiveNil", "\xFF\xFE", kCFStringEncodingUTF8, std::nullopt},

@@ -16,8 +16,7 @@ CFStringRef CFStringCreateWithBytes(CFAllocatorRef, const UInt8* bytes, CFIndex 
                                     CFStringEncoding encoding, Boolean isExternalRepresentation)
 {
     if (numBytes < 0 || (!bytes && numBytes)) return nullptr;
-    auto units = decodeBytes(bytes, size_t(numBytes), encoding, isExternalRepresentation);
-    return units ? makeString(std::move(*units)) : nullptr;
+    return makeString(bytes, size_t(numBytes), encoding, isExternalRepresentation);
 }
 
 CFStringRef CFStringCreateWithCString(CFAllocatorRef alloc, const char* cStr,
@@ -128,19 +127,27 @@ CFIndex CFStringGetBytes(CFStringRef str, CFRange range, CFStringEncoding encodi
         if (usedBufLen) *usedBufLen = 0;
         return 0;
     }
-    if (isExternalRepresentation && encoding == kCFStringEncodingUTF16 &&
-        !put(std::string("\xFF\xFE", 2))) {
+    // An external representation in the machine's order starts with its byte-order mark.
+    const std::string mark = encoding == kCFStringEncodingUTF16   ? std::string("\xFF\xFE", 2)
+                             : encoding == kCFStringEncodingUTF32 ? std::string("\xFF\xFE\0\0", 4)
+                                                                  : std::string();
+    if (isExternalRepresentation && !mark.empty() && !put(mark)) {
         if (usedBufLen) *usedBufLen = 0;
         return 0;
     }
-    size_t end = size_t(range.location + range.length);
-    for (size_t i = size_t(range.location); i < end;) {
+    // The range alone: a surrogate pair that it cuts in two is two unpaired surrogates.
+    auto text = std::u16string_view(s->units).substr(size_t(range.location), size_t(range.length));
+    for (size_t i = 0; i < text.size();) {
         std::string bytes;
-        size_t n = encodeOne(s->units, i, encoding, bytes);
+        size_t n = encodeOne(text, i, encoding, bytes);
         if (!n) {
             if (!lossByte) break;
-            bytes.assign(1, char(lossByte));
-            n = 1;
+            // One loss byte for the character, pair or not; in UTF-32 a unit holding it.
+            if (isUTF32(encoding))
+                encodeOne(std::u16string(1, char16_t(lossByte)), 0, encoding, bytes);
+            else
+                bytes.assign(1, char(lossByte));
+            n = characterAt(text, i).units;
         }
         if (!put(bytes)) break;
         converted += CFIndex(n);
@@ -159,6 +166,10 @@ CFIndex CFStringGetMaximumSizeForEncoding(CFIndex length, CFStringEncoding encod
         case kCFStringEncodingUTF16BE:
         case kCFStringEncodingUTF16LE:
             return length * 2;
+        case kCFStringEncodingUTF32:
+        case kCFStringEncodingUTF32BE:
+        case kCFStringEncodingUTF32LE:
+            return length * 4;
         default:
             return length;
     }

@@ -19,17 +19,19 @@ static_assert(sizeof(time_t) == 8, "dates.cpp is built with -D_TIME_BITS=64");
 namespace foundation {
 namespace {
 
+using namespace objc::literals;
 using objc::send;
 
 constexpr double kSince1970 = 978307200.0;
 
+// Classes never go away: the class literals look each up by name once.
 Class dateClass()
 {
-    return classNamed("NSDate");
+    return "NSDate"_cls;
 }
 Class timeZoneClass()
 {
-    return classNamed("NSTimeZone");
+    return "NSTimeZone"_cls;
 }
 
 // Days since 1970-01-01 of a Gregorian date; month and day need not be in range.
@@ -434,7 +436,7 @@ CFAbsoluteTime CFAbsoluteTimeGetCurrent(void)
 
 CFDateRef CFDateCreate(CFAllocatorRef, CFAbsoluteTime at)
 {
-    return makeDate(classNamed("NSDate"), at, nullptr);
+    return makeDate(dateClass(), at, nullptr);
 }
 
 CFAbsoluteTime CFDateGetAbsoluteTime(CFDateRef date)

@@ -64,47 +64,64 @@ std::unordered_map<char16_t, uint8_t> reverse(const std::array<char16_t, N>& tab
     return map;
 }
 
-bool isHigh(char16_t u)
+void appendUTF8(std::string& out, char32_t c)
 {
-    return u >= 0xD800 && u <= 0xDBFF;
-}
-bool isLow(char16_t u)
-{
-    return u >= 0xDC00 && u <= 0xDFFF;
-}
-
-void appendCodePoint(std::u16string& out, char32_t c)
-{
-    if (c < 0x10000) {
-        out.push_back(char16_t(c));
+    if (c < 0x80) {
+        out.push_back(char(c));
+    } else if (c < 0x800) {
+        out.push_back(char(0xC0 | c >> 6));
+        out.push_back(char(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(char(0xE0 | c >> 12));
+        out.push_back(char(0x80 | (c >> 6 & 0x3F)));
+        out.push_back(char(0x80 | (c & 0x3F)));
     } else {
-        c -= 0x10000;
-        out.push_back(char16_t(0xD800 + (c >> 10)));
-        out.push_back(char16_t(0xDC00 + (c & 0x3FF)));
+        out.push_back(char(0xF0 | c >> 18));
+        out.push_back(char(0x80 | (c >> 12 & 0x3F)));
+        out.push_back(char(0x80 | (c >> 6 & 0x3F)));
+        out.push_back(char(0x80 | (c & 0x3F)));
     }
 }
 
-std::u16string decodeUTF16(const uint8_t* b, size_t n, bool bigEndian)
+// The decoders write into a buffer that decodeInto sized once for the most units the bytes can
+// give, with no growth per character, and answer how many units they wrote (npos for bytes
+// that are not valid); decodeInto then trims the text to that.
+
+size_t decodeUTF16(const uint8_t* b, size_t n, bool bigEndian, char16_t* out)
 {
-    std::u16string out;
-    out.reserve(n / 2);
     for (size_t i = 0; i + 1 < n; i += 2)
-        out.push_back(bigEndian ? char16_t(b[i] << 8 | b[i + 1]) : char16_t(b[i + 1] << 8 | b[i]));
-    return out;
+        *out++ = bigEndian ? char16_t(b[i] << 8 | b[i + 1]) : char16_t(b[i + 1] << 8 | b[i]);
+    return n / 2;
 }
 
-}  // namespace
-
-std::optional<std::u16string> decodeUTF8(const char* text, size_t n)
+// Four bytes a character; a surrogate code point or one beyond U+10FFFF is not valid.
+size_t decodeUTF32(const uint8_t* b, size_t n, bool bigEndian, char16_t* out)
 {
-    const auto* b = reinterpret_cast<const uint8_t*>(text);
-    std::u16string out;
-    out.reserve(n);
+    char16_t* const first = out;
+    for (size_t i = 0; i + 3 < n; i += 4) {
+        char32_t c = bigEndian ? char32_t(b[i]) << 24 | char32_t(b[i + 1]) << 16 |
+                                     char32_t(b[i + 2]) << 8 | b[i + 3]
+                               : char32_t(b[i + 3]) << 24 | char32_t(b[i + 2]) << 16 |
+                                     char32_t(b[i + 1]) << 8 | b[i];
+        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::string::npos;
+        if (c >= 0x10000) {
+            *out++ = char16_t(0xD800 + ((c - 0x10000) >> 10));
+            *out++ = char16_t(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            *out++ = char16_t(c);
+        }
+    }
+    return static_cast<size_t>(out - first);
+}
+
+size_t decodeUTF8(const uint8_t* b, size_t n, char16_t* out)
+{
+    char16_t* const first = out;
     size_t i = 0;
     while (i < n) {
         uint8_t lead = b[i];
         if (lead < 0x80) {
-            out.push_back(lead);
+            *out++ = lead;
             ++i;
             continue;
         }
@@ -117,105 +134,160 @@ std::optional<std::u16string> decodeUTF8(const char* text, size_t n)
         } else if (lead >= 0xF0 && lead <= 0xF4) {
             extra = 3, c = lead & 0x07, min = 0x10000;
         } else {
-            return std::nullopt;  // continuation byte, overlong lead or beyond U+10FFFF
+            return std::string::npos;  // continuation byte, overlong lead or beyond U+10FFFF
         }
-        if (n - i <= size_t(extra)) return std::nullopt;
+        if (n - i <= size_t(extra)) return std::string::npos;
         for (int k = 1; k <= extra; ++k) {
             uint8_t cont = b[i + k];
-            if ((cont & 0xC0) != 0x80) return std::nullopt;
+            if ((cont & 0xC0) != 0x80) return std::string::npos;
             c = c << 6 | (cont & 0x3F);
         }
-        if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
-        appendCodePoint(out, c);
+        if (c < min || c > 0x10FFFF || isSurrogate(c)) return std::string::npos;
+        if (c < 0x10000) {
+            *out++ = char16_t(c);
+        } else {  // four bytes give two units
+            c -= 0x10000;
+            *out++ = char16_t(0xD800 + (c >> 10));
+            *out++ = char16_t(0xDC00 + (c & 0x3FF));
+        }
         i += extra + 1;
     }
-    return out;
+    return size_t(out - first);
 }
 
-std::string encodeUTF8(const std::u16string& units)
+size_t decodeSingleBytes(const uint8_t* b, size_t n, CFStringEncoding encoding, char16_t* out)
 {
-    std::string out;
-    out.reserve(units.size());
-    for (size_t i = 0; i < units.size(); ++i) {
-        char32_t c = units[i];
-        if (isHigh(units[i]) && i + 1 < units.size() && isLow(units[i + 1])) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
-            ++i;
-        } else if (isHigh(units[i]) || isLow(units[i])) {
-            c = 0xFFFD;
-        }
-        if (c < 0x80) {
-            out.push_back(char(c));
-        } else if (c < 0x800) {
-            out.push_back(char(0xC0 | c >> 6));
-            out.push_back(char(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            out.push_back(char(0xE0 | c >> 12));
-            out.push_back(char(0x80 | (c >> 6 & 0x3F)));
-            out.push_back(char(0x80 | (c & 0x3F)));
-        } else {
-            out.push_back(char(0xF0 | c >> 18));
-            out.push_back(char(0x80 | (c >> 12 & 0x3F)));
-            out.push_back(char(0x80 | (c >> 6 & 0x3F)));
-            out.push_back(char(0x80 | (c & 0x3F)));
-        }
-    }
-    return out;
-}
-
-std::optional<std::u16string> decodeBytes(const uint8_t* b, size_t n, CFStringEncoding encoding,
-                                          bool external)
-{
-    std::u16string out;
     switch (encoding) {
         case kCFStringEncodingMacRoman:
-            out.reserve(n);
             for (size_t i = 0; i < n; ++i)
-                out.push_back(kMacRoman[b[i]]);
-            return out;
+                out[i] = kMacRoman[b[i]];
+            return n;
         case kCFStringEncodingASCII:
-            out.reserve(n);
             for (size_t i = 0; i < n; ++i) {
-                if (b[i] > 0x7F) return std::nullopt;
-                out.push_back(b[i]);
+                if (b[i] > 0x7F) return std::string::npos;
+                out[i] = b[i];
             }
-            return out;
+            return n;
         case kCFStringEncodingISOLatin1:
-            out.reserve(n);
             for (size_t i = 0; i < n; ++i)
-                out.push_back(b[i]);
-            return out;
-        case kCFStringEncodingWindowsLatin1:
-            out.reserve(n);
+                out[i] = b[i];
+            return n;
+        default:  // Windows Latin 1
             for (size_t i = 0; i < n; ++i) {
                 char16_t u = b[i];
                 if (u >= 0x80 && u <= 0x9F) {
                     u = kWindowsLatin1High[u - 0x80];
-                    if (!u) return std::nullopt;
+                    if (!u) return std::string::npos;
                 }
-                out.push_back(u);
+                out[i] = u;
             }
-            return out;
-        case kCFStringEncodingUTF8: {
-            const char* text = reinterpret_cast<const char*>(b);
-            if (external && n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF)
-                text += 3, n -= 3;
-            return decodeUTF8(text, n);
-        }
-        case kCFStringEncodingUTF16:
-            if (n % 2) return std::nullopt;
-            if (n >= 2 && b[0] == 0xFE && b[1] == 0xFF) return decodeUTF16(b + 2, n - 2, true);
-            if (n >= 2 && b[0] == 0xFF && b[1] == 0xFE) return decodeUTF16(b + 2, n - 2, false);
-            return decodeUTF16(b, n, false);  // the machine's order: little-endian
-        case kCFStringEncodingUTF16BE:
-            if (n % 2) return std::nullopt;
-            return decodeUTF16(b, n, true);
-        case kCFStringEncodingUTF16LE:
-            if (n % 2) return std::nullopt;
-            return decodeUTF16(b, n, false);
-        default:
-            return std::nullopt;
+            return n;
     }
+}
+
+}  // namespace
+
+bool isSurrogate(char32_t c)
+{
+    return c >= 0xD800 && c <= 0xDFFF;
+}
+
+bool decodeInto(std::u16string& out, const uint8_t* b, size_t n, CFStringEncoding encoding,
+                bool external)
+{
+    size_t written = std::string::npos;
+    switch (encoding) {
+        case kCFStringEncodingMacRoman:
+        case kCFStringEncodingASCII:
+        case kCFStringEncodingISOLatin1:
+        case kCFStringEncodingWindowsLatin1:
+            out.resize(n);
+            written = decodeSingleBytes(b, n, encoding, out.data());
+            break;
+        case kCFStringEncodingUTF8:
+            if (external && n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) b += 3, n -= 3;
+            out.resize(n);  // never more units than bytes
+            written = decodeUTF8(b, n, out.data());
+            break;
+        case kCFStringEncodingUTF16:
+        case kCFStringEncodingUTF16BE:
+        case kCFStringEncodingUTF16LE: {
+            if (n % 2) break;
+            // kCFStringEncodingUTF16 honours a byte-order mark. Without one, an external
+            // representation is big-endian, as the Unicode standard reads unmarked UTF-16; other
+            // bytes are in the machine's order, little-endian.
+            bool big = encoding == kCFStringEncodingUTF16BE;
+            if (encoding == kCFStringEncodingUTF16) {
+                big = external;
+                if (n >= 2 && ((b[0] == 0xFE && b[1] == 0xFF) || (b[0] == 0xFF && b[1] == 0xFE))) {
+                    big = b[0] == 0xFE;
+                    b += 2, n -= 2;
+                }
+            }
+            out.resize(n / 2);
+            written = decodeUTF16(b, n, big, out.data());
+            break;
+        }
+        case kCFStringEncodingUTF32:
+        case kCFStringEncodingUTF32BE:
+        case kCFStringEncodingUTF32LE: {
+            if (n % 4) break;
+            // As UTF-16: kCFStringEncodingUTF32 honours a byte-order mark, and without one an
+            // external representation is big-endian, other bytes in the machine's order.
+            bool big = encoding == kCFStringEncodingUTF32BE;
+            if (encoding == kCFStringEncodingUTF32) {
+                big = external;
+                if (n >= 4 && ((b[0] == 0 && b[1] == 0 && b[2] == 0xFE && b[3] == 0xFF) ||
+                               (b[0] == 0xFF && b[1] == 0xFE && b[2] == 0 && b[3] == 0))) {
+                    big = b[0] == 0;
+                    b += 4, n -= 4;
+                }
+            }
+            out.resize(n / 2);  // at most two units a character
+            written = decodeUTF32(b, n, big, out.data());
+            break;
+        }
+        default:
+            break;
+    }
+    if (written == std::string::npos) return false;
+    out.resize(written);
+    return true;
+}
+
+std::optional<std::u16string> decodeBytes(const uint8_t* bytes, size_t length,
+                                          CFStringEncoding encoding, bool external)
+{
+    std::u16string units;
+    if (!decodeInto(units, bytes, length, encoding, external)) return std::nullopt;
+    return units;
+}
+
+std::optional<std::u16string> decodeUTF8(const char* bytes, size_t length)
+{
+    return decodeBytes(reinterpret_cast<const uint8_t*>(bytes), length, kCFStringEncodingUTF8,
+                       false);
+}
+
+Character characterAt(std::u16string_view units, size_t i)
+{
+    char16_t u = units[i];
+    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+        units[i + 1] <= 0xDFFF)
+        return {0x10000 + ((char32_t(u) - 0xD800) << 10) + (units[i + 1] - 0xDC00u), 2};
+    return {u, 1};
+}
+
+std::string encodeUTF8(std::u16string_view units)
+{
+    std::string out;
+    out.reserve(units.size());
+    for (size_t i = 0; i < units.size();) {
+        Character c = characterAt(units, i);
+        appendUTF8(out, isSurrogate(c.code) ? 0xFFFD : c.code);
+        i += c.units;
+    }
+    return out;
 }
 
 bool encodingSupported(CFStringEncoding encoding)
@@ -229,15 +301,16 @@ bool encodingSupported(CFStringEncoding encoding)
         case kCFStringEncodingUTF16:
         case kCFStringEncodingUTF16BE:
         case kCFStringEncodingUTF16LE:
+        case kCFStringEncodingUTF32:
+        case kCFStringEncodingUTF32BE:
+        case kCFStringEncodingUTF32LE:
             return true;
         default:
             return false;
     }
 }
 
-// One character (a surrogate pair counts as one) from units[i]; answers the units consumed,
-// 0 when the character has no form in the encoding.
-size_t encodeOne(const std::u16string& units, size_t i, CFStringEncoding encoding, std::string& out)
+size_t encodeOne(std::u16string_view units, size_t i, CFStringEncoding encoding, std::string& out)
 {
     static const auto macRoman = reverse(kMacRoman, 0);
     static const auto windowsHigh = reverse(kWindowsLatin1High, 0x80);
@@ -268,11 +341,23 @@ size_t encodeOne(const std::u16string& units, size_t i, CFStringEncoding encodin
             return 1;
         }
         case kCFStringEncodingUTF8: {
-            size_t n = isHigh(u) && i + 1 < units.size() && isLow(units[i + 1]) ? 2 : 1;
-            out += encodeUTF8(units.substr(i, n));
-            return n;
+            Character c = characterAt(units, i);
+            if (isSurrogate(c.code)) return 0;  // an unpaired surrogate has no UTF-8 form
+            appendUTF8(out, c.code);
+            return c.units;
         }
-        default: {  // the UTF-16 forms
+        case kCFStringEncodingUTF32:
+        case kCFStringEncodingUTF32BE:
+        case kCFStringEncodingUTF32LE: {
+            Character c = characterAt(units, i);
+            if (isSurrogate(c.code)) return 0;  // an unpaired surrogate has no UTF-32 form
+            for (int k = 0; k < 4; ++k) {
+                int shift = encoding == kCFStringEncodingUTF32BE ? 24 - 8 * k : 8 * k;
+                out.push_back(char((c.code >> shift) & 0xFF));
+            }
+            return c.units;
+        }
+        default: {  // the UTF-16 forms, which write any unit as it is
             bool big = encoding == kCFStringEncodingUTF16BE;
             if (big) {
                 out.push_back(char(u >> 8));
@@ -311,7 +396,7 @@ std::optional<CFStringEncoding> cfEncoding(NSStringEncoding e)
 }
 
 // Converts units to bytes of encoding, all or nothing.
-std::optional<std::string> encodeAll(const std::u16string& units, CFStringEncoding encoding)
+std::optional<std::string> encodeAll(std::u16string_view units, CFStringEncoding encoding)
 {
     if (!encodingSupported(encoding)) return std::nullopt;
     std::string out;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "keytable.h"
@@ -139,12 +140,19 @@ id checkedObject(const void* cf, Class cls, const char* function, const char* ki
 
 StringObject* asString(id object);  // the string, or null when object is not one
 NSString* makeString(std::u16string units, Class cls = nullptr);  // owned, +1
+// Owned, +1, with the text of bytes in encoding; null when they are not valid in it.
+NSString* makeString(const void* bytes, size_t length, CFStringEncoding encoding, bool external,
+                     Class cls = nullptr);
 NSString* autoreleased(NSString* s);
 const std::u16string& unitsOf(id string);  // an empty text for nil
 std::string utf8Of(id string);             // lossless for valid UTF-16
 
+// Decodes bytes into out, replacing its text; false when they are not valid in the encoding
+// (out then holds no meaningful text). decodeBytes and decodeUTF8 answer a new text instead.
+bool decodeInto(std::u16string& out, const uint8_t* bytes, size_t length, CFStringEncoding encoding,
+                bool external);
 std::optional<std::u16string> decodeUTF8(const char* bytes, size_t length);
-std::string encodeUTF8(const std::u16string& units);  // lone surrogates become U+FFFD
+std::string encodeUTF8(std::u16string_view units);  // lone surrogates become U+FFFD
 std::optional<std::u16string> decodeBytes(const uint8_t* bytes, size_t length,
                                           CFStringEncoding encoding, bool external);
 

@@ -31,14 +31,14 @@ NSString* NSConstStr(const char* utf8)
 NSString* NSStr(const char* utf8)
 {
     if (!utf8) return nullptr;
-    auto units = decodeUTF8(utf8, std::strlen(utf8));
-    return units ? autoreleased(makeString(std::move(*units))) : nullptr;
+    NSString* s = makeString(utf8, std::strlen(utf8), kCFStringEncodingUTF8, false);
+    return s ? autoreleased(s) : nullptr;
 }
 
 NSString* NSStr(const std::string& utf8)
 {
-    auto units = decodeUTF8(utf8.data(), utf8.size());
-    return units ? autoreleased(makeString(std::move(*units))) : nullptr;
+    NSString* s = makeString(utf8.data(), utf8.size(), kCFStringEncodingUTF8, false);
+    return s ? autoreleased(s) : nullptr;
 }
 
 std::string toStdString(NSString* s)

@@ -7,6 +7,7 @@
 
 namespace foundation {
 
+// Classes never go away, so each is looked up by name once.
 Class stringClass()
 {
     return "NSString"_cls;
@@ -66,11 +67,17 @@ id withUnits(Class self, std::u16string units)
     return objc_autorelease(makeString(std::move(units), self));
 }
 
+// A new string of class self from bytes, autoreleased; nil when they are not valid.
+id withBytes(Class self, const char* bytes, size_t length, CFStringEncoding encoding)
+{
+    NSString* s = makeString(bytes, length, encoding, false, self);
+    return s ? objc_autorelease(s) : nullptr;
+}
+
 id stringWithUTF8String(Class self, SEL op, const char* text)
 {
     if (!text) raiseInvalidArgument(methodLabel(self, op) + ": NULL cString");
-    auto units = decodeUTF8(text, std::strlen(text));
-    return units ? withUnits(self, std::move(*units)) : nullptr;
+    return withBytes(self, text, std::strlen(text), kCFStringEncodingUTF8);
 }
 
 id stringWithString(Class self, SEL op, NSString* other)
@@ -89,9 +96,7 @@ id stringWithCString(Class self, SEL op, const char* text, NSStringEncoding enco
 {
     if (!text) raiseInvalidArgument(methodLabel(self, op) + ": NULL cString");
     auto cf = cfEncoding(encoding);
-    if (!cf) return nullptr;
-    auto units = decodeBytes(reinterpret_cast<const uint8_t*>(text), std::strlen(text), *cf, false);
-    return units ? withUnits(self, std::move(*units)) : nullptr;
+    return cf ? withBytes(self, text, std::strlen(text), *cf) : nullptr;
 }
 
 id stringWithCapacity(Class self, SEL, NSUInteger)
@@ -102,13 +107,25 @@ id stringWithCapacity(Class self, SEL, NSUInteger)
 // ---------------------------------------------------------------------------------------------
 // Initialisers. A failing initialiser releases the receiver and answers nil, as Cocoa's do.
 
-id initWithUnits(StringObject* self, std::optional<std::u16string> units)
+id initFailed(StringObject* self)
 {
-    if (!units) {
-        objc_release(self);
-        return nullptr;
-    }
-    self->units = std::move(*units);
+    objc_release(self);
+    return nullptr;
+}
+
+id initWithText(StringObject* self, std::u16string_view text)
+{
+    self->units.assign(text);
+    changed(self);
+    return self;
+}
+
+// Decodes straight into the receiver's text.
+id initDecoding(StringObject* self, const void* bytes, size_t length, CFStringEncoding encoding,
+                bool external)
+{
+    if (!decodeInto(self->units, static_cast<const uint8_t*>(bytes), length, encoding, external))
+        return initFailed(self);
     changed(self);
     return self;
 }
@@ -119,7 +136,7 @@ id initWithString(StringObject* self, SEL op, NSString* other)
         objc_release(self);
         raiseInvalidArgument(why);
     }
-    return initWithUnits(self, unitsOf(other));
+    return initWithText(self, unitsOf(other));
 }
 
 id initWithUTF8String(StringObject* self, SEL op, const char* text)
@@ -129,22 +146,22 @@ id initWithUTF8String(StringObject* self, SEL op, const char* text)
         objc_release(self);
         raiseInvalidArgument(label + ": NULL cString");
     }
-    return initWithUnits(self, decodeUTF8(text, std::strlen(text)));
+    return initDecoding(self, text, std::strlen(text), kCFStringEncodingUTF8, false);
 }
 
 id initWithBytes(StringObject* self, SEL, const void* bytes, NSUInteger length,
                  NSStringEncoding encoding)
 {
     auto cf = cfEncoding(encoding);
-    if (!cf || (!bytes && length)) return initWithUnits(self, std::nullopt);
-    return initWithUnits(self, decodeBytes(static_cast<const uint8_t*>(bytes), length, *cf, true));
+    if (!cf || (!bytes && length)) return initFailed(self);
+    return initDecoding(self, bytes, length, *cf, true);
 }
 
 id initWithCharacters(StringObject* self, SEL, const unichar* chars, NSUInteger length)
 {
-    return initWithUnits(self,
-                         chars ? std::u16string(reinterpret_cast<const char16_t*>(chars), length)
-                               : std::u16string());
+    if (!chars) return initWithText(self, std::u16string_view());
+    return initWithText(self,
+                        std::u16string_view(reinterpret_cast<const char16_t*>(chars), length));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -179,7 +196,7 @@ const char* cStringUsingEncoding(StringObject* self, SEL, NSStringEncoding encod
     auto bytes = encodeAll(self->units, *cf);
     if (!bytes) return nullptr;
     bytes->append(*cf == kCFStringEncodingUTF8 || (*cf & 0xFF00) != 0x0100 ? 1 : 2, '\0');
-    id data = send<id>(classNamed("NSData"), "dataWithBytes:length:"_sel,
+    id data = send<id>("NSData"_cls, "dataWithBytes:length:"_sel,
                        static_cast<const void*>(bytes->data()), NSUInteger(bytes->size()));
     return static_cast<const char*>(send<const void*>(data, "bytes"_sel));
 }
@@ -253,6 +270,15 @@ NSString* makeString(std::u16string units, Class cls)
     auto* s = objc::create<StringObject>(cls ? cls : stringClass());
     s->units = std::move(units);
     return s;
+}
+
+NSString* makeString(const void* bytes, size_t length, CFStringEncoding encoding, bool external,
+                     Class cls)
+{
+    std::u16string units;
+    if (!decodeInto(units, static_cast<const uint8_t*>(bytes), length, encoding, external))
+        return nullptr;
+    return makeString(std::move(units), cls);
 }
 
 NSString* autoreleased(NSString* s)

@@ -20,6 +20,7 @@ struct Decoding
     CFStringEncoding encoding;
     bool valid;
     std::u16string expected;
+    bool external = false;  // isExternalRepresentation
 };
 
 TEST_F(Strings, BytesDecodeInEachEncodingAndInvalidBytesGiveNull)
@@ -50,6 +51,12 @@ TEST_F(Strings, BytesDecodeInEachEncodingAndInvalidBytesGiveNull)
          kCFStringEncodingUTF8,
          true,
          u"\u00E9\u20AC\U0001F600"},
+        {"UTF-8 four bytes then ASCII",
+         {0xF0, 0x9F, 0x98, 0x80, 'a', 'b'},
+         kCFStringEncodingUTF8,
+         true,
+         u"\U0001F600ab"},
+        {"UTF-8 no bytes", {}, kCFStringEncodingUTF8, true, u""},
         {"UTF-8 lone continuation", {0x80}, kCFStringEncodingUTF8, false, u""},
         {"UTF-8 truncated sequence", {'a', 0xE2, 0x82}, kCFStringEncodingUTF8, false, u""},
         {"UTF-8 overlong slash", {0xC0, 0xAF}, kCFStringEncodingUTF8, false, u""},
@@ -78,10 +85,54 @@ TEST_F(Strings, BytesDecodeInEachEncodingAndInvalidBytesGiveNull)
          u"\uFEFFA"},
         {"UTF-16 odd byte count", {'A', 0x00, 'B'}, kCFStringEncodingUTF16, false, u""},
         {"unsupported encoding", {'a'}, 0x0A01, false, u""},
+        {"external UTF-16 without BOM is big-endian",
+         {0x00, 'A', 0x20, 0xAC},
+         kCFStringEncodingUTF16,
+         true,
+         u"A\u20AC",
+         true},
+        {"external UTF-16 honours a little-endian BOM",
+         {0xFF, 0xFE, 'A', 0x00},
+         kCFStringEncodingUTF16,
+         true,
+         u"A",
+         true},
+        {"external UTF-16, no bytes", {}, kCFStringEncodingUTF16, true, u"", true},
+        {"UTF-32BE, a character beyond the BMP is a surrogate pair",
+         {0, 0, 0, 'A', 0, 0x01, 0xF6, 0x00},
+         kCFStringEncodingUTF32BE,
+         true,
+         u"A\U0001F600"},
+        {"UTF-32LE", {'A', 0, 0, 0, 0xAC, 0x20, 0, 0}, kCFStringEncodingUTF32LE, true, u"A\u20AC"},
+        {"UTF-32 with big-endian BOM",
+         {0, 0, 0xFE, 0xFF, 0, 0, 0, 'A'},
+         kCFStringEncodingUTF32,
+         true,
+         u"A"},
+        {"UTF-32 without BOM is the machine's order",
+         {'A', 0, 0, 0},
+         kCFStringEncodingUTF32,
+         true,
+         u"A"},
+        {"external UTF-32 without BOM is big-endian",
+         {0, 0, 0, 'A'},
+         kCFStringEncodingUTF32,
+         true,
+         u"A",
+         true},
+        {"UTF-32 surrogate code point", {0, 0xD8, 0, 0}, kCFStringEncodingUTF32LE, false, u""},
+        {"UTF-32 beyond U+10FFFF", {0, 0x11, 0, 0}, kCFStringEncodingUTF32BE, false, u""},
+        {"UTF-32 not a multiple of four bytes", {'A', 0, 0}, kCFStringEncodingUTF32LE, false, u""},
+        {"external UTF-8 drops its BOM",
+         {0xEF, 0xBB, 0xBF, 'A'},
+         kCFStringEncodingUTF8,
+         true,
+         u"A",
+         true},
     };
     for (const Decoding& c : cases) {
         CFStringRef s = CFStringCreateWithBytes(kCFAllocatorDefault, c.bytes.data(),
-                                                CFIndex(c.bytes.size()), c.encoding, false);
+                                                CFIndex(c.bytes.size()), c.encoding, c.external);
         if (!c.valid) {
             EXPECT_EQ(s, nullptr) << c.name;
             continue;
@@ -139,6 +190,96 @@ TEST_F(Strings, GetBytesReplacesOrStopsAtCharactersWithoutAForm)
     EXPECT_EQ(used, 5);
 }
 
+struct Conversion
+{
+    const char* name;
+    std::u16string units;
+    CFRange range;
+    CFStringEncoding encoding;
+    UInt8 lossByte;
+    std::string bytes;
+    CFIndex converted;  // UTF-16 units
+};
+
+TEST_F(Strings, AnUnpairedSurrogateHasAFormOnlyInUTF16)
+{
+    const std::u16string lone =
+                             u"a\xD800"
+                             u"b",
+                         pair = u"a\U0001F600b";
+    const Conversion cases[] = {
+        {"UTF-8, loss byte", lone, {0, 3}, kCFStringEncodingUTF8, '?', "a?b", 3},
+        {"UTF-8, loss byte 0 stops",
+         u"a\xDC00"
+         u"b",
+         {0, 3},
+         kCFStringEncodingUTF8,
+         0,
+         "a",
+         1},
+        {"UTF-8, a pair cut by the range", pair, {0, 2}, kCFStringEncodingUTF8, '?', "a?", 2},
+        {"UTF-8, the whole pair", pair, {1, 2}, kCFStringEncodingUTF8, 0, "\xF0\x9F\x98\x80", 2},
+        {"Mac OS Roman", lone, {0, 3}, kCFStringEncodingMacRoman, '?', "a?b", 3},
+        {"ISO Latin 1, a pair is one character",
+         pair,
+         {0, 4},
+         kCFStringEncodingISOLatin1,
+         '?',
+         "a?b",
+         4},
+        {"UTF-16LE keeps it",
+         lone,
+         {0, 2},
+         kCFStringEncodingUTF16LE,
+         0,
+         std::string("a\0\0\xD8", 4),
+         2},
+        {"UTF-32BE, loss byte",
+         lone,
+         {0, 3},
+         kCFStringEncodingUTF32BE,
+         '?',
+         std::string("\0\0\0a\0\0\0?\0\0\0b", 12),
+         3},
+        {"UTF-32LE, the whole pair",
+         pair,
+         {1, 2},
+         kCFStringEncodingUTF32LE,
+         0,
+         std::string("\x00\xF6\x01\x00", 4),
+         2},
+        {"UTF-16BE keeps it",
+         lone,
+         {1, 1},
+         kCFStringEncodingUTF16BE,
+         0,
+         std::string("\xD8\0", 2),
+         1},
+    };
+    for (const Conversion& c : cases) {
+        CFStringRef s = CFStringCreateWithCharacters(
+            nullptr, reinterpret_cast<const UniChar*>(c.units.data()), CFIndex(c.units.size()));
+        UInt8 out[16];
+        CFIndex used = -1;
+        EXPECT_EQ(
+            CFStringGetBytes(s, c.range, c.encoding, c.lossByte, false, out, sizeof out, &used),
+            c.converted)
+            << c.name;
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(out), size_t(used)), c.bytes) << c.name;
+        CFRelease(s);
+    }
+
+    CFStringRef s = CFStringCreateWithCharacters(
+        nullptr, reinterpret_cast<const UniChar*>(lone.data()), CFIndex(lone.size()));
+    char b[16];
+    EXPECT_FALSE(CFStringGetCString(s, b, sizeof b, kCFStringEncodingUTF8));
+    EXPECT_FALSE(CFStringGetCString(s, b, sizeof b, kCFStringEncodingISOLatin1));
+    EXPECT_EQ(send<const char*>((id)s, "cStringUsingEncoding:"_sel,
+                                NSStringEncoding(NSUTF8StringEncoding)),
+              nullptr);
+    CFRelease(s);
+}
+
 TEST_F(Strings, CharactersAndCStringsMakeStrings)
 {
     const UniChar chars[] = {'a', 0x00E9, 0xD83D, 0xDE00};
@@ -177,6 +318,15 @@ TEST_F(Strings, NormaliseToTheFourForms)
         {u"\u2460\u00E9", kCFStringNormalizationFormKC, u"1\u00E9"},
         {u"\u2460e\u0301", kCFStringNormalizationFormKD, u"1e\u0301"},
         {u"\U0001F600", kCFStringNormalizationFormD, u"\U0001F600"},
+        // An unpaired surrogate is kept, and nothing composes or reorders across it.
+        {u"\xD800", kCFStringNormalizationFormC, u"\xD800"},
+        {u"caf\u00E9\xDC00\u00E9", kCFStringNormalizationFormD,
+         u"cafe\u0301\xDC00"
+         u"e\u0301"},
+        {u"e\xD800\u0301", kCFStringNormalizationFormC, u"e\xD800\u0301"},
+        {u"\xD83D"
+         u"e\u0301",
+         kCFStringNormalizationFormKC, u"\xD83D\u00E9"},
     };
     for (const Normalisation& c : cases) {
         CFStringRef in = CFStringCreateWithCharacters(
@@ -251,6 +401,12 @@ TEST_F(Strings, UTF8StringsAndInvalidInput)
                         static_cast<const void*>("\x8E"), NSUInteger(1),
                         NSStringEncoding(NSASCIIStringEncoding));
     EXPECT_EQ(ascii, nullptr) << "the failed initialiser released the new string";
+    id unmarked = send<id>(send<id>("NSString"_cls, "alloc"_sel),
+                           "initWithBytes:length:encoding:"_sel, static_cast<const void*>("\0A"),
+                           NSUInteger(2), NSStringEncoding(NSUnicodeStringEncoding));
+    EXPECT_EQ(toStdString(static_cast<NSString*>(unmarked)), "A")
+        << "unmarked UTF-16 is big-endian";
+    objc_release(unmarked);
 
     // A string argument that is nil or another kind of object raises, it is not read as empty.
     id number = send<id>("NSNumber"_cls, "numberWithInt:"_sel, 5);

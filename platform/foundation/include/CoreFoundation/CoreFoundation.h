@@ -203,8 +203,9 @@ OBJC_EXPORT CFStringRef __CFStringMakeConstantString(const char* cStr);
 #define CFSTR(cStr) __CFStringMakeConstantString("" cStr "")
 
 // Supported encodings: Mac OS Roman, ASCII, ISO Latin 1, Windows Latin 1, UTF-8 and the UTF-16
-// forms (kCFStringEncodingUnicode honours a byte-order mark, else reads the machine's order).
-// Bytes that are not valid in the encoding, or an unsupported encoding, give NULL.
+// forms (kCFStringEncodingUnicode honours a byte-order mark; without one it reads big-endian
+// bytes for an external representation and the machine's order otherwise). Bytes that are not
+// valid in the encoding, or an unsupported encoding, give NULL.
 OBJC_EXPORT CFStringRef CFStringCreateWithBytes(CFAllocatorRef alloc, const UInt8* bytes,
                                                 CFIndex numBytes, CFStringEncoding encoding,
                                                 Boolean isExternalRepresentation);
@@ -229,8 +230,9 @@ OBJC_EXPORT void CFStringGetCharacters(CFStringRef str, CFRange range, UniChar* 
 OBJC_EXPORT Boolean CFStringGetCString(CFStringRef str, char* buffer, CFIndex bufferSize,
                                        CFStringEncoding encoding);
 // Converts the characters of range into buffer (NULL: only measure); characters without a form
-// in the encoding become lossByte, or stop the conversion when lossByte is 0. Answers the
-// number of characters converted and stores the bytes used.
+// in the encoding become lossByte, or stop the conversion when lossByte is 0. An unpaired
+// surrogate has a form only in the UTF-16 encodings. Answers the number of characters (UTF-16
+// units) converted and stores the bytes used.
 OBJC_EXPORT CFIndex CFStringGetBytes(CFStringRef str, CFRange range, CFStringEncoding encoding,
                                      UInt8 lossByte, Boolean isExternalRepresentation,
                                      UInt8* buffer, CFIndex maxBufLen, CFIndex* usedBufLen);

@@ -77,7 +77,9 @@
 //                       NSUInteger month, NSUInteger day, NSUInteger hour, NSUInteger minute,
 //                       NSUInteger second, id zone) normalises values out of range (February
 //                       30 is March 2 or 1; the unsigned fields are read as the signed values
-//                       they carry); a nil zone is the default zone. NSInteger yearOfCommonEra,
+//                       they carry); a nil zone is the default zone. A time the zone's clocks
+//                       skip moves forward by the gap; a time they show twice is the first
+//                       of its two instants. NSInteger yearOfCommonEra,
 //                       monthOfYear, dayOfMonth, hourOfDay, minuteOfHour, secondOfMinute,
 //                       dayOfWeek (0 Sunday)  timeZone  description "2001-03-02 00:00:00 +0100"
 //   NSTimeZone          +defaultTimeZone +localTimeZone +systemTimeZone (the machine's zone)
