@@ -4,7 +4,8 @@
 //
 // Goals: a fill through the handler within 1.05x of NSRectFill; a label drawn through the
 // handler with a two-entry attribute Dictionary within 1.3x of laying the same text out with
-// pango and showing it; a host call through a prepared plan within 1.5x of the handler.
+// pango and showing it (a layout kept, as AppKit keeps one); a host call through a prepared plan
+// within 1.5x of the handler.
 #include <AppKit/AppKitTesting.h>
 #include <benchmark/benchmark.h>
 #include <hostrt/calls.h>
@@ -23,15 +24,16 @@ using objc::send;
 
 namespace {
 
-const char* const kLabel = "Hello, world";
+const char* const kLabels[2] = {"Hello, world", "Hello, there"};
 constexpr float kFontSize = 12;
 constexpr double kFill[4] = {20, 20, 10, 10};
+constexpr int kBitmapHeight = 32;
 
 // The plugins started once, and an NSGraphicsQOB drawing into a 128 by 32 bitmap, filling red.
 struct Target
 {
     objc::AutoreleasePool pool;
-    NSBitmapImageRep* bitmap = appkit_testing::makeBitmap(128, 32);
+    NSBitmapImageRep* bitmap = appkit_testing::makeBitmap(128, kBitmapHeight);
     Ref graphics;
 
     Target()
@@ -115,7 +117,9 @@ void PreparedHostCall(benchmark::State& state)
 }
 BENCHMARK(PreparedHostCall);
 
-// The label is drawn at (4, 8) in DejaVu Sans 12, blue.
+// Labels are drawn at (4, 8) in DejaVu Sans 12, blue. A case given "changing" draws the two
+// labels in turn, so every label is laid out anew on both sides; otherwise it draws the first
+// again and again, which AppKit, keeping its layout, does not lay out again.
 NSFont* labelFont()
 {
     return send<NSFont*>("NSFont"_cls, "fontWithName:size:"_sel,
@@ -123,58 +127,68 @@ NSFont* labelFont()
                          kFontSize);
 }
 
+int labelOf(const benchmark::State& state, int64_t n)
+{
+    return state.range(0) ? int(n & 1) : 0;
+}
+
 void LabelThroughPlugin(benchmark::State& state)
 {
     Target t;
-    Ref text = hostrt::makeString(kLabel);
+    const Ref texts[2] = {hostrt::makeString(kLabels[0]), hostrt::makeString(kLabels[1])};
     Ref at = siblings::makePoint(NSMakePoint(4, 8));
     Ref attributes = hostrt::makeDictionary({
         {hostrt::makeVariantString("NSFont"), siblings::makeWrapper("NSFontQOB", labelFont())},
         {hostrt::makeVariantString("NSColor"),
          siblings::makeWrapper("NSColorQOB", send<id>("NSColor"_cls, "blueColor"_sel))},
     });
+    int64_t n = 0;
     for (auto _ : state) {
         objc::AutoreleasePool pool;  // as the host runs every plugin call
-        drawAtPoint2(t.instance(), text.as<REALstring>(), at.as<REALobject>(),
+        drawAtPoint2(t.instance(), texts[labelOf(state, n++)].as<REALstring>(), at.as<REALobject>(),
                      attributes.as<REALdictionary>());
     }
     t.check(state);
 }
-BENCHMARK(LabelThroughPlugin);
+BENCHMARK(LabelThroughPlugin)->ArgName("changing")->Arg(1)->Arg(0);
 
-// The same text laid out with pango and shown at the same place, on the same surface, with the
-// font options AppKit lays text out with (unhinted metrics, grey antialiasing).
+// The same labels drawn with pango alone, at the same place on the same surface, with the font
+// options AppKit lays text out with (unhinted metrics, grey antialiasing), in one layout kept
+// from label to label as AppKit keeps one: setting another text lays it out again.
 void LabelWithPango(benchmark::State& state)
 {
     Target t;
-    cairo_t* cr = cairo_create(appkit_testing::cairoSurface(t.bitmap));
-    PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-    pango_cairo_context_set_font_options(context, options);
-    cairo_font_options_destroy(options);
-    PangoFontDescription* font = pango_font_description_from_string("DejaVu Sans");
-    pango_font_description_set_absolute_size(font, kFontSize * PANGO_SCALE);
-    const double height = 32;
-    for (auto _ : state) {
+    {
+        cairo_t* cr = cairo_create(appkit_testing::cairoSurface(t.bitmap));
+        PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+        pango_cairo_context_set_font_options(context, options);
+        cairo_font_options_destroy(options);
+        PangoFontDescription* font = pango_font_description_from_string("DejaVu Sans");
+        pango_font_description_set_absolute_size(font, kFontSize * PANGO_SCALE);
         PangoLayout* layout = pango_layout_new(context);
-        pango_layout_set_text(layout, kLabel, -1);
         pango_layout_set_font_description(layout, font);
-        int w = 0, h = 0;
-        pango_layout_get_size(layout, &w, &h);
-        // The point is the bottom left of the text in y-up coordinates.
-        cairo_move_to(cr, 4, height - 8 - double(h) / PANGO_SCALE);
-        cairo_set_source_rgba(cr, 0, 0, 1, 1);
-        pango_cairo_show_layout(cr, layout);
+        pango_layout_set_text(layout, kLabels[0], -1);
+        int64_t n = 0;
+        for (auto _ : state) {
+            if (state.range(0)) pango_layout_set_text(layout, kLabels[labelOf(state, n++)], -1);
+            int w = 0, h = 0;
+            pango_layout_get_size(layout, &w, &h);
+            // The point is the bottom left of the text in y-up coordinates.
+            cairo_move_to(cr, 4, kBitmapHeight - 8 - double(h) / PANGO_SCALE);
+            cairo_set_source_rgba(cr, 0, 0, 1, 1);
+            pango_cairo_show_layout(cr, layout);
+        }
         g_object_unref(layout);
+        pango_font_description_free(font);
+        g_object_unref(context);
+        cairo_destroy(cr);
     }
-    pango_font_description_free(font);
-    g_object_unref(context);
-    cairo_destroy(cr);
     t.check(state);
 }
-BENCHMARK(LabelWithPango);
+BENCHMARK(LabelWithPango)->ArgName("changing")->Arg(1)->Arg(0);
 
 }  // namespace

@@ -44,7 +44,9 @@ const Goal kGoals[] = {
     {"cached message send", "the same method through a C function pointer", "bench_objc/CachedSend", "bench_objc/DirectCall", Basis::Iteration, 1.5},
     {"fillRect(x, y, w, h) through the plugin's handler", "NSRectFill called directly", "bench_graphics/FillRectHandler", "bench_graphics/NSRectFill", Basis::Iteration, 1.05},
     {"NSRectFill, 10x10 pixel-aligned", "raw cairo rectangle + fill, same surface", "bench_appkit/NSRectFill10x10", "bench_appkit/CairoSameContext10x10", Basis::Iteration, 1.05},
-    {"a label, two-entry attribute Dictionary, via plugin", "pango layout + show, same text, font", "bench_graphics/LabelThroughPlugin", "bench_graphics/LabelWithPango", Basis::Iteration, 1.3},
+    // Two labels in turn, so both sides lay each out; then one label again and again.
+    {"a label, two-entry attribute Dictionary, via plugin", "pango layout + show, same text and font", "bench_graphics/LabelThroughPlugin/changing:1", "bench_graphics/LabelWithPango/changing:1", Basis::Iteration, 1.3},
+    {"the same label again, via plugin", "pango show of the laid-out label", "bench_graphics/LabelThroughPlugin/changing:0", "bench_graphics/LabelWithPango/changing:0", Basis::Iteration, 0},
     {"a 10^4-item dictionary, string keys, double values", "std::unordered_map, same keys, values", "bench_convert/DictionaryFromCxxValues/10000", "bench_convert/UnorderedMap/10000", Basis::Iteration, 3},
     {"per item of that dictionary at 10^5 items", "the same at 10^3 items", "bench_convert/DictionaryFromCxxValues/100000", "bench_convert/DictionaryFromCxxValues/1000", Basis::Item, 1.3},
     // The dictionary's "Key" and "Value" methods are looked up once for all iterations.
