@@ -103,11 +103,17 @@ std::string format(const char* fmt, double v, const char* unit)
     return std::string(b) + unit;
 }
 
+// Three significant digits, trailing zeros kept: 12.0, 1.50, 490.
+std::string threeDigits(double v, const char* unit)
+{
+    return format(v >= 100 ? "%.0f" : v >= 10 ? "%.1f" : "%.2f", v, unit);
+}
+
 std::string duration(double ns)
 {
-    if (ns >= 1e6) return format("%.3g", ns / 1e6, " ms");
-    if (ns >= 1e3) return format("%.3g", ns / 1e3, " us");
-    return format("%.3g", ns, " ns");
+    if (ns >= 1e6) return threeDigits(ns / 1e6, " ms");
+    if (ns >= 1e3) return threeDigits(ns / 1e3, " us");
+    return threeDigits(ns, " ns");
 }
 
 std::string bytes(double b)
@@ -173,7 +179,8 @@ Row evaluate(const Goal& g, const Figures& figures)
     const char* perItem = g.basis == Basis::Item ? "/item" : "";
     row.cells[2] = memory ? bytes(mv) : duration(mv) + perItem;
     row.cells[3] = memory ? bytes(rv) : duration(rv) + perItem;
-    row.cells[4] = format("%.2f", ratio, "x");
+    // Three decimals, so a ratio just over its goal does not print as the goal itself.
+    row.cells[4] = format("%.3f", ratio, "x");
     bool holds = g.limit <= 0 || ratio <= g.limit;
     std::string note;
     if (g.counter) {
