@@ -70,5 +70,3 @@ void CairoSameContext10x10(benchmark::State& state)
 BENCHMARK(CairoSameContext10x10);
 
 }  // namespace
-
-BENCHMARK_MAIN();

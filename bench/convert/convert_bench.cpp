@@ -1,17 +1,25 @@
 // What the conversions cost against building the same Cocoa objects from C++ values: a
-// dictionary of 10,000 string keys and double values, and an array of 10^6 doubles read
-// directly from the host's element storage or through the host's element getter.
+// dictionary of string keys and double values (also against a std::unordered_map of the same,
+// and at 10^3, 10^4 and 10^5 items to show how the cost per item grows), and an array of 10^6
+// doubles read directly from the host's element storage or through the host's element getter.
+// Two footprint cases measure the memory of the 10^6-element conversion and of converting a
+// 10^5-item dictionary.
 //
-// Goals: the dictionary within 3x of the C++ build, looking the dictionary's two methods up
-// once; the array on the direct path within 1.3x of making the NSNumbers directly.
+// Goals: the dictionary within 3x of the unordered_map and its cost per item at 10^5 within
+// 1.3x of that at 10^3; NewNSDictionary within 1.5x of the C++ build, looking the dictionary's
+// two methods up once; the array on the direct path within 1.3x of making the NSNumbers
+// directly; each footprint within 2x of the bytes of the objects made.
 #include <Foundation/Foundation.h>
 #include <benchmark/benchmark.h>
 #include <hostrt/hostrt.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "bench.h"
 #include "convert/convert.h"
 #include "host/entries.h"
 #include "host/registration.h"
@@ -21,6 +29,7 @@ using namespace objc::literals;
 namespace {
 
 constexpr int kDictionaryItems = 10000;
+constexpr int kFootprintItems = 100000;
 constexpr int kArrayElements = 1000000;
 
 void useHost(double version)
@@ -30,55 +39,121 @@ void useHost(double version)
     rbversion = version;
 }
 
-std::string keyText(int i)
-{
-    char b[16];
-    std::snprintf(b, sizeof b, "key%05d", i);
-    return b;
-}
-
-void BM_DictionaryFromCxxValues(benchmark::State& state)
+std::vector<std::string> keyTexts(int n)
 {
     std::vector<std::string> keys;
-    for (int i = 0; i < kDictionaryItems; ++i)
-        keys.push_back(keyText(i));
+    keys.reserve(size_t(n));
+    for (int i = 0; i < n; ++i) {
+        char b[16];
+        std::snprintf(b, sizeof b, "key%06d", i);
+        keys.emplace_back(b);
+    }
+    return keys;
+}
+
+double valueOf(int i)
+{
+    return i * 0.5;
+}
+
+// A host Dictionary of n string keys and double values.
+hostrt::Ref hostDictionary(int n)
+{
+    std::vector<std::pair<hostrt::Ref, hostrt::Ref>> items;
+    for (const std::string& key : keyTexts(n))
+        items.emplace_back(hostrt::makeVariantString(key),
+                           hostrt::makeVariantDouble(valueOf(int(items.size()))));
+    return hostrt::makeDictionary(items);
+}
+
+// A host array of n doubles, its storage readable directly.
+hostrt::Ref hostDoubleArray(int n)
+{
+    std::vector<hostrt::Element> elements;
+    elements.reserve(size_t(n));
+    for (int i = 0; i < n; ++i)
+        elements.emplace_back(i * 0.25);
+    return hostrt::makeArray(hostrt::ElementKind::Double, elements);
+}
+
+// The two conversions measured, on a host value held by the caller.
+id convertArray(const hostrt::Ref& array)
+{
+    return GetVariantAsNSObject(array.as<REALobject>());
+}
+id convertDictionary(const hostrt::Ref& dictionary)
+{
+    return NewNSDictionary(dictionary.as<REALdictionary>());
+}
+using Conversion = id (*)(const hostrt::Ref&);
+
+// The host value converted once an iteration, in a pool of its own as the host runs each call;
+// a result without `count` items fails the benchmark.
+void convertEachIteration(benchmark::State& state, const hostrt::Ref& value, Conversion convert,
+                          int count)
+{
     for (auto _ : state) {
         objc::AutoreleasePool pool;
-        id result = objc::send<id>("NSMutableDictionary"_cls, "dictionaryWithCapacity:"_sel,
-                                   NSUInteger(kDictionaryItems));
-        for (int i = 0; i < kDictionaryItems; ++i) {
+        id result = convert(value);
+        if (objc::send<NSUInteger>(result, "count"_sel) != NSUInteger(count))
+            return state.SkipWithError("the conversion lost items");
+        benchmark::DoNotOptimize(result);
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+void DictionaryFromCxxValues(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    const std::vector<std::string> keys = keyTexts(n);
+    for (auto _ : state) {
+        objc::AutoreleasePool pool;
+        id result =
+            objc::send<id>("NSMutableDictionary"_cls, "dictionaryWithCapacity:"_sel, NSUInteger(n));
+        for (int i = 0; i < n; ++i) {
             id key = objc::send<id>("NSString"_cls, "stringWithUTF8String:"_sel, keys[i].c_str());
-            id value = objc::send<id>("NSNumber"_cls, "numberWithDouble:"_sel, i * 0.5);
+            id value = objc::send<id>("NSNumber"_cls, "numberWithDouble:"_sel, valueOf(i));
             objc::send<void>(result, "setObject:forKey:"_sel, value, key);
         }
         benchmark::DoNotOptimize(result);
     }
-    state.SetItemsProcessed(state.iterations() * kDictionaryItems);
+    state.SetItemsProcessed(state.iterations() * n);
 }
 
-void BM_NewNSDictionary(benchmark::State& state)
+// The same keys, made from the same C strings, and values in a hashed C++ map.
+void UnorderedMap(benchmark::State& state)
 {
-    useHost(2013.5);
-    std::vector<std::pair<hostrt::Ref, hostrt::Ref>> items;
-    for (int i = 0; i < kDictionaryItems; ++i)
-        items.emplace_back(hostrt::makeVariantString(keyText(i)),
-                           hostrt::makeVariantDouble(i * 0.5));
-    hostrt::Ref dictionary = hostrt::makeDictionary(items);
-    items.clear();
-    long lookupsBefore = hostrt::methodLookupCount("Key") + hostrt::methodLookupCount("Value");
+    const int n = int(state.range(0));
+    const std::vector<std::string> keys = keyTexts(n);
     for (auto _ : state) {
-        objc::AutoreleasePool pool;
-        id result = NewNSDictionary(dictionary.as<REALdictionary>());
-        if (objc::send<NSUInteger>(result, "count"_sel) != kDictionaryItems)
-            state.SkipWithError("the dictionary lost items");
+        std::unordered_map<std::string, double> result;
+        result.reserve(size_t(n));
+        for (int i = 0; i < n; ++i)
+            result.emplace(keys[i].c_str(), valueOf(i));
         benchmark::DoNotOptimize(result);
     }
-    state.counters["method lookups"] = double(hostrt::methodLookupCount("Key") +
-                                              hostrt::methodLookupCount("Value") - lookupsBefore);
-    state.SetItemsProcessed(state.iterations() * kDictionaryItems);
+    state.SetItemsProcessed(state.iterations() * n);
 }
 
-void BM_NumbersFromCxxDoubles(benchmark::State& state)
+void NewNSDictionaryBenchmark(benchmark::State& state)
+{
+    useHost(2013.5);
+    // Converting another dictionary first leaves the method cache holding that one, so the
+    // count below starts from nothing cached, whatever handle the host gives this dictionary.
+    hostrt::Ref other = hostDictionary(1);
+    hostrt::Ref dictionary = hostDictionary(kDictionaryItems);
+    {
+        objc::AutoreleasePool pool;
+        convertDictionary(other);
+    }
+    const long lookupsBefore =
+        hostrt::methodLookupCount("Key") + hostrt::methodLookupCount("Value");
+    convertEachIteration(state, dictionary, convertDictionary, kDictionaryItems);
+    state.counters["method lookups"] = double(hostrt::methodLookupCount("Key") +
+                                              hostrt::methodLookupCount("Value") - lookupsBefore);
+}
+
+void NumbersFromCxxDoubles(benchmark::State& state)
 {
     std::vector<double> values(kArrayElements);
     for (int i = 0; i < kArrayElements; ++i)
@@ -95,30 +170,47 @@ void BM_NumbersFromCxxDoubles(benchmark::State& state)
 }
 
 // version 2013.5 reads the element storage directly; 2014.0 goes through the getter.
-void BM_DoubleArray(benchmark::State& state)
+void DoubleArray(benchmark::State& state)
 {
     useHost(state.range(0) ? 2014.0 : 2013.5);
-    std::vector<hostrt::Element> elements;
-    elements.reserve(kArrayElements);
-    for (int i = 0; i < kArrayElements; ++i)
-        elements.emplace_back(i * 0.25);
-    hostrt::Ref array = hostrt::makeArray(hostrt::ElementKind::Double, elements);
-    elements.clear();
-    for (auto _ : state) {
-        objc::AutoreleasePool pool;
-        id result = GetVariantAsNSObject(array.as<REALobject>());
-        if (objc::send<NSUInteger>(result, "count"_sel) != kArrayElements)
-            state.SkipWithError("the array lost elements");
-        benchmark::DoNotOptimize(result);
-    }
-    state.SetItemsProcessed(state.iterations() * kArrayElements);
+    convertEachIteration(state, hostDoubleArray(kArrayElements), convertArray, kArrayElements);
 }
 
-BENCHMARK(BM_DictionaryFromCxxValues)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NewNSDictionary)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NumbersFromCxxDoubles)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DoubleArray)->ArgName("getter")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(DictionaryFromCxxValues)
+    ->Arg(1000)
+    ->Arg(kDictionaryItems)
+    ->Arg(kFootprintItems)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(UnorderedMap)->Arg(kDictionaryItems)->Unit(benchmark::kMillisecond);
+BENCHMARK(NewNSDictionaryBenchmark)->Name("NewNSDictionary")->Unit(benchmark::kMillisecond);
+BENCHMARK(NumbersFromCxxDoubles)->Unit(benchmark::kMillisecond);
+BENCHMARK(DoubleArray)->ArgName("getter")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// One conversion of the host value between the meter's start and stop, its result alive; a
+// result without `count` items fails the child.
+void meterConversion(bench::Meter& meter, const hostrt::Ref& value, Conversion convert, int count)
+{
+    objc::AutoreleasePool pool;
+    meter.start();
+    id result = convert(value);
+    meter.stop();
+    if (objc::send<NSUInteger>(result, "count"_sel) != NSUInteger(count)) std::exit(1);
+}
+
+// The 10^6-element conversion on the direct path, in a child process of its own.
+void doubleArrayFootprint(bench::Meter& meter)
+{
+    useHost(2013.5);
+    meterConversion(meter, hostDoubleArray(kArrayElements), convertArray, kArrayElements);
+}
+BENCH_FOOTPRINT(DoubleArray, doubleArrayFootprint);
+
+// NewNSDictionary of a 10^5-item host Dictionary, in a child process of its own.
+void dictionaryFootprint(bench::Meter& meter)
+{
+    useHost(2013.5);
+    meterConversion(meter, hostDictionary(kFootprintItems), convertDictionary, kFootprintItems);
+}
+BENCH_FOOTPRINT(Dictionary, dictionaryFootprint);
 
 }  // namespace
-
-BENCHMARK_MAIN();

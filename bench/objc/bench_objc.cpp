@@ -251,5 +251,3 @@ void AutoreleaseAndDrain(benchmark::State& state)
 BENCHMARK(AutoreleaseAndDrain)->Arg(100)->Arg(10000);
 
 }  // namespace
-
-BENCHMARK_MAIN();
