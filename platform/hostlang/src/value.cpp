@@ -2,6 +2,7 @@
 // from the host's call layer.
 #include "value.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -132,8 +133,13 @@ Value coerce(Value v, const Type& t, int line)
         case Type::Integer:
         case Type::Int64: {
             if (!v.isNumber()) mismatch(v, t, line);
-            int64_t n = v.isInteger() ? v.i : toInteger(v.d);
-            return t.base == Type::Integer ? Value::integer(n) : Value::int64(n);
+            if (v.isInteger())
+                return t.base == Type::Integer ? Value::integer(v.i) : Value::int64(v.i);
+            // A double beyond the type's range stops at its end, rather than wrapping.
+            int64_t n = toInteger(v.d);
+            if (t.base == Type::Integer)
+                return Value::integer(std::clamp<int64_t>(n, INT32_MIN, INT32_MAX));
+            return Value::int64(n);
         }
         case Type::Single:
             if (!v.isNumber()) mismatch(v, t, line);

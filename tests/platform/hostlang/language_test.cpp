@@ -88,8 +88,12 @@ const Case kCases[] = {
     {"DoublesStoredIntoIntegersAreTruncated",
      "Dim i As Integer = 2.9\n"
      "Dim j As Integer = -2.9\n"
-     "Print Str(i) + \" \" + Str(j)\n",
-     "2 -2\n"},
+     "Print Str(i) + \" \" + Str(j)\n"
+     "Dim big As Integer = 1e12\n"
+     "Dim small As Integer = -1 / 0\n"
+     "Dim huge As Int64 = 1e12\n"
+     "Print Str(big) + \" \" + Str(small) + \" \" + Str(huge)\n",
+     "2 -2\n2147483647 -2147483648 1000000000000\n"},
     {"StringsCompareWithoutCaseAndConcatenate",
      "Dim s As String = \"Hello\"\n"
      "If s = \"HELLO\" Then Print \"same\"\n"
