@@ -16,7 +16,6 @@ struct FocusEntry
     int restores;               // graphics states to restore on the context's port
 };
 
-thread_local GraphicsContext* tCurrent = nullptr;  // retained
 thread_local std::vector<FocusEntry>* tFocus = nullptr;
 thread_local std::vector<GraphicsContext*>* tSavedContexts = nullptr;  // retained entries
 
@@ -33,10 +32,7 @@ std::vector<GraphicsContext*>& savedContexts()
 
 }  // namespace
 
-GraphicsContext* currentContext()
-{
-    return tCurrent;
-}
+[[gnu::tls_model("initial-exec")]] thread_local GraphicsContext* tCurrent = nullptr;
 
 void setCurrentContext(GraphicsContext* ctx)
 {

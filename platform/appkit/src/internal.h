@@ -154,8 +154,13 @@ struct GraphicsContext : NSGraphicsContext
 // A new autoreleased context drawing through port.
 GraphicsContext* newContext(Port* port, bool flipped, bool toScreen, Window* window);
 
-// The calling thread's current context (nil when none).
-GraphicsContext* currentContext();
+// The calling thread's current context (nil when none), read on every drawing call: initial-exec,
+// so reading it is one load, not a call into the dynamic linker.
+[[gnu::tls_model("initial-exec")]] extern thread_local GraphicsContext* tCurrent;  // retained
+inline GraphicsContext* currentContext()
+{
+    return tCurrent;
+}
 void setCurrentContext(GraphicsContext* ctx);
 // The current context's port, or null.
 inline Port* currentPort()
