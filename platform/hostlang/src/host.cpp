@@ -180,6 +180,27 @@ Value HostCall::instance(Interp& in, const Value& receiver, const std::string& n
 Value HostCall::instance(Interp& in, const Value& receiver, const std::string& name,
                          std::vector<std::unique_ptr<Expr>>& args, bool propertyFirst)
 {
+    // Literal arguments are host values already: the call goes straight to the host. The trace
+    // shows the arguments as values, so it takes the usual way.
+    if (!fixedLookedAt_) {
+        fixedLookedAt_ = true;
+        fixed_ = true;
+        for (auto& a : args) {
+            const hostrt::Value* v = a->fixedHostValue();
+            if (!v) {
+                fixed_ = false;
+                fixedArgs_.clear();
+                break;
+            }
+            fixedArgs_.push_back(*v);
+        }
+    }
+    if (fixed_ && !in.options.trace) {
+        hostrt::Object* o = receiverObject(in, receiver, name);
+        Member m = member(o->cls, name, false, propertyFirst && args.empty());
+        if (m == None) noMember(in, o->cls, name);
+        return finishInstance(in, o, m, name, fixedArgs_, shown_);
+    }
     // A nested evaluation of this site while its arguments are made (a recursive Function)
     // takes vectors of its own.
     if (busy_) {

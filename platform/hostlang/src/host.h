@@ -67,6 +67,11 @@ class HostCall
     Value finishInstance(Interp& in, hostrt::Object* o, Member m, const std::string& name,
                          std::span<const hostrt::Value> args, const std::vector<Value>& shown);
 
+    // The arguments as host values made once, when every one is a number or boolean literal.
+    bool fixedLookedAt_ = false;
+    bool fixed_ = false;
+    std::vector<hostrt::Value> fixedArgs_;
+
     std::vector<hostrt::Value> args_;  // the arguments of the call under way
     std::vector<hostrt::Ref> keep_;    // strings and arrays made for them
     std::vector<Value> shown_;         // and the arguments as values, for the trace
