@@ -15,6 +15,12 @@ using Target = CallPlan::Target;
 bool sameKinds(const CallPlan& p, std::span<const Value> args)
 {
     if (p.kinds.size() != args.size()) return false;
+    // Numbers and booleans match by their kind alone.
+    if (p.scalarKinds) {
+        for (size_t i = 0; i < args.size(); ++i)
+            if (args[i].kind() != p.kinds[i].kind) return false;
+        return true;
+    }
     for (size_t i = 0; i < args.size(); ++i) {
         const Value& v = args[i];
         const CallPlan::ArgKind& k = p.kinds[i];
@@ -61,8 +67,13 @@ const MethodInfo* overloadFor(CallPlan& p, std::span<const Value> args, CallResu
     }
     p.method = c.method;
     p.kinds.clear();
-    for (const Value& v : args)
+    p.scalarKinds = true;
+    for (const Value& v : args) {
         p.kinds.push_back({v.kind(), v.object() ? v.object()->cls : nullptr, &v.staticType()});
+        Value::Kind k = v.kind();
+        if (k == Value::Kind::Object || k == Value::Kind::String || k == Value::Kind::None)
+            p.scalarKinds = false;
+    }
     return p.method;
 }
 

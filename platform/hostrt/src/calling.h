@@ -233,6 +233,7 @@ struct CallPlan
     std::vector<const MethodInfo*> candidates;
     const MethodInfo* method = nullptr;        // the overload chosen, or the assignment's method
     std::vector<ArgKind> kinds;                // the arguments it was chosen for
+    bool scalarKinds = false;                  // all of them numbers or booleans
     const PreparedMethod* prepared = nullptr;  // the chosen method's, once it could be called
     const CallInterface* interface = nullptr;
     const PropertyInfo* property = nullptr;
