@@ -92,6 +92,8 @@ Value finish(Interp& in, hostrt::CallResult& r, CocoaRecording& rec, const What&
     if (r.cocoaException) throw escape(*r.cocoaException, in.line);
     if (r.exception) throw Raised{r.exception->object, in.line};
     if (!r.called || !r.error.empty()) raise(failure, r.error, in.line);
+    // A method without a result answers a plain nil.
+    if (r.value.isNil() && r.method && r.method->decl.resultType.empty()) return Value();
     return fromHost(r.value, r.owned);
 }
 
