@@ -97,12 +97,16 @@ Value finish(Interp& in, hostrt::CallResult& r, CocoaRecording& rec, const What&
     return fromHost(r.value, r.owned);
 }
 
-hostrt::Object* receiverObject(Interp& in, const Value& receiver, const std::string& name)
+[[noreturn]] void notAnObject(Interp& in, const Value& receiver, const std::string& name)
 {
     if (receiver.kind == Kind::Null)
         raise(exc::kNilObject, "Nil has no member \"" + name + "\"", in.line);
-    if (receiver.kind != Kind::Object)
-        raise(exc::kTypeMismatch, describe(receiver) + " has no member \"" + name + "\"", in.line);
+    raise(exc::kTypeMismatch, describe(receiver) + " has no member \"" + name + "\"", in.line);
+}
+
+inline hostrt::Object* receiverObject(Interp& in, const Value& receiver, const std::string& name)
+{
+    if (receiver.kind != Kind::Object) notAnObject(in, receiver, name);
     return receiver.obj();
 }
 
@@ -119,10 +123,9 @@ const hostrt::ClassInfo* exceptionClass()
 
 }  // namespace
 
-HostCall::Member HostCall::member(const hostrt::ClassInfo* cls, const std::string& name, bool store,
-                                  bool property)
+HostCall::Member HostCall::lookUpMember(const hostrt::ClassInfo* cls, const std::string& name,
+                                        bool store, bool property)
 {
-    if (cls == seen_) return member_;
     seen_ = cls;
     bool hasProperty = property && hostrt::findProperty(cls, name);
     std::vector<const hostrt::MethodInfo*> methods = hostrt::findMethods(cls, name);
@@ -140,10 +143,10 @@ HostCall::Member HostCall::member(const hostrt::ClassInfo* cls, const std::strin
     return member_;
 }
 
-hostrt::CallSite& HostCall::site(Member m, const std::string& name, const hostrt::ClassInfo* cls)
+hostrt::CallSite& HostCall::makeSite(Member m, const std::string& name,
+                                     const hostrt::ClassInfo* cls)
 {
     std::optional<hostrt::CallSite>& s = sites_[m];
-    if (s) return *s;
     switch (m) {
         case PropertyRead:
             return s.emplace(hostrt::CallSite::propertyRead(name));

@@ -57,8 +57,17 @@ class HostCall
         New,
         kSites,
     };
-    Member member(const hostrt::ClassInfo* cls, const std::string& name, bool store, bool property);
-    hostrt::CallSite& site(Member m, const std::string& name, const hostrt::ClassInfo* cls);
+    Member member(const hostrt::ClassInfo* cls, const std::string& name, bool store, bool property)
+    {
+        return cls == seen_ ? member_ : lookUpMember(cls, name, store, property);
+    }
+    Member lookUpMember(const hostrt::ClassInfo* cls, const std::string& name, bool store,
+                        bool property);
+    hostrt::CallSite& site(Member m, const std::string& name, const hostrt::ClassInfo* cls)
+    {
+        return sites_[m] ? *sites_[m] : makeSite(m, name, cls);
+    }
+    hostrt::CallSite& makeSite(Member m, const std::string& name, const hostrt::ClassInfo* cls);
     std::span<const hostrt::Value> marshal(const std::vector<Value>& args, const Value* extra);
 
     std::array<std::optional<hostrt::CallSite>, kSites> sites_;
