@@ -42,10 +42,9 @@ bool sameKinds(const CallPlan& p, std::span<const Value> args)
     return true;
 }
 
-// Looks the members of the name up in the class, unless the plan did so last.
-void lookUp(CallPlan& p, ClassInfo* cls)
+// Looks the members of the name up in the class.
+void lookUpMembers(CallPlan& p, ClassInfo* cls)
 {
-    if (p.looked && p.cls == cls) return;
     p.cls = cls;
     p.looked = true;
     p.candidates = candidates(cls, p.name, p.exact, p.target == Target::Shared);
@@ -53,10 +52,15 @@ void lookUp(CallPlan& p, ClassInfo* cls)
     p.interface = nullptr;
 }
 
-// The overload for the arguments: the one remembered, or a new choice.
-const MethodInfo* overloadFor(CallPlan& p, std::span<const Value> args, CallResult& r)
+// Looks the members up, unless the plan did so last in that class.
+inline void lookUp(CallPlan& p, ClassInfo* cls)
 {
-    if (p.method && sameKinds(p, args)) return p.method;
+    if (!p.looked || p.cls != cls) lookUpMembers(p, cls);
+}
+
+// Chooses the overload for the arguments anew, and remembers it with their kinds.
+const MethodInfo* chooseOverload(CallPlan& p, std::span<const Value> args, CallResult& r)
+{
     p.method = nullptr;
     p.interface = nullptr;
     ++p.choices;
@@ -75,6 +79,13 @@ const MethodInfo* overloadFor(CallPlan& p, std::span<const Value> args, CallResu
             p.scalarKinds = false;
     }
     return p.method;
+}
+
+// The overload for the arguments: the one remembered, or a new choice.
+inline const MethodInfo* overloadFor(CallPlan& p, std::span<const Value> args, CallResult& r)
+{
+    if (p.method && sameKinds(p, args)) return p.method;
+    return chooseOverload(p, args, r);
 }
 
 // Calls the chosen method with the arguments given and the defaults of those left out. The
