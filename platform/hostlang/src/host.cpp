@@ -179,7 +179,7 @@ Value HostCall::instance(Interp& in, const Value& receiver, const std::string& n
     hostrt::Object* o = receiverObject(in, receiver, name);
     Member m = member(o->cls, name, false, propertyFirst && args.empty());
     if (m == None) noMember(in, o->cls, name);
-    return finishInstance(in, o, m, name, marshal(args, nullptr), args);
+    return finishInstance(in, receiver.ref, m, name, marshal(args, nullptr), args);
 }
 
 Value HostCall::instance(Interp& in, const Value& receiver, const std::string& name,
@@ -204,7 +204,7 @@ Value HostCall::instance(Interp& in, const Value& receiver, const std::string& n
         hostrt::Object* o = receiverObject(in, receiver, name);
         Member m = member(o->cls, name, false, propertyFirst && args.empty());
         if (m == None) noMember(in, o->cls, name);
-        return finishInstance(in, o, m, name, fixedArgs_, shown_);
+        return finishInstance(in, receiver.ref, m, name, fixedArgs_, shown_);
     }
     // A nested evaluation of this site while its arguments are made (a recursive Function)
     // takes vectors of its own.
@@ -239,17 +239,18 @@ Value HostCall::instance(Interp& in, const Value& receiver, const std::string& n
     hostrt::Object* o = receiverObject(in, receiver, name);
     Member m = member(o->cls, name, false, propertyFirst && args.empty());
     if (m == None) noMember(in, o->cls, name);
-    return finishInstance(in, o, m, name, args_, shown_);
+    return finishInstance(in, receiver.ref, m, name, args_, shown_);
 }
 
-Value HostCall::finishInstance(Interp& in, hostrt::Object* o, Member m, const std::string& name,
-                               std::span<const hostrt::Value> args, const std::vector<Value>& shown)
+Value HostCall::finishInstance(Interp& in, const hostrt::Ref& receiver, Member m,
+                               const std::string& name, std::span<const hostrt::Value> args,
+                               const std::vector<Value>& shown)
 {
     CocoaRecording rec(in);
-    hostrt::CallResult r = site(m, name, nullptr)(o, args);
+    hostrt::CallResult r = site(m, name, nullptr)(receiver, args);
     keep_.clear();
     return finish(
-        in, r, rec, [&] { return o->cls->name + "." + name + argList(shown); },
+        in, r, rec, [&] { return receiver.object()->cls->name + "." + name + argList(shown); },
         m == PropertyRead ? exc::kRuntime : exc::kTypeMismatch);
 }
 

@@ -73,7 +73,7 @@ class HostCall
     std::array<std::optional<hostrt::CallSite>, kSites> sites_;
     const hostrt::ClassInfo* seen_ = nullptr;  // the class `member_` was looked up in
     Member member_ = None;
-    Value finishInstance(Interp& in, hostrt::Object* o, Member m, const std::string& name,
+    Value finishInstance(Interp& in, const hostrt::Ref& receiver, Member m, const std::string& name,
                          std::span<const hostrt::Value> args, const std::vector<Value>& shown);
 
     // The arguments as host values made once, when every one is a number or boolean literal.

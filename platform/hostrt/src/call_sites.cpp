@@ -106,10 +106,10 @@ void callMethod(CallResult& r, CallPlan& p, Object* self, std::span<const Value>
     invoke(r, m.function, *p.interface, self, given, p.prepared);
 }
 
-CallResult callInstance(CallPlan& p, Object* obj, std::span<const Value> args)
+CallResult callInstance(CallPlan& p, Object* obj, std::span<const Value> args, bool held)
 {
     CallResult r;
-    if (!obj || !isLive(obj)) {
+    if (!obj || (!held && !isLive(obj))) {
         r.error = "method \"" + p.name + "\" called on " + notLiving(obj);
         return r;
     }
@@ -216,11 +216,11 @@ CallResult assign(CallPlan& p, Object* obj, std::span<const Value> args)
 
 }  // namespace
 
-CallResult CallPlan::call(Object* receiver, std::span<const Value> args)
+CallResult CallPlan::call(Object* receiver, std::span<const Value> args, bool held)
 {
     switch (target) {
         case Target::Method:
-            return callInstance(*this, receiver, args);
+            return callInstance(*this, receiver, args, held);
         case Target::Shared:
             return callShared(*this, args);
         case Target::Constructor:
@@ -304,6 +304,11 @@ CallSite::~CallSite() = default;
 CallResult CallSite::operator()(Object* receiver, std::span<const Value> args)
 {
     return plan_->call(receiver, args);
+}
+
+CallResult CallSite::operator()(const Ref& receiver, std::span<const Value> args)
+{
+    return plan_->call(receiver.object(), args, receiver.object() != nullptr);
 }
 
 const MethodInfo* CallSite::chosen() const

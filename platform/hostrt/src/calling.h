@@ -241,7 +241,8 @@ struct CallPlan
     long* reads = nullptr;  // the read count of the property's name
     long choices = 0;
 
-    CallResult call(Object* receiver, std::span<const Value> args);
+    // `held`: the caller holds a reference to the receiver, so it is living.
+    CallResult call(Object* receiver, std::span<const Value> args, bool held = false);
     CallResult readProperty(Object* receiver, std::span<const Value> args);
     CallResult writeProperty(Object* receiver, std::span<const Value> args);
 };
