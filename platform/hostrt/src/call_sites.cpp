@@ -12,15 +12,8 @@ using Target = CallPlan::Target;
 
 // True when every argument is of the kind (and class, and declared type) the plan chose for.
 // Objects and strings must be living to match: a dead one goes to the choice, which reports it.
-bool sameKinds(const CallPlan& p, std::span<const Value> args)
+bool sameKindsChecked(const CallPlan& p, std::span<const Value> args)
 {
-    if (p.kinds.size() != args.size()) return false;
-    // Numbers and booleans match by their kind alone.
-    if (p.scalarKinds) {
-        for (size_t i = 0; i < args.size(); ++i)
-            if (args[i].kind() != p.kinds[i].kind) return false;
-        return true;
-    }
     for (size_t i = 0; i < args.size(); ++i) {
         const Value& v = args[i];
         const CallPlan::ArgKind& k = p.kinds[i];
@@ -39,6 +32,16 @@ bool sameKinds(const CallPlan& p, std::span<const Value> args)
                 break;
         }
     }
+    return true;
+}
+
+// The same, where numbers and booleans match by their kind alone.
+inline bool sameKinds(const CallPlan& p, std::span<const Value> args)
+{
+    if (p.kinds.size() != args.size()) return false;
+    if (!p.scalarKinds) return sameKindsChecked(p, args);
+    for (size_t i = 0; i < args.size(); ++i)
+        if (args[i].kind() != p.kinds[i].kind) return false;
     return true;
 }
 
