@@ -91,22 +91,26 @@ inline const MethodInfo* overloadFor(CallPlan& p, std::span<const Value> args, C
     return chooseOverload(p, args, r);
 }
 
-// Calls the chosen method with the arguments given and the defaults of those left out. The
-// method's prepared interface is kept in the plan for the calls that follow.
-void callMethod(CallResult& r, CallPlan& p, Object* self, std::span<const Value> given)
+// Prepares the chosen method's interface and keeps it in the plan for the calls that follow;
+// false, with the reason in the result, when the host cannot pass its parameters.
+bool prepareCall(CallResult& r, CallPlan& p, bool withSelf)
 {
-    const MethodInfo& m = *p.method;
-    r.method = &m;
-    if (!p.interface) {
-        PreparedMethod& pm = prepared(m);
-        if (!pm.unsupported.empty()) {
-            r.error = pm.unsupported;
-            return;
-        }
-        p.prepared = &pm;
-        p.interface = &functionInterface(m, self != nullptr);
+    PreparedMethod& pm = prepared(*p.method);
+    if (!pm.unsupported.empty()) {
+        r.error = pm.unsupported;
+        return false;
     }
-    invoke(r, m.function, *p.interface, self, given, p.prepared);
+    p.prepared = &pm;
+    p.interface = &functionInterface(*p.method, withSelf);
+    return true;
+}
+
+// Calls the chosen method with the arguments given and the defaults of those left out.
+inline void callMethod(CallResult& r, CallPlan& p, Object* self, std::span<const Value> given)
+{
+    r.method = p.method;
+    if (!p.interface && !prepareCall(r, p, self != nullptr)) return;
+    invoke(r, p.method->function, *p.interface, self, given, p.prepared);
 }
 
 CallResult callInstance(CallPlan& p, Object* obj, std::span<const Value> args, bool held)
