@@ -39,6 +39,9 @@ struct Expr : Node
         if (v.kind == Kind::Object) keep.push_back(v.ref);
         return toHost(v, keep);
     }
+    // The host value when it is the same at every evaluation and needs nothing kept (a number
+    // or boolean literal), made once; null otherwise.
+    virtual const hostrt::Value* fixedHostValue() { return nullptr; }
 };
 using ExprPtr = std::unique_ptr<Expr>;
 using Args = std::vector<ExprPtr>;
@@ -57,6 +60,16 @@ struct Literal : Expr
             converted_ = true;
         }
         return host_;
+    }
+    const hostrt::Value* fixedHostValue() override
+    {
+        if (value.kind == Kind::String || value.kind == Kind::Object) return nullptr;
+        if (!converted_) {
+            std::vector<hostrt::Ref> none;  // numbers and booleans keep nothing
+            host_ = toHost(value, none);
+            converted_ = true;
+        }
+        return &host_;
     }
 
   private:

@@ -92,15 +92,21 @@ Value finish(Interp& in, hostrt::CallResult& r, CocoaRecording& rec, const What&
     if (r.cocoaException) throw escape(*r.cocoaException, in.line);
     if (r.exception) throw Raised{r.exception->object, in.line};
     if (!r.called || !r.error.empty()) raise(failure, r.error, in.line);
+    // A method without a result answers a plain nil.
+    if (r.value.isNil() && r.method && r.method->decl.resultType.empty()) return Value();
     return fromHost(r.value, r.owned);
 }
 
-hostrt::Object* receiverObject(Interp& in, const Value& receiver, const std::string& name)
+[[noreturn]] void notAnObject(Interp& in, const Value& receiver, const std::string& name)
 {
     if (receiver.kind == Kind::Null)
         raise(exc::kNilObject, "Nil has no member \"" + name + "\"", in.line);
-    if (receiver.kind != Kind::Object)
-        raise(exc::kTypeMismatch, describe(receiver) + " has no member \"" + name + "\"", in.line);
+    raise(exc::kTypeMismatch, describe(receiver) + " has no member \"" + name + "\"", in.line);
+}
+
+inline hostrt::Object* receiverObject(Interp& in, const Value& receiver, const std::string& name)
+{
+    if (receiver.kind != Kind::Object) notAnObject(in, receiver, name);
     return receiver.obj();
 }
 
@@ -117,10 +123,9 @@ const hostrt::ClassInfo* exceptionClass()
 
 }  // namespace
 
-HostCall::Member HostCall::member(const hostrt::ClassInfo* cls, const std::string& name, bool store,
-                                  bool property)
+HostCall::Member HostCall::lookUpMember(const hostrt::ClassInfo* cls, const std::string& name,
+                                        bool store, bool property)
 {
-    if (cls == seen_) return member_;
     seen_ = cls;
     bool hasProperty = property && hostrt::findProperty(cls, name);
     std::vector<const hostrt::MethodInfo*> methods = hostrt::findMethods(cls, name);
@@ -138,10 +143,10 @@ HostCall::Member HostCall::member(const hostrt::ClassInfo* cls, const std::strin
     return member_;
 }
 
-hostrt::CallSite& HostCall::site(Member m, const std::string& name, const hostrt::ClassInfo* cls)
+hostrt::CallSite& HostCall::makeSite(Member m, const std::string& name,
+                                     const hostrt::ClassInfo* cls)
 {
     std::optional<hostrt::CallSite>& s = sites_[m];
-    if (s) return *s;
     switch (m) {
         case PropertyRead:
             return s.emplace(hostrt::CallSite::propertyRead(name));
@@ -174,12 +179,33 @@ Value HostCall::instance(Interp& in, const Value& receiver, const std::string& n
     hostrt::Object* o = receiverObject(in, receiver, name);
     Member m = member(o->cls, name, false, propertyFirst && args.empty());
     if (m == None) noMember(in, o->cls, name);
-    return finishInstance(in, o, m, name, marshal(args, nullptr), args);
+    return finishInstance(in, receiver.ref, m, name, marshal(args, nullptr), args);
 }
 
 Value HostCall::instance(Interp& in, const Value& receiver, const std::string& name,
                          std::vector<std::unique_ptr<Expr>>& args, bool propertyFirst)
 {
+    // Literal arguments are host values already: the call goes straight to the host. The trace
+    // shows the arguments as values, so it takes the usual way.
+    if (!fixedLookedAt_) {
+        fixedLookedAt_ = true;
+        fixed_ = true;
+        for (auto& a : args) {
+            const hostrt::Value* v = a->fixedHostValue();
+            if (!v) {
+                fixed_ = false;
+                fixedArgs_.clear();
+                break;
+            }
+            fixedArgs_.push_back(*v);
+        }
+    }
+    if (fixed_ && !in.options.trace) {
+        hostrt::Object* o = receiverObject(in, receiver, name);
+        Member m = member(o->cls, name, false, propertyFirst && args.empty());
+        if (m == None) noMember(in, o->cls, name);
+        return finishInstance(in, receiver.ref, m, name, fixedArgs_, shown_);
+    }
     // A nested evaluation of this site while its arguments are made (a recursive Function)
     // takes vectors of its own.
     if (busy_) {
@@ -213,17 +239,18 @@ Value HostCall::instance(Interp& in, const Value& receiver, const std::string& n
     hostrt::Object* o = receiverObject(in, receiver, name);
     Member m = member(o->cls, name, false, propertyFirst && args.empty());
     if (m == None) noMember(in, o->cls, name);
-    return finishInstance(in, o, m, name, args_, shown_);
+    return finishInstance(in, receiver.ref, m, name, args_, shown_);
 }
 
-Value HostCall::finishInstance(Interp& in, hostrt::Object* o, Member m, const std::string& name,
-                               std::span<const hostrt::Value> args, const std::vector<Value>& shown)
+Value HostCall::finishInstance(Interp& in, const hostrt::Ref& receiver, Member m,
+                               const std::string& name, std::span<const hostrt::Value> args,
+                               const std::vector<Value>& shown)
 {
     CocoaRecording rec(in);
-    hostrt::CallResult r = site(m, name, nullptr)(o, args);
+    hostrt::CallResult r = site(m, name, nullptr)(receiver, args);
     keep_.clear();
     return finish(
-        in, r, rec, [&] { return o->cls->name + "." + name + argList(shown); },
+        in, r, rec, [&] { return receiver.object()->cls->name + "." + name + argList(shown); },
         m == PropertyRead ? exc::kRuntime : exc::kTypeMismatch);
 }
 

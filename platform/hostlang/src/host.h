@@ -57,15 +57,29 @@ class HostCall
         New,
         kSites,
     };
-    Member member(const hostrt::ClassInfo* cls, const std::string& name, bool store, bool property);
-    hostrt::CallSite& site(Member m, const std::string& name, const hostrt::ClassInfo* cls);
+    Member member(const hostrt::ClassInfo* cls, const std::string& name, bool store, bool property)
+    {
+        return cls == seen_ ? member_ : lookUpMember(cls, name, store, property);
+    }
+    Member lookUpMember(const hostrt::ClassInfo* cls, const std::string& name, bool store,
+                        bool property);
+    hostrt::CallSite& site(Member m, const std::string& name, const hostrt::ClassInfo* cls)
+    {
+        return sites_[m] ? *sites_[m] : makeSite(m, name, cls);
+    }
+    hostrt::CallSite& makeSite(Member m, const std::string& name, const hostrt::ClassInfo* cls);
     std::span<const hostrt::Value> marshal(const std::vector<Value>& args, const Value* extra);
 
     std::array<std::optional<hostrt::CallSite>, kSites> sites_;
     const hostrt::ClassInfo* seen_ = nullptr;  // the class `member_` was looked up in
     Member member_ = None;
-    Value finishInstance(Interp& in, hostrt::Object* o, Member m, const std::string& name,
+    Value finishInstance(Interp& in, const hostrt::Ref& receiver, Member m, const std::string& name,
                          std::span<const hostrt::Value> args, const std::vector<Value>& shown);
+
+    // The arguments as host values made once, when every one is a number or boolean literal.
+    bool fixedLookedAt_ = false;
+    bool fixed_ = false;
+    std::vector<hostrt::Value> fixedArgs_;
 
     std::vector<hostrt::Value> args_;  // the arguments of the call under way
     std::vector<hostrt::Ref> keep_;    // strings and arrays made for them

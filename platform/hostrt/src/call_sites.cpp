@@ -12,9 +12,8 @@ using Target = CallPlan::Target;
 
 // True when every argument is of the kind (and class, and declared type) the plan chose for.
 // Objects and strings must be living to match: a dead one goes to the choice, which reports it.
-bool sameKinds(const CallPlan& p, std::span<const Value> args)
+bool sameKindsChecked(const CallPlan& p, std::span<const Value> args)
 {
-    if (p.kinds.size() != args.size()) return false;
     for (size_t i = 0; i < args.size(); ++i) {
         const Value& v = args[i];
         const CallPlan::ArgKind& k = p.kinds[i];
@@ -36,10 +35,19 @@ bool sameKinds(const CallPlan& p, std::span<const Value> args)
     return true;
 }
 
-// Looks the members of the name up in the class, unless the plan did so last.
-void lookUp(CallPlan& p, ClassInfo* cls)
+// The same, where numbers and booleans match by their kind alone.
+inline bool sameKinds(const CallPlan& p, std::span<const Value> args)
 {
-    if (p.looked && p.cls == cls) return;
+    if (p.kinds.size() != args.size()) return false;
+    if (!p.scalarKinds) return sameKindsChecked(p, args);
+    for (size_t i = 0; i < args.size(); ++i)
+        if (args[i].kind() != p.kinds[i].kind) return false;
+    return true;
+}
+
+// Looks the members of the name up in the class.
+void lookUpMembers(CallPlan& p, ClassInfo* cls)
+{
     p.cls = cls;
     p.looked = true;
     p.candidates = candidates(cls, p.name, p.exact, p.target == Target::Shared);
@@ -47,10 +55,15 @@ void lookUp(CallPlan& p, ClassInfo* cls)
     p.interface = nullptr;
 }
 
-// The overload for the arguments: the one remembered, or a new choice.
-const MethodInfo* overloadFor(CallPlan& p, std::span<const Value> args, CallResult& r)
+// Looks the members up, unless the plan did so last in that class.
+inline void lookUp(CallPlan& p, ClassInfo* cls)
 {
-    if (p.method && sameKinds(p, args)) return p.method;
+    if (!p.looked || p.cls != cls) lookUpMembers(p, cls);
+}
+
+// Chooses the overload for the arguments anew, and remembers it with their kinds.
+const MethodInfo* chooseOverload(CallPlan& p, std::span<const Value> args, CallResult& r)
+{
     p.method = nullptr;
     p.interface = nullptr;
     ++p.choices;
@@ -61,33 +74,49 @@ const MethodInfo* overloadFor(CallPlan& p, std::span<const Value> args, CallResu
     }
     p.method = c.method;
     p.kinds.clear();
-    for (const Value& v : args)
+    p.scalarKinds = true;
+    for (const Value& v : args) {
         p.kinds.push_back({v.kind(), v.object() ? v.object()->cls : nullptr, &v.staticType()});
+        Value::Kind k = v.kind();
+        if (k == Value::Kind::Object || k == Value::Kind::String || k == Value::Kind::None)
+            p.scalarKinds = false;
+    }
     return p.method;
 }
 
-// Calls the chosen method with the arguments given and the defaults of those left out. The
-// method's prepared interface is kept in the plan for the calls that follow.
-void callMethod(CallResult& r, CallPlan& p, Object* self, std::span<const Value> given)
+// The overload for the arguments: the one remembered, or a new choice.
+inline const MethodInfo* overloadFor(CallPlan& p, std::span<const Value> args, CallResult& r)
 {
-    const MethodInfo& m = *p.method;
-    r.method = &m;
-    if (!p.interface) {
-        PreparedMethod& pm = prepared(m);
-        if (!pm.unsupported.empty()) {
-            r.error = pm.unsupported;
-            return;
-        }
-        p.prepared = &pm;
-        p.interface = &functionInterface(m, self != nullptr);
-    }
-    invoke(r, m.function, *p.interface, self, given, p.prepared);
+    if (p.method && sameKinds(p, args)) return p.method;
+    return chooseOverload(p, args, r);
 }
 
-CallResult callInstance(CallPlan& p, Object* obj, std::span<const Value> args)
+// Prepares the chosen method's interface and keeps it in the plan for the calls that follow;
+// false, with the reason in the result, when the host cannot pass its parameters.
+bool prepareCall(CallResult& r, CallPlan& p, bool withSelf)
+{
+    PreparedMethod& pm = prepared(*p.method);
+    if (!pm.unsupported.empty()) {
+        r.error = pm.unsupported;
+        return false;
+    }
+    p.prepared = &pm;
+    p.interface = &functionInterface(*p.method, withSelf);
+    return true;
+}
+
+// Calls the chosen method with the arguments given and the defaults of those left out.
+inline void callMethod(CallResult& r, CallPlan& p, Object* self, std::span<const Value> given)
+{
+    r.method = p.method;
+    if (!p.interface && !prepareCall(r, p, self != nullptr)) return;
+    invoke(r, p.method->function, *p.interface, self, given, p.prepared);
+}
+
+CallResult callInstance(CallPlan& p, Object* obj, std::span<const Value> args, bool held)
 {
     CallResult r;
-    if (!obj || !isLive(obj)) {
+    if (!obj || (!held && !isLive(obj))) {
         r.error = "method \"" + p.name + "\" called on " + notLiving(obj);
         return r;
     }
@@ -194,11 +223,11 @@ CallResult assign(CallPlan& p, Object* obj, std::span<const Value> args)
 
 }  // namespace
 
-CallResult CallPlan::call(Object* receiver, std::span<const Value> args)
+CallResult CallPlan::call(Object* receiver, std::span<const Value> args, bool held)
 {
     switch (target) {
         case Target::Method:
-            return callInstance(*this, receiver, args);
+            return callInstance(*this, receiver, args, held);
         case Target::Shared:
             return callShared(*this, args);
         case Target::Constructor:
@@ -282,6 +311,11 @@ CallSite::~CallSite() = default;
 CallResult CallSite::operator()(Object* receiver, std::span<const Value> args)
 {
     return plan_->call(receiver, args);
+}
+
+CallResult CallSite::operator()(const Ref& receiver, std::span<const Value> args)
+{
+    return plan_->call(receiver.object(), args, receiver.object() != nullptr);
 }
 
 const MethodInfo* CallSite::chosen() const

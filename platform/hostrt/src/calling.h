@@ -233,6 +233,7 @@ struct CallPlan
     std::vector<const MethodInfo*> candidates;
     const MethodInfo* method = nullptr;        // the overload chosen, or the assignment's method
     std::vector<ArgKind> kinds;                // the arguments it was chosen for
+    bool scalarKinds = false;                  // all of them numbers or booleans
     const PreparedMethod* prepared = nullptr;  // the chosen method's, once it could be called
     const CallInterface* interface = nullptr;
     const PropertyInfo* property = nullptr;
@@ -240,7 +241,8 @@ struct CallPlan
     long* reads = nullptr;  // the read count of the property's name
     long choices = 0;
 
-    CallResult call(Object* receiver, std::span<const Value> args);
+    // `held`: the caller holds a reference to the receiver, so it is living.
+    CallResult call(Object* receiver, std::span<const Value> args, bool held = false);
     CallResult readProperty(Object* receiver, std::span<const Value> args);
     CallResult writeProperty(Object* receiver, std::span<const Value> args);
 };

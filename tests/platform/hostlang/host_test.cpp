@@ -84,6 +84,29 @@ TEST_F(ProgramTest, CocoaTraceAddsTheMessagesOfEachCall)
     EXPECT_EQ(r.err.substr(r.err.size() - fill.size()), fill);
 }
 
+// A site whose arguments are all literals makes them once; each call still meets its own
+// receiver and the exception it raises.
+TEST_F(ProgramTest, ASiteWithLiteralArgumentsMeetsEachReceiverAndExceptionAnew)
+{
+    Outcome r = run(R"(Dim g As New NSGraphicsQOB
+For i As Integer = 1 To 3
+  Try
+    g.fillRect(0, 0, 4, 4)
+    Print "filled"
+  Catch e As NilObjectException
+    Print "caught: " + e.Message
+  End Try
+  If i = 1 Then g.invalidate
+  If i = 2 Then g = Nil
+Next
+)",
+                    canvas(8, 8));
+    EXPECT_EQ(r.status, hostlang::kOk) << r.err;
+    EXPECT_EQ(r.out,
+              "filled\ncaught: No target for this NSGraphics\ncaught: Nil has no member "
+              "\"fillRect\"\n");
+}
+
 TEST_F(ProgramTest, CanvasIsCurrentWhileTheProgramRunsAndWrittenAtTheEnd)
 {
     const std::string out = tempPath("canvas");

@@ -246,13 +246,11 @@ class CallSite
     {
         return (*this)(receiver, std::span<const Value>(args.begin(), args.size()));
     }
-    CallResult operator()(const Ref& receiver, std::span<const Value> args)
-    {
-        return (*this)(receiver.object(), args);
-    }
+    // A receiver held by a reference is living: the call does not look it up again.
+    CallResult operator()(const Ref& receiver, std::span<const Value> args);
     CallResult operator()(const Ref& receiver, std::initializer_list<Value> args = {})
     {
-        return (*this)(receiver.object(), args);
+        return (*this)(receiver, std::span<const Value>(args.begin(), args.size()));
     }
 
     // The overload (or assignment method) remembered, null before the first successful choice.
