@@ -49,7 +49,7 @@ bool isHandle(ElementKind k)
     return k == ElementKind::String || k == ElementKind::Date || k == ElementKind::Object;
 }
 
-struct ArrayState : HostState
+struct ArrayState final : HostState
 {
     ElementKind kind = ElementKind::Int32;
     std::vector<uint8_t> storage;

@@ -11,8 +11,8 @@ namespace {
 
 struct Registry
 {
-    std::deque<ClassInfo> classes;                       // stable addresses
-    std::unordered_map<std::string, ClassInfo*> byName;  // lower-cased name -> class
+    std::deque<ClassInfo> classes;  // stable addresses
+    std::unordered_map<std::string, ClassInfo*, FoldedHash, FoldedEqual> byName;  // any case
 };
 
 Registry& registry()
@@ -29,14 +29,14 @@ ClassInfo* registerClass(ClassInfo info)
     info.dataOffset = kInstanceDataOffset;
     Registry& r = registry();
     r.classes.push_back(std::move(info));
-    r.byName.emplace(lowerName(r.classes.back().name), &r.classes.back());
+    r.byName.emplace(r.classes.back().name, &r.classes.back());
     return &r.classes.back();
 }
 
 ClassInfo* findClass(std::string_view name)
 {
     Registry& r = registry();
-    auto it = r.byName.find(lowerName(name));
+    auto it = r.byName.find(name);
     return it == r.byName.end() ? nullptr : it->second;
 }
 

@@ -8,7 +8,7 @@
 namespace hostrt {
 namespace {
 
-struct DictionaryState : HostState
+struct DictionaryState final : HostState
 {
     std::vector<std::pair<Object*, Object*>> items;  // the dictionary holds a reference on each
     std::unordered_multimap<size_t, size_t> index;   // key hash -> position in items

@@ -11,7 +11,7 @@
 namespace hostrt {
 namespace {
 
-struct FolderItemState : HostState
+struct FolderItemState final : HostState
 {
     std::string path;
     FolderItemWays ways;

@@ -7,16 +7,38 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 
 namespace hostrt {
 
 // A name lower-cased: host-language names ignore case, so maps of names use this as their key.
 std::string lowerName(std::string_view name);
+// A hash of a name that ignores case, consistent with sameName; and the hash and equality that
+// key maps of names by their own text, looked up without building a lower-cased string.
+size_t foldedHash(std::string_view name);
+struct FoldedHash
+{
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return foldedHash(name); }
+};
+struct FoldedEqual
+{
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const { return sameName(a, b); }
+};
 // The text without the white space around it.
 std::string_view trim(std::string_view s);
 
 String* newString(const char* bytes, size_t length, uint32_t encoding);
 void setReadyString(String* s, CFStringRef cf);  // takes over the reference of cf
+// The characters of a string in place (empty for null), followed by a zero byte.
+inline std::string_view stringView(const String* s)
+{
+    return s ? std::string_view(s->storage + 1, s->length) : std::string_view();
+}
+// Called as a string dies: a balance record still open on it keeps its bytes for the report.
+void stringDying(const String* s);
 
 // Counters: each adds delta and answers the new value.
 long heldCocoaObjects(long delta);
@@ -38,11 +60,14 @@ bool getPropertyValue(Object* obj, const PropertyInfo& p, PropValue& out);
 bool setPropertyValue(Object* obj, const PropertyInfo& p, const PropValue& value);
 long& propertyReadCounter(std::string_view name);
 
-// Host state of a built-in object, typed.
+// Host state of a built-in object, typed. The state types are final, so comparing the exact
+// type answers what a dynamic_cast would, without walking the class hierarchy.
 template <typename T>
 T* stateOf(Object* obj)
 {
-    return obj ? dynamic_cast<T*>(obj->state) : nullptr;
+    static_assert(std::is_final_v<T>, "host state types are final");
+    HostState* st = obj ? obj->state : nullptr;
+    return st && typeid(*st) == typeid(T) ? static_cast<T*>(st) : nullptr;
 }
 
 // Registers a built-in class at load time; superclass by name (registered before).

@@ -11,9 +11,10 @@
 namespace hostrt {
 namespace {
 
+constinit AddressSet live;
+
 AddressSet& liveObjects()
 {
-    static AddressSet live;
     return live;
 }
 

@@ -10,7 +10,7 @@ namespace {
 
 // Dates.
 
-struct DateState : HostState
+struct DateState final : HostState
 {
     int32_t fields[6] = {};  // Year, Month, Day, Hour, Minute, Second
     std::string failing;     // the property that cannot be read
@@ -50,7 +50,7 @@ bool getDateValue(Object* obj, PropValue& out)
 
 // Windows.
 
-struct WindowState : HostState
+struct WindowState final : HostState
 {
     id window = nullptr;  // retained
     bool handleReadable = true;
@@ -78,7 +78,7 @@ bool getHandle(Object* obj, PropValue& out)
 
 // Memory blocks.
 
-struct MemoryBlockState : HostState
+struct MemoryBlockState final : HostState
 {
     std::vector<uint8_t> bytes;
     MemoryBlockOptions options;

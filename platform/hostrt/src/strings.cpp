@@ -9,9 +9,10 @@
 namespace hostrt {
 namespace {
 
+constinit AddressSet live;
+
 AddressSet& liveStrings()
 {
-    static AddressSet live;
     return live;
 }
 
@@ -62,6 +63,7 @@ void unlockString(String* s)
     if (!s) return;
     checkLiveString(s, "unlock");
     if (--s->references > 0) return;
+    stringDying(s);
     setReadyString(s, nullptr);
     std::free(s->storage);
     liveStrings().erase(s);
@@ -164,7 +166,8 @@ bool getStringData(String* s, uint32_t encoding, StringData* out)
     if (!s || !out) return false;
     checkLiveString(s, "PluginGetStringData");
     if (s->noStringData) return false;
-    std::string bytes = stringBytes(s);
+    std::string_view bytes = stringView(s);
+    std::string converted;
     uint32_t own = s->encoding;
     if (encoding != kNoEncoding && encoding != own) {
         CFStringEncoding from = own == kNoEncoding ? kCFStringEncodingMacRoman : own;
@@ -174,17 +177,18 @@ bool getStringData(String* s, uint32_t encoding, StringData* out)
         if (!cf) return false;
         CFIndex n = CFStringGetLength(cf), used = 0;
         CFIndex max = CFStringGetMaximumSizeForEncoding(n, encoding);
-        std::string converted(static_cast<size_t>(max), '\0');
+        converted.assign(static_cast<size_t>(max), '\0');
         CFIndex done = CFStringGetBytes(cf, CFRange{0, n}, encoding, 0, false,
                                         reinterpret_cast<UInt8*>(converted.data()), max, &used);
         CFRelease(cf);
         if (done != n) return false;
         converted.resize(static_cast<size_t>(used));
-        bytes = std::move(converted);
+        bytes = converted;
         own = encoding;
     }
-    char* buffer = static_cast<char*>(std::calloc(bytes.size() + 4, 1));
+    char* buffer = static_cast<char*>(std::malloc(bytes.size() + 4));
     std::memcpy(buffer, bytes.data(), bytes.size());
+    std::memset(buffer + bytes.size(), 0, 4);
     out->data = buffer;
     out->length = static_cast<uint32_t>(bytes.size());
     out->encoding = own;
