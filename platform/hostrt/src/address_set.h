@@ -25,7 +25,7 @@ class AddressMap
     struct Slot
     {
         const void* key;  // null: empty
-        Value value;
+        [[no_unique_address]] Value value;
     };
 
     constexpr AddressMap() = default;
@@ -39,15 +39,16 @@ class AddressMap
         }
     }
 
-    // The value under key, made value-initialised when there is none.
-    Value& at(const void* key)
+    // The value under key; a slot made for it is left as it is for the caller to fill, and
+    // `made` says so.
+    Value& at(const void* key, bool& made)
     {
+        made = false;
         if (Value* v = find(key)) return *v;
         if ((size_ + 1) * 2 > capacity()) grow();
         ++size_;
-        Slot& s = slots_[place(key)];
-        s.value = Value{};
-        return s.value;
+        made = true;
+        return slots_[place(key)].value;
     }
 
     void erase(const void* key)
@@ -88,11 +89,16 @@ class AddressMap
   private:
     size_t capacity() const { return slots_ ? mask_ + 1 : 0; }
 
+    // Addresses of one 64 KiB region keep their order in the table, from a place of the
+    // region's own (a multiplicative hash of the region): objects made one after the other,
+    // and then visited in that order, are tested against neighbouring slots.
     size_t home(const void* p) const
     {
-        uint64_t h = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p) >> 3) *
-                     0x9E3779B97F4A7C15ull;  // Fibonacci hashing
-        return static_cast<size_t>(h >> (64 - bits_));
+        uintptr_t a = reinterpret_cast<uintptr_t>(p);
+        uint32_t region = static_cast<uint32_t>(a >> 16);
+        if constexpr (sizeof(uintptr_t) > 4)
+            region ^= static_cast<uint32_t>(a >> (8 * sizeof a - 16));
+        return (static_cast<uint32_t>(a >> 4) + region * 0x9E3779B9u) & mask_;
     }
 
     size_t place(const void* key)
@@ -108,8 +114,9 @@ class AddressMap
     {
         Slot* old = slots_;
         size_t oldCapacity = capacity();
-        bits_ = old ? bits_ + 1 : 4;
-        mask_ = (size_t{1} << bits_) - 1;
+        unsigned bits = old ? 33 - shift_ : 4;
+        mask_ = (size_t{1} << bits) - 1;
+        shift_ = 32 - bits;
         slots_ = static_cast<Slot*>(std::calloc(mask_ + 1, sizeof(Slot)));
         if (!slots_) std::abort();
         for (size_t i = 0; i < oldCapacity; ++i)
@@ -120,7 +127,7 @@ class AddressMap
     Slot* slots_ = nullptr;
     size_t mask_ = 0;
     size_t size_ = 0;
-    unsigned bits_ = 0;
+    unsigned shift_ = 32;  // 32 less the bits of a slot number
 };
 
 // A set of addresses: the liveness tests of objects and strings.
@@ -131,7 +138,8 @@ class AddressSet
     size_t count(const void* p) const { return members_.find(p) ? 1 : 0; }
     void insert(const void* p)
     {
-        if (p) members_.at(p);
+        bool made;
+        if (p) members_.at(p, made);
     }
     void erase(const void* p) { members_.erase(p); }
     size_t size() const { return members_.size(); }

@@ -17,14 +17,14 @@ namespace {
 // literals the entries pass.
 struct Held
 {
-    long count;
-    const ClassInfo* cls;  // an object's class, when it was living
-    static constexpr size_t kOrigins = 4;
-    const char* origins[kOrigins];  // the distinct entries it was taken through
+    int32_t count;
     uint8_t originCount;
     bool moreOrigins;
     bool isString;
-    bool living;  // a living object or string when the record was made
+    bool living;           // a living object or string when the record was made
+    const ClassInfo* cls;  // an object's class, when it was living
+    static constexpr size_t kOrigins = 4;
+    const char* origins[kOrigins];  // the distinct entries it was taken through
 };
 
 constinit AddressMap<Held> held;
@@ -66,16 +66,26 @@ void addOrigin(Held& h, const char* entry)
         h.moreOrigins = true;
 }
 
-void record(const void* handle, bool isString, const char* entry, long delta)
+enum class Living
+{
+    unknown,
+    yes
+};
+
+void record(const void* handle, bool isString, const char* entry, long delta, Living living)
 {
     if (!handle) return;
-    Held& h = held.at(handle);
-    if (h.count == 0) {  // a new record: held ones are not 0
+    bool made;
+    Held& h = held.at(handle, made);
+    if (made) {
+        h.count = 0;
+        h.originCount = 0;
+        h.moreOrigins = false;
         h.isString = isString;
-        h.living = isString ? isLiveString(handle) : isLive(handle);
-        if (h.living && !isString) h.cls = static_cast<const Object*>(handle)->cls;
+        h.living = living == Living::yes || (isString ? isLiveString(handle) : isLive(handle));
+        h.cls = h.living && !isString ? static_cast<const Object*>(handle)->cls : nullptr;
     }
-    h.count += delta;
+    h.count += static_cast<int32_t>(delta);
     if (delta > 0) addOrigin(h, entry);
     if (h.count != 0) return;
     held.erase(handle);
@@ -92,16 +102,20 @@ void stringDying(const String* s)
 
 void pluginTook(const void* handle, bool isString, const char* entry)
 {
-    record(handle, isString, entry, +1);
+    record(handle, isString, entry, +1, Living::unknown);
+}
+void pluginTookLiving(const void* handle, bool isString, const char* entry)
+{
+    record(handle, isString, entry, +1, Living::yes);
 }
 void pluginGave(const void* handle, bool isString, const char* entry)
 {
-    record(handle, isString, entry, -1);
+    record(handle, isString, entry, -1, Living::unknown);
 }
 
 void handedToHost(const void* handle)
 {
-    record(handle, isLiveString(handle), "handed to the host", -1);
+    record(handle, isLiveString(handle), "handed to the host", -1, Living::unknown);
 }
 
 void resetBalance()

@@ -81,7 +81,7 @@ Object* trueItem(Object* item, int32_t index)
     if (static_cast<size_t>(index) > names.size()) return nullptr;
     Object* child =
         newFolderItem((std::filesystem::path(st->path) / names[index - 1]).string(), st->ways);
-    pluginTook(child, false, "FolderItem.TrueItem");
+    pluginTookLiving(child, false, "FolderItem.TrueItem");
     return child;
 }
 

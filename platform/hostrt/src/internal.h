@@ -37,6 +37,8 @@ inline std::string_view stringView(const String* s)
 {
     return s ? std::string_view(s->storage + 1, s->length) : std::string_view();
 }
+// pluginTook for a handle the entry has just made or locked, so it is known to be living.
+void pluginTookLiving(const void* handle, bool isString, const char* entry);
 // Called as a string dies: a balance record still open on it keeps its bytes for the report.
 void stringDying(const String* s);
 

@@ -116,7 +116,7 @@ Object* pluginNewInstance(const char* name)
     ClassInfo* cls = name ? findClass(name) : nullptr;
     if (!cls) return nullptr;
     Object* obj = newInstance(*cls);
-    pluginTook(obj, false, "PluginNewInstance");
+    pluginTookLiving(obj, false, "PluginNewInstance");
     return obj;
 }
 
@@ -124,7 +124,7 @@ void lockObjectEntry(Object* obj)
 {
     if (!obj) return;
     lock(obj);
-    pluginTook(obj, false, "REALLockObject");
+    pluginTookLiving(obj, false, "REALLockObject");
 }
 
 void unlockObjectEntry(Object* obj)

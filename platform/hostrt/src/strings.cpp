@@ -114,7 +114,7 @@ void lockStringEntry(String* s)
 {
     if (!s) return;
     lockString(s);
-    pluginTook(s, true, "REALLockString");
+    pluginTookLiving(s, true, "REALLockString");
 }
 
 void unlockStringEntry(String* s)
@@ -128,7 +128,7 @@ String* buildString(const char* bytes, int32_t length)
 {
     if (length < 0 || (!bytes && length > 0)) return nullptr;
     String* s = newString(bytes, static_cast<size_t>(length), kNoEncoding);
-    pluginTook(s, true, "REALBuildString");
+    pluginTookLiving(s, true, "REALBuildString");
     return s;
 }
 

@@ -158,7 +158,7 @@ String* variantToString(Object* obj)
 {
     VariantState* v = variantOf(obj);
     String* s = v ? asString(*v) : nullptr;
-    pluginTook(s, true, "VariantToString");
+    pluginTookLiving(s, true, "VariantToString");
     return s;
 }
 
