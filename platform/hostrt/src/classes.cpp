@@ -2,6 +2,7 @@
 // the superclass chain, and the entries that hand out class references and test objects
 // against them ("pluginObjectType", "RuntimeObjectIsa").
 #include "internal.h"
+#include "text_cache.h"
 
 #include <deque>
 #include <unordered_map>
@@ -12,6 +13,7 @@ namespace {
 struct Registry
 {
     std::deque<ClassInfo> classes;  // stable addresses
+    uint32_t generation = 0;        // changes with every class registered
     std::unordered_map<std::string, ClassInfo*, FoldedHash, FoldedEqual> byName;  // any case
 };
 
@@ -29,6 +31,7 @@ ClassInfo* registerClass(ClassInfo info)
     info.dataOffset = kInstanceDataOffset;
     Registry& r = registry();
     r.classes.push_back(std::move(info));
+    ++r.generation;
     r.byName.emplace(r.classes.back().name, &r.classes.back());
     return &r.classes.back();
 }
@@ -87,9 +90,22 @@ std::vector<const MethodInfo*> findMethods(const ClassInfo* cls, std::string_vie
 
 namespace {
 
+// The class by name, remembered per name pointer until another class is registered (a name
+// not found may be found then).
 ClassInfo* pluginObjectType(const char* name)
 {
-    return name ? findClass(name) : nullptr;
+    struct Found
+    {
+        ClassInfo* cls;
+        uint32_t generation;
+    };
+    static TextCache<Found>& found = *new TextCache<Found>;  // kept through exit
+    if (!name) return nullptr;
+    uint32_t generation = registry().generation;
+    if (Found* f = found.find(name); f && f->generation == generation) return f->cls;
+    ClassInfo* cls = findClass(name);
+    found.remember(name, {cls, generation});
+    return cls;
 }
 
 bool runtimeObjectIsa(Object* obj, ClassInfo* cls)

@@ -77,6 +77,9 @@ ClassInfo* builtInClass(const char* name, const char* superclass = nullptr);
 void addProperty(ClassInfo* cls, const char* name, const char* type, HostGetter get,
                  HostSetter set = nullptr);
 void addMethod(ClassInfo* cls, const char* declaration, void* function);
+// How many methods addMethod has added: method look-ups remembered per class are made again
+// once it changes.
+uint32_t& methodsAdded();
 ClassInfo& classNamed(const char* name);  // a built-in class that must exist
 
 // Makes an object of a built-in class with its host state (the object owns it).
