@@ -84,7 +84,7 @@ void construct(Object* obj)
 
 ArrayState* arrayOf(Object* obj)
 {
-    return obj && isLive(obj) ? stateOf<ArrayState>(obj) : nullptr;
+    return obj && livingObject(obj) ? stateOf<ArrayState>(obj) : nullptr;
 }
 
 bool inRange(const ArrayState* a, int32_t index)

@@ -1,6 +1,5 @@
 // The plugin's balance of references on host objects and strings, and the counters of Cocoa
 // objects and string data the host holds.
-#include "address_set.h"
 #include "internal.h"
 
 #include <algorithm>
@@ -82,7 +81,8 @@ void record(const void* handle, bool isString, const char* entry, long delta, Li
         h.originCount = 0;
         h.moreOrigins = false;
         h.isString = isString;
-        h.living = living == Living::yes || (isString ? isLiveString(handle) : isLive(handle));
+        h.living =
+            living == Living::yes || (isString ? livingString(handle) : livingObject(handle));
         h.cls = h.living && !isString ? static_cast<const Object*>(handle)->cls : nullptr;
     }
     h.count += static_cast<int32_t>(delta);
@@ -115,7 +115,7 @@ void pluginGave(const void* handle, bool isString, const char* entry)
 
 void handedToHost(const void* handle)
 {
-    record(handle, isLiveString(handle), "handed to the host", -1, Living::unknown);
+    record(handle, livingString(handle), "handed to the host", -1, Living::unknown);
 }
 
 void resetBalance()

@@ -110,7 +110,7 @@ ClassInfo* pluginObjectType(const char* name)
 
 bool runtimeObjectIsa(Object* obj, ClassInfo* cls)
 {
-    return obj && isLive(obj) && isa(obj, cls);
+    return obj && livingObject(obj) && isa(obj, cls);
 }
 
 const EntryGroup classEntries{{

@@ -53,7 +53,7 @@ void construct(Object* obj)
 
 DictionaryState* dictOf(Object* obj)
 {
-    return obj && isLive(obj) ? stateOf<DictionaryState>(obj) : nullptr;
+    return obj && livingObject(obj) ? stateOf<DictionaryState>(obj) : nullptr;
 }
 
 bool getCount(Object* obj, PropValue& out)

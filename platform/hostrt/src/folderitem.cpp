@@ -24,7 +24,7 @@ void construct(Object* obj)
 
 FolderItemState* itemOf(Object* obj)
 {
-    return obj && isLive(obj) ? stateOf<FolderItemState>(obj) : nullptr;
+    return obj && livingObject(obj) ? stateOf<FolderItemState>(obj) : nullptr;
 }
 
 bool itemRef(const FolderItemState& st, FSRef* ref)

@@ -124,7 +124,7 @@ bool hidden(const ClassInfo* cls, const MethodInfo& m)
 
 void* loadObjectMethod(Object* obj, const char* declaration)
 {
-    if (!obj || !declaration || !isLive(obj)) return nullptr;
+    if (!obj || !declaration || !livingObject(obj)) return nullptr;
     Wanted& w = wanted(declaration);
     ++*w.lookups;
     if (!w.decl) return nullptr;

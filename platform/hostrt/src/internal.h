@@ -4,6 +4,8 @@
 
 #include <hostrt/hostrt.h>
 
+#include "address_set.h"
+
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -29,6 +31,19 @@ struct FoldedEqual
 };
 // The text without the white space around it.
 std::string_view trim(std::string_view s);
+
+// The living objects and strings, tested inline on the paths of every entry (isLive and
+// isLiveString answer the same for callers outside).
+extern constinit AddressSet liveObjectSet;
+extern constinit AddressSet liveStringSet;
+inline bool livingObject(const void* p)
+{
+    return liveObjectSet.count(p) != 0;
+}
+inline bool livingString(const void* p)
+{
+    return liveStringSet.count(p) != 0;
+}
 
 String* newString(const char* bytes, size_t length, uint32_t encoding);
 void setReadyString(String* s, CFStringRef cf);  // takes over the reference of cf

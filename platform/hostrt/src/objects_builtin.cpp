@@ -105,12 +105,12 @@ bool getSize(Object* obj, PropValue& out)
 
 int32_t memoryBlockGetSize(Object* obj)
 {
-    return obj && isLive(obj) ? blockSize(obj) : 0;
+    return obj && livingObject(obj) ? blockSize(obj) : 0;
 }
 
 void* memoryBlockGetPtr(Object* obj)
 {
-    auto* st = obj && isLive(obj) ? stateOf<MemoryBlockState>(obj) : nullptr;
+    auto* st = obj && livingObject(obj) ? stateOf<MemoryBlockState>(obj) : nullptr;
     if (!st || st->options.nullPointer) return nullptr;
     return st->bytes.data();
 }

@@ -213,7 +213,7 @@ long& propertyReadCounter(std::string_view name)
 bool getProperty(Object* obj, std::string_view name, PropValue& out)
 {
     out = PropValue{};
-    if (!obj || !isLive(obj)) return false;
+    if (!obj || !livingObject(obj)) return false;
     ++propertyReadCounter(name);
     const PropertyInfo* p = findProperty(obj->cls, name);
     if (!p && sameName(name, "Type")) {
@@ -243,7 +243,7 @@ bool getPropertyValue(Object* obj, const PropertyInfo& p, PropValue& out)
 
 bool setProperty(Object* obj, std::string_view name, const PropValue& value)
 {
-    if (!obj || !isLive(obj)) return false;
+    if (!obj || !livingObject(obj)) return false;
     const PropertyInfo* p = findProperty(obj->cls, name);
     return p && setPropertyValue(obj, *p, value);
 }

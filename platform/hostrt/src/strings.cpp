@@ -1,30 +1,27 @@
 // Host strings: the record older hosts read, references, the ready Core Foundation string, and
 // the string entries ("REALBuildString", "PluginGetStringData", "StringGetCString", ...).
-#include "address_set.h"
 #include "internal.h"
 
 #include <cstdlib>
 #include <cstring>
 
 namespace hostrt {
+
+constinit AddressSet liveStringSet;
+
 namespace {
-
-constinit AddressSet live;
-
-AddressSet& liveStrings()
-{
-    return live;
-}
 
 constexpr uint32_t kStringDataMagic = 0x53444154;  // 'SDAT'
 
-void checkLiveString(const String* s, const char* what)
+[[noreturn, gnu::cold, gnu::noinline]] void notLiving(const void* s, const char* what)
 {
-    if (!liveStrings().count(s)) {
-        std::fprintf(stderr, "hostrt: %s on %p, which is not a living host string\n", what,
-                     static_cast<const void*>(s));
-        std::abort();
-    }
+    std::fprintf(stderr, "hostrt: %s on %p, which is not a living host string\n", what, s);
+    std::abort();
+}
+
+inline void checkLiveString(const String* s, const char* what)
+{
+    if (!liveStringSet.count(s)) notLiving(s, what);
 }
 
 }  // namespace
@@ -37,7 +34,7 @@ String* newString(const char* bytes, size_t length, uint32_t encoding)
     if (length) std::memcpy(s->storage + 1, bytes, length);
     s->encoding = encoding;
     s->length = static_cast<uint32_t>(length);
-    liveStrings().insert(s);
+    liveStringSet.insert(s);
     return s;
 }
 
@@ -66,17 +63,17 @@ void unlockString(String* s)
     stringDying(s);
     setReadyString(s, nullptr);
     std::free(s->storage);
-    liveStrings().erase(s);
+    liveStringSet.erase(s);
     std::free(s);
 }
 
 int32_t references(const String* s)
 {
-    return s && liveStrings().count(s) ? s->references : 0;
+    return s && liveStringSet.count(s) ? s->references : 0;
 }
 bool isLiveString(const void* s)
 {
-    return s && liveStrings().count(s);
+    return s && liveStringSet.count(s);
 }
 
 std::string stringBytes(const String* s)

@@ -86,7 +86,7 @@ String* asString(const VariantState& v)
 
 VariantState* variantOf(Object* obj)
 {
-    return obj && isLive(obj) ? stateOf<VariantState>(obj) : nullptr;
+    return obj && livingObject(obj) ? stateOf<VariantState>(obj) : nullptr;
 }
 
 bool getType(Object* obj, PropValue& out)
@@ -196,7 +196,7 @@ const EntryGroup entries{{
 
 int32_t varTypeOf(Object* obj)
 {
-    if (!obj || !isLive(obj)) return kTypeNil;
+    if (!obj || !livingObject(obj)) return kTypeNil;
     if (VariantState* v = stateOf<VariantState>(obj)) return v->code;
     if (int32_t code = arrayTypeCode(obj)) return code;
     static const ClassInfo* const date = &classNamed("Date");
