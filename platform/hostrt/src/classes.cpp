@@ -13,9 +13,10 @@ namespace {
 struct Registry
 {
     std::deque<ClassInfo> classes;  // stable addresses
-    uint32_t generation = 0;        // changes with every class registered
     std::unordered_map<std::string, ClassInfo*, FoldedHash, FoldedEqual> byName;  // any case
 };
+
+uint32_t classesRegistered = 0;  // answers remembered by name hold while it stays
 
 Registry& registry()
 {
@@ -31,7 +32,7 @@ ClassInfo* registerClass(ClassInfo info)
     info.dataOffset = kInstanceDataOffset;
     Registry& r = registry();
     r.classes.push_back(std::move(info));
-    ++r.generation;
+    ++classesRegistered;
     r.byName.emplace(r.classes.back().name, &r.classes.back());
     return &r.classes.back();
 }
@@ -101,7 +102,7 @@ ClassInfo* pluginObjectType(const char* name)
     };
     static TextCache<Found>& found = *new TextCache<Found>;  // kept through exit
     if (!name) return nullptr;
-    uint32_t generation = registry().generation;
+    uint32_t generation = classesRegistered;
     if (Found* f = found.find(name); f && f->generation == generation) return f->cls;
     ClassInfo* cls = findClass(name);
     found.remember(name, {cls, generation});

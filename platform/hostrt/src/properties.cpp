@@ -4,14 +4,15 @@
 // "REALSetPropValue..." entries.
 #include "internal.h"
 
-#include <map>
+#include <unordered_map>
 
 namespace hostrt {
 namespace {
 
-std::map<std::string, long>& propertyReads()
+// Reads by property name, any case; counters keep their address (the call layer holds them).
+std::unordered_map<std::string, long, FoldedHash, FoldedEqual>& propertyReads()
 {
-    static std::map<std::string, long> m;
+    static auto& m = *new std::unordered_map<std::string, long, FoldedHash, FoldedEqual>;
     return m;
 }
 
@@ -207,7 +208,10 @@ bool writePluginProperty(Object* obj, const PropertyInfo& p, const PropValue& in
 
 long& propertyReadCounter(std::string_view name)
 {
-    return propertyReads()[lowerName(name)];
+    auto& reads = propertyReads();
+    auto it = reads.find(name);
+    if (it == reads.end()) it = reads.emplace(std::string(name), 0).first;
+    return it->second;
 }
 
 bool getProperty(Object* obj, std::string_view name, PropValue& out)
@@ -281,7 +285,7 @@ std::optional<std::string> getStringBytes(Object* obj, std::string_view name)
 
 long propertyReadCount(std::string_view name)
 {
-    auto it = propertyReads().find(lowerName(name));
+    auto it = propertyReads().find(name);
     return it == propertyReads().end() ? 0 : it->second;
 }
 
