@@ -28,22 +28,18 @@ struct Held
 
 constinit AddressMap<Held> held;
 
-// The bytes of strings that died while their record was open.
-std::map<const void*, std::string>& deadStringBytes()
-{
-    static auto* bytes = new std::map<const void*, std::string>;
-    return *bytes;
-}
+// The bytes of strings that died while their record was open; made at the first, kept through
+// exit.
+std::map<const void*, std::string>* deadStrings = nullptr;
 
 std::string what(const void* handle, const Held& h)
 {
     if (!h.isString) return h.living ? h.cls->name + " object" : "object";
     if (!h.living) return "string";
-    auto& dead = deadStringBytes();
-    auto it = dead.find(handle);
-    std::string bytes =
-        it != dead.end() ? it->second : stringBytes(static_cast<const String*>(handle));
-    return "string \"" + bytes + "\"";
+    if (deadStrings)
+        if (auto it = deadStrings->find(handle); it != deadStrings->end())
+            return "string \"" + it->second + "\"";
+    return "string \"" + stringBytes(static_cast<const String*>(handle)) + "\"";
 }
 
 std::string origin(const Held& h)
@@ -77,19 +73,21 @@ void record(const void* handle, bool isString, const char* entry, long delta, Li
     bool made;
     Held& h = held.at(handle, made);
     if (made) {
-        h.count = 0;
+        h.count = static_cast<int32_t>(delta);
         h.originCount = 0;
         h.moreOrigins = false;
         h.isString = isString;
         h.living =
             living == Living::yes || (isString ? livingString(handle) : livingObject(handle));
         h.cls = h.living && !isString ? static_cast<const Object*>(handle)->cls : nullptr;
+        if (delta > 0) h.origins[h.originCount++] = entry;
+        return;
     }
     h.count += static_cast<int32_t>(delta);
     if (delta > 0) addOrigin(h, entry);
     if (h.count != 0) return;
     held.erase(handle);
-    if (isString && !deadStringBytes().empty()) deadStringBytes().erase(handle);
+    if (isString && deadStrings && !deadStrings->empty()) deadStrings->erase(handle);
 }
 
 }  // namespace
@@ -97,7 +95,9 @@ void record(const void* handle, bool isString, const char* entry, long delta, Li
 void stringDying(const String* s)
 {
     const Held* h = held.find(s);
-    if (h && h->isString && h->living) deadStringBytes()[s] = stringBytes(s);
+    if (!h || !h->isString || !h->living) return;
+    if (!deadStrings) deadStrings = new std::map<const void*, std::string>;
+    (*deadStrings)[s] = stringBytes(s);
 }
 
 void pluginTook(const void* handle, bool isString, const char* entry)
@@ -121,7 +121,7 @@ void handedToHost(const void* handle)
 void resetBalance()
 {
     held.clear();
-    deadStringBytes().clear();
+    if (deadStrings) deadStrings->clear();
 }
 
 // In the order of the handles' addresses.
