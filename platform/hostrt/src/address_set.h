@@ -1,86 +1,154 @@
-// A set of addresses for the liveness tests that every lock, unlock and call makes: open
-// addressing with linear probing in a power-of-two table, and backward-shift deletion, so a test
-// is a multiply, a shift and a short scan. The null address is never a member.
+// Tables keyed by address for the tests that every lock, unlock and call makes (is this a living
+// object or string, what does the plugin hold on it): open addressing with linear probing in a
+// power-of-two table, and backward-shift deletion, so a look-up is a multiply, a shift and a
+// short scan. The null address is never a key.
+//
+// The tables live for the whole process: they start empty without running any code (constinit)
+// and are never destroyed, so objects and strings given back while other statics are torn down
+// at exit still find them.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <cstdlib>
+#include <type_traits>
 
 namespace hostrt {
 
-class AddressSet
+template <typename Value>
+class AddressMap
 {
+    static_assert(std::is_trivially_copyable_v<Value> && std::is_trivially_destructible_v<Value>,
+                  "slots are moved with plain copies and never destroyed");
+
   public:
-    size_t count(const void* p) const
+    struct Slot
     {
-        if (!p || slots_.empty()) return 0;
-        for (size_t i = home(p);; i = (i + 1) & mask()) {
-            if (slots_[i] == p) return 1;
-            if (!slots_[i]) return 0;
+        const void* key;  // null: empty
+        [[no_unique_address]] Value value;
+    };
+
+    constexpr AddressMap() = default;
+
+    Value* find(const void* key) const
+    {
+        if (!key || !slots_) return nullptr;
+        for (size_t i = home(key);; i = (i + 1) & mask_) {
+            if (slots_[i].key == key) return &slots_[i].value;
+            if (!slots_[i].key) return nullptr;
         }
     }
 
-    void insert(const void* p)
+    // The value under key; a slot made for it is left as it is for the caller to fill, and
+    // `made` says so.
+    Value& at(const void* key, bool& made)
     {
-        if (!p || count(p)) return;
-        if ((size_ + 1) * 2 > slots_.size()) grow();
-        place(p);
+        made = false;
+        if (Value* v = find(key)) return *v;
+        if ((size_ + 1) * 2 > capacity()) grow();
         ++size_;
+        made = true;
+        return slots_[place(key)].value;
     }
 
-    void erase(const void* p)
+    void erase(const void* key)
     {
-        if (!p || slots_.empty()) return;
-        size_t hole = home(p);
-        for (; slots_[hole] != p; hole = (hole + 1) & mask())
-            if (!slots_[hole]) return;
+        if (!key || !slots_) return;
+        size_t hole = home(key);
+        for (; slots_[hole].key != key; hole = (hole + 1) & mask_)
+            if (!slots_[hole].key) return;
         // Moves back each later member of the run that may sit in the hole, so every member
         // stays reachable from its home slot without gaps.
-        for (size_t j = (hole + 1) & mask(); slots_[j]; j = (j + 1) & mask()) {
-            size_t k = home(slots_[j]);
+        for (size_t j = (hole + 1) & mask_; slots_[j].key; j = (j + 1) & mask_) {
+            size_t k = home(slots_[j].key);
             bool between = hole <= j ? hole < k && k <= j : hole < k || k <= j;
             if (between) continue;
             slots_[hole] = slots_[j];
             hole = j;
         }
-        slots_[hole] = nullptr;
+        slots_[hole].key = nullptr;
         --size_;
+    }
+
+    void clear()
+    {
+        for (size_t i = 0; i < capacity(); ++i)
+            slots_[i].key = nullptr;
+        size_ = 0;
     }
 
     size_t size() const { return size_; }
 
-  private:
-    size_t mask() const { return slots_.size() - 1; }
-
-    size_t home(const void* p) const
+    template <typename F>
+    void forEach(F&& f) const
     {
-        uint64_t h = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p) >> 3) *
-                     0x9E3779B97F4A7C15ull;  // Fibonacci hashing
-        return static_cast<size_t>(h >> (64 - bits_));
+        for (size_t i = 0; i < capacity(); ++i)
+            if (slots_[i].key) f(slots_[i].key, slots_[i].value);
     }
 
-    void place(const void* p)
+  private:
+    size_t capacity() const { return slots_ ? mask_ + 1 : 0; }
+
+    // Addresses of one 64 KiB region keep their order in the table, from a place of the
+    // region's own (a multiplicative hash of the region): objects made one after the other,
+    // and then visited in that order, are tested against neighbouring slots.
+    size_t home(const void* p) const
     {
-        size_t i = home(p);
-        while (slots_[i])
-            i = (i + 1) & mask();
-        slots_[i] = p;
+        uintptr_t a = reinterpret_cast<uintptr_t>(p);
+        uint32_t region = static_cast<uint32_t>(a >> 16);
+        if constexpr (sizeof(uintptr_t) > 4)
+            region ^= static_cast<uint32_t>(a >> (8 * sizeof a - 16));
+        return (static_cast<uint32_t>(a >> 4) + region * 0x9E3779B9u) & mask_;
+    }
+
+    size_t place(const void* key)
+    {
+        size_t i = home(key);
+        while (slots_[i].key)
+            i = (i + 1) & mask_;
+        slots_[i].key = key;
+        return i;
     }
 
     void grow()
     {
-        std::vector<const void*> old;
-        old.swap(slots_);
-        bits_ = old.empty() ? 4 : bits_ + 1;
-        slots_.assign(size_t{1} << bits_, nullptr);
-        for (const void* p : old)
-            if (p) place(p);
+        Slot* old = slots_;
+        size_t oldCapacity = capacity();
+        unsigned bits = old ? 33 - shift_ : 4;
+        mask_ = (size_t{1} << bits) - 1;
+        shift_ = 32 - bits;
+        slots_ = static_cast<Slot*>(std::calloc(mask_ + 1, sizeof(Slot)));
+        if (!slots_) std::abort();
+        for (size_t i = 0; i < oldCapacity; ++i)
+            if (old[i].key) slots_[place(old[i].key)].value = old[i].value;
+        std::free(old);
     }
 
-    std::vector<const void*> slots_;  // null: empty
+    Slot* slots_ = nullptr;
+    size_t mask_ = 0;
     size_t size_ = 0;
-    unsigned bits_ = 0;
+    unsigned shift_ = 32;  // 32 less the bits of a slot number
+};
+
+// A set of addresses: the liveness tests of objects and strings.
+class AddressSet
+{
+  public:
+    constexpr AddressSet() = default;
+    size_t count(const void* p) const { return members_.find(p) ? 1 : 0; }
+    void insert(const void* p)
+    {
+        bool made;
+        if (p) members_.at(p, made);
+    }
+    void erase(const void* p) { members_.erase(p); }
+    size_t size() const { return members_.size(); }
+
+  private:
+    struct Member
+    {
+    };
+    AddressMap<Member> members_;
 };
 
 }  // namespace hostrt

@@ -49,7 +49,7 @@ bool isHandle(ElementKind k)
     return k == ElementKind::String || k == ElementKind::Date || k == ElementKind::Object;
 }
 
-struct ArrayState : HostState
+struct ArrayState final : HostState
 {
     ElementKind kind = ElementKind::Int32;
     std::vector<uint8_t> storage;
@@ -84,7 +84,7 @@ void construct(Object* obj)
 
 ArrayState* arrayOf(Object* obj)
 {
-    return obj && isLive(obj) ? stateOf<ArrayState>(obj) : nullptr;
+    return obj && livingObject(obj) ? stateOf<ArrayState>(obj) : nullptr;
 }
 
 bool inRange(const ArrayState* a, int32_t index)

@@ -2,70 +2,44 @@
 // objects and string data the host holds.
 #include "internal.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 
 namespace hostrt {
 namespace {
 
-// What the plugin side holds on one handle. Taking and giving back a reference is on the path of
-// every host call that hands one out, so a record costs no allocation: objects are named from
-// their class only when the balance is read, entry names are the literals the entries pass,
-// and the map's nodes are reused.
+// What the plugin side holds on one handle, counted in a table keyed by the handle. Taking and
+// giving back a reference is on the path of every host call that hands one out, so a record
+// costs no allocation: an object is named from its class, a string from its bytes read when the
+// balance is read (or when the string dies with its record still open), and entry names are the
+// literals the entries pass.
 struct Held
 {
-    bool isString = false;
-    const ClassInfo* cls = nullptr;  // an object's class, when it was living
-    std::string bytes;               // a string's bytes, when it was living
-    bool living = false;
-    long count = 0;
+    int32_t count;
+    uint8_t originCount;
+    bool moreOrigins;
+    bool isString;
+    bool living;           // a living object or string when the record was made
+    const ClassInfo* cls;  // an object's class, when it was living
     static constexpr size_t kOrigins = 4;
-    const char* origins[kOrigins] = {};  // the distinct entries it was taken through
-    size_t originCount = 0;
-    bool moreOrigins = false;
+    const char* origins[kOrigins];  // the distinct entries it was taken through
 };
 
-struct Records
+constinit AddressMap<Held> held;
+
+// The bytes of strings that died while their record was open; made at the first, kept through
+// exit.
+std::map<const void*, std::string>* deadStrings = nullptr;
+
+std::string what(const void* handle, const Held& h)
 {
-    std::map<const void*, Held> held;
-    std::vector<std::map<const void*, Held>::node_type> spare;
-
-    Held& at(const void* handle)
-    {
-        if (auto it = held.find(handle); it != held.end()) return it->second;
-        if (spare.empty()) return held[handle];
-        auto node = std::move(spare.back());
-        spare.pop_back();
-        node.key() = handle;
-        node.mapped() = Held{};
-        return held.insert(std::move(node)).position->second;
-    }
-
-    void drop(const void* handle) { spare.push_back(held.extract(handle)); }
-};
-
-Records& records()
-{
-    static Records r;
-    return r;
-}
-
-void describe(Held& h, const void* handle, bool isString)
-{
-    h.isString = isString;
-    if (isString) {
-        h.living = isLiveString(handle);
-        if (h.living) h.bytes = stringBytes(static_cast<const String*>(handle));
-    } else {
-        h.living = isLive(handle);
-        if (h.living) h.cls = static_cast<const Object*>(handle)->cls;
-    }
-}
-
-std::string what(const Held& h)
-{
-    if (h.isString) return h.living ? "string \"" + h.bytes + "\"" : "string";
-    return h.living ? h.cls->name + " object" : "object";
+    if (!h.isString) return h.living ? h.cls->name + " object" : "object";
+    if (!h.living) return "string";
+    if (deadStrings)
+        if (auto it = deadStrings->find(handle); it != deadStrings->end())
+            return "string \"" + it->second + "\"";
+    return "string \"" + stringBytes(static_cast<const String*>(handle)) + "\"";
 }
 
 std::string origin(const Held& h)
@@ -77,50 +51,89 @@ std::string origin(const Held& h)
     return out.empty() ? "(none)" : out;
 }
 
-void record(const void* handle, bool isString, const char* entry, long delta)
+void addOrigin(Held& h, const char* entry)
+{
+    for (size_t i = 0; i < h.originCount; ++i)
+        if (h.origins[i] == entry || std::strcmp(h.origins[i], entry) == 0) return;
+    if (h.originCount < Held::kOrigins)
+        h.origins[h.originCount++] = entry;
+    else
+        h.moreOrigins = true;
+}
+
+enum class Living
+{
+    unknown,
+    yes
+};
+
+void record(const void* handle, bool isString, const char* entry, long delta, Living living)
 {
     if (!handle) return;
-    Held& h = records().at(handle);
-    if (h.count == 0) describe(h, handle, isString);  // a new record: held ones are not 0
-    h.count += delta;
-    if (delta > 0) {
-        bool known = false;
-        for (size_t i = 0; i < h.originCount && !known; ++i)
-            known = std::strcmp(h.origins[i], entry) == 0;
-        if (!known && h.originCount < Held::kOrigins)
-            h.origins[h.originCount++] = entry;
-        else if (!known)
-            h.moreOrigins = true;
+    bool made;
+    Held& h = held.at(handle, made);
+    if (made) {
+        h.count = static_cast<int32_t>(delta);
+        h.originCount = 0;
+        h.moreOrigins = false;
+        h.isString = isString;
+        h.living =
+            living == Living::yes || (isString ? livingString(handle) : livingObject(handle));
+        h.cls = h.living && !isString ? static_cast<const Object*>(handle)->cls : nullptr;
+        if (delta > 0) h.origins[h.originCount++] = entry;
+        return;
     }
-    if (h.count == 0) records().drop(handle);
+    h.count += static_cast<int32_t>(delta);
+    if (delta > 0) addOrigin(h, entry);
+    if (h.count != 0) return;
+    held.erase(handle);
+    if (isString && deadStrings && !deadStrings->empty()) deadStrings->erase(handle);
 }
 
 }  // namespace
 
+void stringDying(const String* s)
+{
+    const Held* h = held.find(s);
+    if (!h || !h->isString || !h->living) return;
+    if (!deadStrings) deadStrings = new std::map<const void*, std::string>;
+    (*deadStrings)[s] = stringBytes(s);
+}
+
 void pluginTook(const void* handle, bool isString, const char* entry)
 {
-    record(handle, isString, entry, +1);
+    record(handle, isString, entry, +1, Living::unknown);
+}
+void pluginTookLiving(const void* handle, bool isString, const char* entry)
+{
+    record(handle, isString, entry, +1, Living::yes);
 }
 void pluginGave(const void* handle, bool isString, const char* entry)
 {
-    record(handle, isString, entry, -1);
+    record(handle, isString, entry, -1, Living::unknown);
 }
 
 void handedToHost(const void* handle)
 {
-    record(handle, isLiveString(handle), "handed to the host", -1);
+    record(handle, livingString(handle), "handed to the host", -1, Living::unknown);
 }
 
 void resetBalance()
 {
-    records().held.clear();
+    held.clear();
+    if (deadStrings) deadStrings->clear();
 }
 
+// In the order of the handles' addresses.
 std::vector<Imbalance> balance()
 {
+    std::vector<std::pair<const void*, Held>> records;
+    held.forEach([&](const void* handle, const Held& h) { records.emplace_back(handle, h); });
+    std::sort(records.begin(), records.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<Imbalance> out;
-    for (auto& [handle, h] : records().held)
-        out.push_back({handle, h.isString, what(h), h.count, origin(h)});
+    for (const auto& [handle, h] : records)
+        out.push_back({handle, h.isString, what(handle, h), h.count, origin(h)});
     return out;
 }
 

@@ -43,6 +43,13 @@ void addMethod(ClassInfo* cls, const char* declaration, void* function)
     m.text = declaration;
     m.function = function;
     cls->methods.push_back(std::move(m));
+    ++methodsAdded();
+}
+
+uint32_t& methodsAdded()
+{
+    static uint32_t n = 0;
+    return n;
 }
 
 ClassInfo& classNamed(const char* name)

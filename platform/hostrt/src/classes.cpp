@@ -2,6 +2,7 @@
 // the superclass chain, and the entries that hand out class references and test objects
 // against them ("pluginObjectType", "RuntimeObjectIsa").
 #include "internal.h"
+#include "text_cache.h"
 
 #include <deque>
 #include <unordered_map>
@@ -11,9 +12,11 @@ namespace {
 
 struct Registry
 {
-    std::deque<ClassInfo> classes;                       // stable addresses
-    std::unordered_map<std::string, ClassInfo*> byName;  // lower-cased name -> class
+    std::deque<ClassInfo> classes;  // stable addresses
+    std::unordered_map<std::string, ClassInfo*, FoldedHash, FoldedEqual> byName;  // any case
 };
+
+uint32_t classesRegistered = 0;  // answers remembered by name hold while it stays
 
 Registry& registry()
 {
@@ -29,14 +32,15 @@ ClassInfo* registerClass(ClassInfo info)
     info.dataOffset = kInstanceDataOffset;
     Registry& r = registry();
     r.classes.push_back(std::move(info));
-    r.byName.emplace(lowerName(r.classes.back().name), &r.classes.back());
+    ++classesRegistered;
+    r.byName.emplace(r.classes.back().name, &r.classes.back());
     return &r.classes.back();
 }
 
 ClassInfo* findClass(std::string_view name)
 {
     Registry& r = registry();
-    auto it = r.byName.find(lowerName(name));
+    auto it = r.byName.find(name);
     return it == r.byName.end() ? nullptr : it->second;
 }
 
@@ -87,14 +91,27 @@ std::vector<const MethodInfo*> findMethods(const ClassInfo* cls, std::string_vie
 
 namespace {
 
+// The class by name, remembered per name pointer until another class is registered (a name
+// not found may be found then).
 ClassInfo* pluginObjectType(const char* name)
 {
-    return name ? findClass(name) : nullptr;
+    struct Found
+    {
+        ClassInfo* cls;
+        uint32_t generation;
+    };
+    static TextCache<Found>& found = *new TextCache<Found>;  // kept through exit
+    if (!name) return nullptr;
+    uint32_t generation = classesRegistered;
+    if (Found* f = found.find(name); f && f->generation == generation) return f->cls;
+    ClassInfo* cls = findClass(name);
+    found.remember(name, {cls, generation});
+    return cls;
 }
 
 bool runtimeObjectIsa(Object* obj, ClassInfo* cls)
 {
-    return obj && isLive(obj) && isa(obj, cls);
+    return obj && livingObject(obj) && isa(obj, cls);
 }
 
 const EntryGroup classEntries{{

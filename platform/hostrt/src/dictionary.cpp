@@ -8,13 +8,15 @@
 namespace hostrt {
 namespace {
 
-struct DictionaryState : HostState
+struct DictionaryState final : HostState
 {
     std::vector<std::pair<Object*, Object*>> items;  // the dictionary holds a reference on each
     std::unordered_multimap<size_t, size_t> index;   // key hash -> position in items
+    size_t lastKey = 0;  // the position "Key" answered last: the walk asks its value next
 
     std::pair<Object*, Object*>* find(Object* key)
     {
+        if (lastKey < items.size() && items[lastKey].first == key) return &items[lastKey];
         auto [first, last] = index.equal_range(keyHash(key));
         for (auto it = first; it != last; ++it)
             if (sameKey(items[it->second].first, key)) return &items[it->second];
@@ -51,7 +53,7 @@ void construct(Object* obj)
 
 DictionaryState* dictOf(Object* obj)
 {
-    return obj && isLive(obj) ? stateOf<DictionaryState>(obj) : nullptr;
+    return obj && livingObject(obj) ? stateOf<DictionaryState>(obj) : nullptr;
 }
 
 bool getCount(Object* obj, PropValue& out)
@@ -69,9 +71,10 @@ Object* key(Object* dict, int32_t index)
     ++calls;
     DictionaryState* d = dictOf(dict);
     if (!d || index < 0 || static_cast<size_t>(index) >= d->items.size()) return nullptr;
-    Object* k = d->items[static_cast<size_t>(index)].first;
+    d->lastKey = static_cast<size_t>(index);
+    Object* k = d->items[d->lastKey].first;
     lock(k);
-    pluginTook(k, false, "Dictionary.Key");
+    pluginTookLiving(k, false, "Dictionary.Key");
     return k;
 }
 
@@ -83,7 +86,7 @@ Object* value(Object* dict, Object* k)
     auto* item = d ? d->find(k) : nullptr;
     if (!item) return nullptr;
     lock(item->second);
-    pluginTook(item->second, false, "Dictionary.Value");
+    pluginTookLiving(item->second, false, "Dictionary.Value");
     return item->second;
 }
 

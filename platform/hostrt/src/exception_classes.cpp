@@ -6,7 +6,7 @@
 namespace hostrt {
 namespace {
 
-struct ExceptionState : HostState
+struct ExceptionState final : HostState
 {
     String* message = nullptr;  // the host holds a reference
     int32_t errorNumber = 0;

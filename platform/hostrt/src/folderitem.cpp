@@ -11,7 +11,7 @@
 namespace hostrt {
 namespace {
 
-struct FolderItemState : HostState
+struct FolderItemState final : HostState
 {
     std::string path;
     FolderItemWays ways;
@@ -24,7 +24,7 @@ void construct(Object* obj)
 
 FolderItemState* itemOf(Object* obj)
 {
-    return obj && isLive(obj) ? stateOf<FolderItemState>(obj) : nullptr;
+    return obj && livingObject(obj) ? stateOf<FolderItemState>(obj) : nullptr;
 }
 
 bool itemRef(const FolderItemState& st, FSRef* ref)
@@ -81,7 +81,7 @@ Object* trueItem(Object* item, int32_t index)
     if (static_cast<size_t>(index) > names.size()) return nullptr;
     Object* child =
         newFolderItem((std::filesystem::path(st->path) / names[index - 1]).string(), st->ways);
-    pluginTook(child, false, "FolderItem.TrueItem");
+    pluginTookLiving(child, false, "FolderItem.TrueItem");
     return child;
 }
 

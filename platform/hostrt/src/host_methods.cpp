@@ -2,6 +2,7 @@
 // "Key" and "Value", the folder item's "TrueItem"), the counts of lookups and calls by method
 // name that tests read, and hiding a method from the lookup.
 #include "internal.h"
+#include "text_cache.h"
 
 #include <map>
 #include <optional>
@@ -70,6 +71,15 @@ struct Wanted
 {
     std::optional<Declaration> decl;
     long* lookups;
+    // The method found for it in each class looked in, with the class that has it (null when
+    // none has): found again only once a method is added to a class.
+    struct Found
+    {
+        const ClassInfo* owner;
+        const MethodInfo* method;
+        uint32_t methodsAdded;
+    };
+    AddressMap<Found> byClass;
 };
 
 struct TextHash
@@ -78,15 +88,32 @@ struct TextHash
     size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
 };
 
-const Wanted& wanted(const char* declaration)
+Wanted& wanted(const char* declaration)
 {
-    static std::unordered_map<std::string, Wanted, TextHash, std::equal_to<>> parsed;
+    // Kept through exit, as the plugins that look methods up may be.
+    static auto& parsed = *new std::unordered_map<std::string, Wanted, TextHash, std::equal_to<>>;
+    static auto& byPointer = *new TextCache<Wanted*>;
+    if (Wanted** w = byPointer.find(declaration)) return **w;
     std::string_view text = declaration;
-    if (auto it = parsed.find(text); it != parsed.end()) return it->second;
-    ParsedDeclaration p = parseDeclaration(text);
-    Wanted w{p ? std::optional<Declaration>(*p) : std::nullopt,
-             &methodLookups()[lowerName(p ? p->name : std::string(text))]};
-    return parsed.emplace(std::string(text), std::move(w)).first->second;
+    auto it = parsed.find(text);
+    if (it == parsed.end()) {
+        ParsedDeclaration p = parseDeclaration(text);
+        Wanted w{p ? std::optional<Declaration>(*p) : std::nullopt,
+                 &methodLookups()[lowerName(p ? p->name : std::string(text))],
+                 {}};
+        it = parsed.emplace(std::string(text), std::move(w)).first;
+    }
+    byPointer.remember(declaration, &it->second);
+    return it->second;
+}
+
+// The first method along the class chain with the declaration's signature.
+Wanted::Found findFor(const ClassInfo* cls, const Declaration& decl)
+{
+    for (const ClassInfo* c = cls; c; c = c->superclass)
+        for (const MethodInfo& m : c->methods)
+            if (sameSignature(m.decl, decl)) return {c, &m, methodsAdded()};
+    return {nullptr, nullptr, methodsAdded()};
 }
 
 bool hidden(const ClassInfo* cls, const MethodInfo& m)
@@ -97,14 +124,15 @@ bool hidden(const ClassInfo* cls, const MethodInfo& m)
 
 void* loadObjectMethod(Object* obj, const char* declaration)
 {
-    if (!obj || !declaration || !isLive(obj)) return nullptr;
-    const Wanted& w = wanted(declaration);
+    if (!obj || !declaration || !livingObject(obj)) return nullptr;
+    Wanted& w = wanted(declaration);
     ++*w.lookups;
     if (!w.decl) return nullptr;
-    for (const ClassInfo* c = obj->cls; c; c = c->superclass)
-        for (const MethodInfo& m : c->methods)
-            if (sameSignature(m.decl, *w.decl)) return hidden(c, m) ? nullptr : m.function;
-    return nullptr;
+    bool made;
+    Wanted::Found& f = w.byClass.at(obj->cls, made);
+    if (made || f.methodsAdded != methodsAdded()) f = findFor(obj->cls, *w.decl);
+    if (!f.method) return nullptr;
+    return hidden(f.owner, *f.method) ? nullptr : f.method->function;
 }
 
 const EntryGroup methodEntries{{

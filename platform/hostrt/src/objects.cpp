@@ -1,7 +1,6 @@
 // Host objects: making them (header filled, instance data zero-filled, constructor callbacks
 // run), references and death at zero, liveness, and the entries through which the plugin makes,
 // locks and unlocks them ("PluginNewInstance", "REALLockObject", "REALUnlockObject").
-#include "address_set.h"
 #include "internal.h"
 
 #include <algorithm>
@@ -9,26 +8,25 @@
 #include <cstdlib>
 
 namespace hostrt {
-namespace {
 
-AddressSet& liveObjects()
-{
-    static AddressSet live;
-    return live;
-}
+constinit AddressSet liveObjectSet;
+
+namespace {
 
 uint32_t nextSerial = 1;
 
 // References of an object whose destructors are running: further locks and unlocks are ignored.
 constexpr int32_t kDying = INT32_MIN / 2;
 
-void checkLive(const Object* obj, const char* what)
+[[noreturn, gnu::cold, gnu::noinline]] void notLiving(const void* obj, const char* what)
 {
-    if (!liveObjects().count(obj)) {
-        std::fprintf(stderr, "hostrt: %s on %p, which is not a living host object\n", what,
-                     static_cast<const void*>(obj));
-        std::abort();
-    }
+    std::fprintf(stderr, "hostrt: %s on %p, which is not a living host object\n", what, obj);
+    std::abort();
+}
+
+inline void checkLive(const Object* obj, const char* what)
+{
+    if (!liveObjectSet.count(obj)) notLiving(obj, what);
 }
 
 }  // namespace
@@ -50,7 +48,7 @@ Object* newInstance(ClassInfo& cls)
     obj->cls = &cls;
     obj->references = 1;
     obj->serial = nextSerial++;
-    liveObjects().insert(obj);
+    liveObjectSet.insert(obj);
     std::vector<ClassInfo*> chain;
     for (ClassInfo* c = &cls; c; c = c->superclass)
         chain.push_back(c);
@@ -77,24 +75,24 @@ void unlock(Object* obj)
     for (ClassInfo* c = obj->cls; c; c = c->superclass)
         if (c->destructor) c->destructor(obj);
     delete obj->state;
-    liveObjects().erase(obj);
+    liveObjectSet.erase(obj);
     std::free(obj);
 }
 
 int32_t references(const Object* obj)
 {
-    if (!obj || !liveObjects().count(obj)) return 0;
+    if (!obj || !liveObjectSet.count(obj)) return 0;
     return obj->references < 0 ? 0 : obj->references;
 }
 
 bool isLive(const void* obj)
 {
-    return obj && liveObjects().count(obj);
+    return obj && liveObjectSet.count(obj);
 }
 
 size_t liveObjectCount()
 {
-    return liveObjects().size();
+    return liveObjectSet.size();
 }
 
 std::string className(const Object* obj)
@@ -115,7 +113,7 @@ Object* pluginNewInstance(const char* name)
     ClassInfo* cls = name ? findClass(name) : nullptr;
     if (!cls) return nullptr;
     Object* obj = newInstance(*cls);
-    pluginTook(obj, false, "PluginNewInstance");
+    pluginTookLiving(obj, false, "PluginNewInstance");
     return obj;
 }
 
@@ -123,7 +121,7 @@ void lockObjectEntry(Object* obj)
 {
     if (!obj) return;
     lock(obj);
-    pluginTook(obj, false, "REALLockObject");
+    pluginTookLiving(obj, false, "REALLockObject");
 }
 
 void unlockObjectEntry(Object* obj)

@@ -10,7 +10,7 @@ namespace {
 
 // Dates.
 
-struct DateState : HostState
+struct DateState final : HostState
 {
     int32_t fields[6] = {};  // Year, Month, Day, Hour, Minute, Second
     std::string failing;     // the property that cannot be read
@@ -50,7 +50,7 @@ bool getDateValue(Object* obj, PropValue& out)
 
 // Windows.
 
-struct WindowState : HostState
+struct WindowState final : HostState
 {
     id window = nullptr;  // retained
     bool handleReadable = true;
@@ -78,7 +78,7 @@ bool getHandle(Object* obj, PropValue& out)
 
 // Memory blocks.
 
-struct MemoryBlockState : HostState
+struct MemoryBlockState final : HostState
 {
     std::vector<uint8_t> bytes;
     MemoryBlockOptions options;
@@ -105,12 +105,12 @@ bool getSize(Object* obj, PropValue& out)
 
 int32_t memoryBlockGetSize(Object* obj)
 {
-    return obj && isLive(obj) ? blockSize(obj) : 0;
+    return obj && livingObject(obj) ? blockSize(obj) : 0;
 }
 
 void* memoryBlockGetPtr(Object* obj)
 {
-    auto* st = obj && isLive(obj) ? stateOf<MemoryBlockState>(obj) : nullptr;
+    auto* st = obj && livingObject(obj) ? stateOf<MemoryBlockState>(obj) : nullptr;
     if (!st || st->options.nullPointer) return nullptr;
     return st->bytes.data();
 }

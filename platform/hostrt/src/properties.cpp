@@ -4,14 +4,15 @@
 // "REALSetPropValue..." entries.
 #include "internal.h"
 
-#include <map>
+#include <unordered_map>
 
 namespace hostrt {
 namespace {
 
-std::map<std::string, long>& propertyReads()
+// Reads by property name, any case; counters keep their address (the call layer holds them).
+std::unordered_map<std::string, long, FoldedHash, FoldedEqual>& propertyReads()
 {
-    static std::map<std::string, long> m;
+    static auto& m = *new std::unordered_map<std::string, long, FoldedHash, FoldedEqual>;
     return m;
 }
 
@@ -207,13 +208,16 @@ bool writePluginProperty(Object* obj, const PropertyInfo& p, const PropValue& in
 
 long& propertyReadCounter(std::string_view name)
 {
-    return propertyReads()[lowerName(name)];
+    auto& reads = propertyReads();
+    auto it = reads.find(name);
+    if (it == reads.end()) it = reads.emplace(std::string(name), 0).first;
+    return it->second;
 }
 
 bool getProperty(Object* obj, std::string_view name, PropValue& out)
 {
     out = PropValue{};
-    if (!obj || !isLive(obj)) return false;
+    if (!obj || !livingObject(obj)) return false;
     ++propertyReadCounter(name);
     const PropertyInfo* p = findProperty(obj->cls, name);
     if (!p && sameName(name, "Type")) {
@@ -243,7 +247,7 @@ bool getPropertyValue(Object* obj, const PropertyInfo& p, PropValue& out)
 
 bool setProperty(Object* obj, std::string_view name, const PropValue& value)
 {
-    if (!obj || !isLive(obj)) return false;
+    if (!obj || !livingObject(obj)) return false;
     const PropertyInfo* p = findProperty(obj->cls, name);
     return p && setPropertyValue(obj, *p, value);
 }
@@ -281,7 +285,7 @@ std::optional<std::string> getStringBytes(Object* obj, std::string_view name)
 
 long propertyReadCount(std::string_view name)
 {
-    auto it = propertyReads().find(lowerName(name));
+    auto it = propertyReads().find(name);
     return it == propertyReads().end() ? 0 : it->second;
 }
 

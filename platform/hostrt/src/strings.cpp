@@ -1,29 +1,27 @@
 // Host strings: the record older hosts read, references, the ready Core Foundation string, and
 // the string entries ("REALBuildString", "PluginGetStringData", "StringGetCString", ...).
-#include "address_set.h"
 #include "internal.h"
 
 #include <cstdlib>
 #include <cstring>
 
 namespace hostrt {
-namespace {
 
-AddressSet& liveStrings()
-{
-    static AddressSet live;
-    return live;
-}
+constinit AddressSet liveStringSet;
+
+namespace {
 
 constexpr uint32_t kStringDataMagic = 0x53444154;  // 'SDAT'
 
-void checkLiveString(const String* s, const char* what)
+[[noreturn, gnu::cold, gnu::noinline]] void notLiving(const void* s, const char* what)
 {
-    if (!liveStrings().count(s)) {
-        std::fprintf(stderr, "hostrt: %s on %p, which is not a living host string\n", what,
-                     static_cast<const void*>(s));
-        std::abort();
-    }
+    std::fprintf(stderr, "hostrt: %s on %p, which is not a living host string\n", what, s);
+    std::abort();
+}
+
+inline void checkLiveString(const String* s, const char* what)
+{
+    if (!liveStringSet.count(s)) notLiving(s, what);
 }
 
 }  // namespace
@@ -36,7 +34,7 @@ String* newString(const char* bytes, size_t length, uint32_t encoding)
     if (length) std::memcpy(s->storage + 1, bytes, length);
     s->encoding = encoding;
     s->length = static_cast<uint32_t>(length);
-    liveStrings().insert(s);
+    liveStringSet.insert(s);
     return s;
 }
 
@@ -62,19 +60,20 @@ void unlockString(String* s)
     if (!s) return;
     checkLiveString(s, "unlock");
     if (--s->references > 0) return;
+    stringDying(s);
     setReadyString(s, nullptr);
     std::free(s->storage);
-    liveStrings().erase(s);
+    liveStringSet.erase(s);
     std::free(s);
 }
 
 int32_t references(const String* s)
 {
-    return s && liveStrings().count(s) ? s->references : 0;
+    return s && liveStringSet.count(s) ? s->references : 0;
 }
 bool isLiveString(const void* s)
 {
-    return s && liveStrings().count(s);
+    return s && liveStringSet.count(s);
 }
 
 std::string stringBytes(const String* s)
@@ -112,7 +111,7 @@ void lockStringEntry(String* s)
 {
     if (!s) return;
     lockString(s);
-    pluginTook(s, true, "REALLockString");
+    pluginTookLiving(s, true, "REALLockString");
 }
 
 void unlockStringEntry(String* s)
@@ -126,7 +125,7 @@ String* buildString(const char* bytes, int32_t length)
 {
     if (length < 0 || (!bytes && length > 0)) return nullptr;
     String* s = newString(bytes, static_cast<size_t>(length), kNoEncoding);
-    pluginTook(s, true, "REALBuildString");
+    pluginTookLiving(s, true, "REALBuildString");
     return s;
 }
 
@@ -164,7 +163,8 @@ bool getStringData(String* s, uint32_t encoding, StringData* out)
     if (!s || !out) return false;
     checkLiveString(s, "PluginGetStringData");
     if (s->noStringData) return false;
-    std::string bytes = stringBytes(s);
+    std::string_view bytes = stringView(s);
+    std::string converted;
     uint32_t own = s->encoding;
     if (encoding != kNoEncoding && encoding != own) {
         CFStringEncoding from = own == kNoEncoding ? kCFStringEncodingMacRoman : own;
@@ -174,17 +174,18 @@ bool getStringData(String* s, uint32_t encoding, StringData* out)
         if (!cf) return false;
         CFIndex n = CFStringGetLength(cf), used = 0;
         CFIndex max = CFStringGetMaximumSizeForEncoding(n, encoding);
-        std::string converted(static_cast<size_t>(max), '\0');
+        converted.assign(static_cast<size_t>(max), '\0');
         CFIndex done = CFStringGetBytes(cf, CFRange{0, n}, encoding, 0, false,
                                         reinterpret_cast<UInt8*>(converted.data()), max, &used);
         CFRelease(cf);
         if (done != n) return false;
         converted.resize(static_cast<size_t>(used));
-        bytes = std::move(converted);
+        bytes = converted;
         own = encoding;
     }
-    char* buffer = static_cast<char*>(std::calloc(bytes.size() + 4, 1));
+    char* buffer = static_cast<char*>(std::malloc(bytes.size() + 4));
     std::memcpy(buffer, bytes.data(), bytes.size());
+    std::memset(buffer + bytes.size(), 0, 4);
     out->data = buffer;
     out->length = static_cast<uint32_t>(bytes.size());
     out->encoding = own;

@@ -1,16 +1,25 @@
 // Text helpers shared by the registry, the declaration parser and registration: host-language
-// names compared and lower-cased without regard to case, and white space trimmed.
+// names compared, hashed and lower-cased without regard to case, and white space trimmed.
+// Names are compared as the "C" locale does, ASCII letters only.
 #include "internal.h"
 
 #include <cctype>
 
 namespace hostrt {
+namespace {
+
+char folded(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+}  // namespace
 
 std::string lowerName(std::string_view name)
 {
     std::string out(name);
     for (char& c : out)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        c = folded(c);
     return out;
 }
 
@@ -18,10 +27,16 @@ bool sameName(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
+        if (a[i] != b[i] && folded(a[i]) != folded(b[i])) return false;
     return true;
+}
+
+size_t foldedHash(std::string_view name)
+{
+    uint32_t h = 2166136261u;  // FNV-1a
+    for (char c : name)
+        h = (h ^ static_cast<unsigned char>(folded(c))) * 16777619u;
+    return h;
 }
 
 std::string_view trim(std::string_view s)

@@ -9,7 +9,7 @@
 namespace hostrt {
 namespace {
 
-struct VariantState : HostState
+struct VariantState final : HostState
 {
     int32_t code = kTypeNil;
     int64_t i = 0;
@@ -51,7 +51,7 @@ double asDouble(const VariantState& v)
 {
     if (isFloatCode(v.code)) return v.d;
     if (isIntCode(v.code)) return static_cast<double>(v.i);
-    if (isStringCode(v.code) && v.s) return std::strtod(stringBytes(v.s).c_str(), nullptr);
+    if (isStringCode(v.code) && v.s) return std::strtod(stringView(v.s).data(), nullptr);
     return 0;
 }
 
@@ -59,7 +59,7 @@ int64_t asInt(const VariantState& v)
 {
     if (isIntCode(v.code)) return v.i;
     if (isFloatCode(v.code)) return static_cast<int64_t>(v.d);
-    if (isStringCode(v.code) && v.s) return std::strtoll(stringBytes(v.s).c_str(), nullptr, 10);
+    if (isStringCode(v.code) && v.s) return std::strtoll(stringView(v.s).data(), nullptr, 10);
     return 0;
 }
 
@@ -86,7 +86,7 @@ String* asString(const VariantState& v)
 
 VariantState* variantOf(Object* obj)
 {
-    return obj && isLive(obj) ? stateOf<VariantState>(obj) : nullptr;
+    return obj && livingObject(obj) ? stateOf<VariantState>(obj) : nullptr;
 }
 
 bool getType(Object* obj, PropValue& out)
@@ -158,7 +158,7 @@ String* variantToString(Object* obj)
 {
     VariantState* v = variantOf(obj);
     String* s = v ? asString(*v) : nullptr;
-    pluginTook(s, true, "VariantToString");
+    pluginTookLiving(s, true, "VariantToString");
     return s;
 }
 
@@ -196,10 +196,11 @@ const EntryGroup entries{{
 
 int32_t varTypeOf(Object* obj)
 {
-    if (!obj || !isLive(obj)) return kTypeNil;
+    if (!obj || !livingObject(obj)) return kTypeNil;
     if (VariantState* v = stateOf<VariantState>(obj)) return v->code;
     if (int32_t code = arrayTypeCode(obj)) return code;
-    if (obj->cls == findClass("Date")) return kTypeDate;
+    static const ClassInfo* const date = &classNamed("Date");
+    if (obj->cls == date) return kTypeDate;
     return kTypeObject;
 }
 
@@ -275,7 +276,7 @@ bool sameKey(Object* a, Object* b)
     VariantState* x = variantOf(a);
     VariantState* y = variantOf(b);
     if (!x || !y || x->code != y->code) return false;
-    if (isStringCode(x->code)) return stringBytes(x->s) == stringBytes(y->s);
+    if (isStringCode(x->code)) return stringView(x->s) == stringView(y->s);
     if (isFloatCode(x->code)) return x->d == y->d;
     if (isIntCode(x->code)) return x->i == y->i;
     return false;
@@ -286,7 +287,7 @@ size_t keyHash(Object* key)
     VariantState* v = variantOf(key);
     if (!v) return std::hash<const void*>{}(key);
     size_t code = std::hash<int32_t>{}(v->code);
-    if (isStringCode(v->code)) return code ^ std::hash<std::string>{}(stringBytes(v->s));
+    if (isStringCode(v->code)) return code ^ std::hash<std::string_view>{}(stringView(v->s));
     if (isFloatCode(v->code)) return code ^ std::hash<double>{}(v->d == 0 ? 0.0 : v->d);
     if (isIntCode(v->code)) return code ^ std::hash<int64_t>{}(v->i);
     return std::hash<const void*>{}(key);

@@ -2,6 +2,8 @@
 // the counts of lookups and calls.
 #include "host_test.h"
 
+#include <cstdio>
+
 using namespace hosttest;
 
 namespace {
@@ -101,6 +103,25 @@ TEST_F(HostTest, MethodLookupMatchesTheDeclarationAndCanBeHidden)
     Ref v = hostrt::makeVariantInt32(1);
     EXPECT_EQ(loadMethod(v, "Key(index As Integer) As Variant"), nullptr)
         << "only dictionaries have it";
+}
+
+TEST_F(HostTest, MethodLookupFollowsTheTextOfAReusedDeclaration)
+{
+    auto load = entry<void* (*)(Object*, const char*)>("REALLoadObjectMethod");
+    Ref d = hostrt::makeDictionary({});
+    char declaration[64];
+    std::snprintf(declaration, sizeof declaration, "%s", "Key(index As Integer) As Variant");
+    void* key = load(d.object(), declaration);
+    std::snprintf(declaration, sizeof declaration, "%s", "Value(key As Variant) As Variant");
+    void* value = load(d.object(), declaration);
+    ASSERT_NE(key, nullptr);
+    ASSERT_NE(value, nullptr);
+    EXPECT_NE(key, value);
+    EXPECT_EQ(value, load(d.object(), "value(k as variant) as variant"));
+    std::snprintf(declaration, sizeof declaration, "%s", "Key(index As Integer) As String");
+    EXPECT_EQ(load(d.object(), declaration), nullptr);
+    EXPECT_EQ(hostrt::methodLookupCount("Key"), 2);
+    EXPECT_EQ(hostrt::methodLookupCount("Value"), 2);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // class references and class tests, and properties by name.
 #include "host_test.h"
 
+#include <cstdio>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -167,6 +169,26 @@ TEST_F(HostTest, ClassTestsFollowSuperclasses)
     EXPECT_FALSE(isa(nilException.object(), classRef("IllegalCastException")));
     EXPECT_FALSE(isa(nullptr, classRef("TestBase")));
     EXPECT_FALSE(isa(d.object(), nullptr));
+}
+
+// Plugins pass literal names, but the entry answers by the text: a buffer used again with
+// another name, and a name registered after it was asked for, get their own answer.
+TEST_F(HostTest, ClassReferenceFollowsTheTextOfAReusedNameAndLaterRegistrations)
+{
+    auto classRef = entry<void* (*)(const char*)>("pluginObjectType");
+    char name[32];
+    std::snprintf(name, sizeof name, "%s", "TestBase");
+    EXPECT_EQ(classRef(name), baseClass());
+    std::snprintf(name, sizeof name, "%s", "dictionary");
+    EXPECT_EQ(classRef(name), hostrt::findClass("Dictionary"));
+    std::snprintf(name, sizeof name, "%s", "LaterQOB");
+    EXPECT_EQ(classRef(name), nullptr);
+    hostrt::ClassInfo info;
+    info.name = "LaterQOB";
+    hostrt::ClassInfo* later = hostrt::registerClass(std::move(info));
+    ASSERT_NE(later, nullptr);
+    EXPECT_EQ(classRef(name), later);
+    EXPECT_EQ(classRef("LATERqob"), later);
 }
 
 TEST_F(HostTest, FieldPropertiesAreReadAndWrittenAtTheirOffsets)
