@@ -1,6 +1,8 @@
 // Splitting a program into tokens.
 #include "lexer.h"
 
+#include <hostrt/model.h>
+
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -9,14 +11,8 @@ namespace hostlang {
 
 namespace {
 
-bool nameStart(char c)
-{
-    return std::isalpha(static_cast<unsigned char>(c)) || c == '_';
-}
-bool nameChar(char c)
-{
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-}
+using hostrt::isNameChar;
+using hostrt::isNameStart;
 
 std::string lowered(std::string_view s)
 {
@@ -66,7 +62,7 @@ std::vector<Token> tokenize(std::string_view src)
             continue;
         }
         // A lone "_" at the end of a line (comments allowed after it) continues the statement.
-        if (c == '_' && (i + 1 >= src.size() || !nameChar(src[i + 1]))) {
+        if (c == '_' && (i + 1 >= src.size() || !isNameChar(src[i + 1]))) {
             size_t j = i + 1;
             while (j < src.size() && (src[j] == ' ' || src[j] == '\t' || src[j] == '\r'))
                 ++j;
@@ -83,8 +79,8 @@ std::vector<Token> tokenize(std::string_view src)
             }
         }
         size_t start = i;
-        if (nameStart(c)) {
-            while (i < src.size() && nameChar(src[i]))
+        if (isNameStart(c)) {
+            while (i < src.size() && isNameChar(src[i]))
                 ++i;
             Token* t = push(Tok::Name, start, std::string(src.substr(start, i - start)));
             t->lower = lowered(t->text);
@@ -114,7 +110,7 @@ std::vector<Token> tokenize(std::string_view src)
                 }
             }
             std::string text(src.substr(start, i - start));
-            if (i < src.size() && nameChar(src[i]))
+            if (i < src.size() && isNameChar(src[i]))
                 throw SyntaxError(line, col(i), "malformed number");
             Token* t = push(real ? Tok::Double : Tok::Integer, start, text);
             if (real) {
@@ -131,7 +127,7 @@ std::vector<Token> tokenize(std::string_view src)
             size_t digits = i;
             while (i < src.size() && std::isxdigit(static_cast<unsigned char>(src[i])))
                 ++i;
-            if (i == digits || i - digits > 16 || (i < src.size() && nameChar(src[i])))
+            if (i == digits || i - digits > 16 || (i < src.size() && isNameChar(src[i])))
                 throw SyntaxError(line, col(start), "malformed hex number");
             Token* t = push(Tok::Integer, start, std::string(src.substr(start, i - start)));
             uint64_t v =

@@ -8,15 +8,6 @@ namespace hostrt {
 
 namespace {
 
-bool isNameStart(char c)
-{
-    return std::isalpha(static_cast<unsigned char>(c)) || c == '_';
-}
-bool isNameChar(char c)
-{
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-}
-
 bool isName(std::string_view s)
 {
     if (s.empty() || !isNameStart(s[0])) return false;

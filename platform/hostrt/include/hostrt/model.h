@@ -86,6 +86,16 @@ bool sameSignature(const Declaration& a, const Declaration& b);
 // Case-insensitive comparison of host-language names and type names.
 bool sameName(std::string_view a, std::string_view b);
 
+// The characters of a host-language name: a letter or an underscore, then also digits.
+inline bool isNameStart(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+inline bool isNameChar(char c)
+{
+    return isNameStart(c) || (c >= '0' && c <= '9');
+}
+
 // ---------------------------------------------------------------------------------------------
 // Property values, as the property entries and the built-in accessors exchange them.
 
