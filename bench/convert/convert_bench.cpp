@@ -2,6 +2,8 @@
 // dictionary of string keys and double values (also against a std::unordered_map of the same,
 // and at 10^3, 10^4 and 10^5 items to show how the cost per item grows), and an array of 10^6
 // doubles read directly from the host's element storage or through the host's element getter.
+// The host entry calls of the dictionary's conversion are also timed alone, without the Cocoa
+// objects, to show how much of its time is the host's.
 // Two footprint cases measure the memory of the 10^6-element conversion and of converting a
 // 10^5-item dictionary.
 //
@@ -23,6 +25,7 @@
 #include "convert/convert.h"
 #include "host/entries.h"
 #include "host/registration.h"
+#include "host/wrappers.h"
 
 using namespace objc::literals;
 
@@ -153,6 +156,42 @@ void NewNSDictionaryBenchmark(benchmark::State& state)
                                               hostrt::methodLookupCount("Value") - lookupsBefore);
 }
 
+// The host entry calls NewNSDictionary makes for each item of that dictionary, alone, in the same
+// order and on the same handles, with no Cocoa object made: what the host's side of the
+// conversion costs. A host call that answers other than the conversion expects fails the
+// benchmark.
+void NewNSDictionaryHostCalls(benchmark::State& state)
+{
+    useHost(2013.5);
+    hostrt::Ref dictionary = hostDictionary(kDictionaryItems);
+    auto* object = dictionary.as<REALobject>();
+    REALproc keyGetter = REALLoadObjectMethod(object, "Key(index As Integer) As Variant");
+    REALproc valueGetter = REALLoadObjectMethod(object, "Value(key As Variant) As Variant");
+    for (auto _ : state) {
+        for (int32_t i = 0; i < kDictionaryItems; ++i) {
+            auto key = hostentry::callProc<REALobject(REALobject, int32_t)>(keyGetter, object, i);
+            auto value =
+                hostentry::callProc<REALobject(REALobject, REALobject)>(valueGetter, object, key);
+            bool expected = GetVariantType(key) == 8;
+            REALstring text = GetVariantString(key);
+            expected = expected && !REALGetStringCFString(text, 0) &&
+                       !REALGetStringCFString(text, 0) && REALGetStringEncoding(text) != 0;
+            REALstringData data = {};
+            if (PluginGetStringData(text, 0xFFFF, &data))
+                PluginDisposeStringData(&data);
+            else
+                expected = false;
+            REALUnlockString(text);
+            expected = expected && GetVariantType(value) == 5;
+            benchmark::DoNotOptimize(GetVariantDouble(value));
+            REALUnlockObject(key);
+            REALUnlockObject(value);
+            if (!expected) return state.SkipWithError("a host call answered otherwise");
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kDictionaryItems);
+}
+
 void NumbersFromCxxDoubles(benchmark::State& state)
 {
     std::vector<double> values(kArrayElements);
@@ -183,6 +222,7 @@ BENCHMARK(DictionaryFromCxxValues)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(UnorderedMap)->Arg(kDictionaryItems)->Unit(benchmark::kMillisecond);
 BENCHMARK(NewNSDictionaryBenchmark)->Name("NewNSDictionary")->Unit(benchmark::kMillisecond);
+BENCHMARK(NewNSDictionaryHostCalls)->Unit(benchmark::kMillisecond);
 BENCHMARK(NumbersFromCxxDoubles)->Unit(benchmark::kMillisecond);
 BENCHMARK(DoubleArray)->ArgName("getter")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

@@ -51,6 +51,8 @@ const Goal kGoals[] = {
     {"per item of that dictionary at 10^5 items", "the same at 10^3 items", "bench_convert/DictionaryFromCxxValues/100000", "bench_convert/DictionaryFromCxxValues/1000", Basis::Item, 1.3},
     // The dictionary's "Key" and "Value" methods are looked up once for all iterations.
     {"NewNSDictionary of that host Dictionary", "the same NSMutableDictionary from C++ values", "bench_convert/NewNSDictionary", "bench_convert/DictionaryFromCxxValues/10000", Basis::Iteration, 1.5, "method lookups", 2, "look-ups"},
+    // Its host entry calls alone, no Cocoa object made: the part of the ratio the host's side takes.
+    {"the host calls of that NewNSDictionary, alone", "the same NSMutableDictionary from C++ values", "bench_convert/NewNSDictionaryHostCalls", "bench_convert/DictionaryFromCxxValues/10000", Basis::Iteration, 0},
     {"10^6 doubles, direct path", "making the NSNumbers directly", "bench_convert/DoubleArray/getter:0", "bench_convert/NumbersFromCxxDoubles", Basis::Iteration, 1.3},
     // The call site chooses its overload once for all iterations.
     {"host call through a prepared plan, fillRect", "the handler called directly", "bench_graphics/PreparedHostCall", "bench_graphics/FillRectHandler", Basis::Iteration, 1.5, "overload choices", 1, "overload choice"},
