@@ -32,7 +32,8 @@ void callRectFunction(REALobject instance, void (*function)(NSRect), double x, d
                       double h)
 {
     if (!isValid(instance)) return RaiseNoTarget();
-    guarded([&] { function(rectFromDoubles(x, y, w, h)); });
+    const NSRect rect = rectFromDoubles(x, y, w, h);
+    guarded([&] { function(rect); });
 }
 
 void strokeLineBetween(NSPoint from, NSPoint to)
