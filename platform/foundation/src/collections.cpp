@@ -202,7 +202,9 @@ id newAutoreleased(Class cls)
 
 NSUInteger reservedCapacity(NSUInteger capacity)
 {
-    constexpr NSUInteger kMaxReserved = 4096;
+    // Enough for the large collections programs build (a dictionary of this many entries sets
+    // aside 5 MiB), far short of what a 32-bit process can hold.
+    constexpr NSUInteger kMaxReserved = 1 << 18;
     return capacity < kMaxReserved ? capacity : kMaxReserved;
 }
 
