@@ -50,7 +50,7 @@ const NumberObject* ownNumber(id o)
 
 NSUInteger keyHash(id key)
 {
-    if (const StringObject* s = ownString(key)) return contentHash(s->units);
+    if (const StringObject* s = ownString(key)) return textHash(s->units);
     if (const NumberObject* n = ownNumber(key)) return numberHash(n);
     return send<NSUInteger>(key, "hash"_sel);
 }

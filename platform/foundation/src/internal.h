@@ -140,7 +140,8 @@ id immortal(id object);  // marks a process-lifetime object; liveObjectCount ski
 // kind expected ("a string").
 id checkedObject(const void* cf, Class cls, const char* function, const char* kind);
 
-StringObject* asString(id object);  // the string, or null when object is not one
+StringObject* asString(id object);               // the string, or null when object is not one
+NSUInteger textHash(std::u16string_view units);  // a string's hash: equal texts hash alike
 NSString* makeString(std::u16string_view units, Class cls = nullptr);  // owned, +1
 // Owned, +1, with the text of bytes in encoding; null when they are not valid in it.
 NSString* makeString(const void* bytes, size_t length, CFStringEncoding encoding, bool external,

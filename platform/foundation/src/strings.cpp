@@ -23,7 +23,10 @@ Class mutableStringClass()
 
 bool isMutable(id s)
 {
-    return s && isKind(s, mutableStringClass());
+    if (!s) return false;
+    // Foundation's own two classes answer at once; a subclass is looked up its chain.
+    if (s->isa == stringClass()) return false;
+    return s->isa == mutableStringClass() || isKind(s, mutableStringClass());
 }
 
 StringObject* checkedString(CFTypeRef cf, const char* function)
@@ -221,7 +224,7 @@ BOOL isEqual(StringObject* self, SEL op, id other)
 
 NSUInteger hash(StringObject* self, SEL)
 {
-    return contentHash(self->units);
+    return textHash(self->units);
 }
 
 id description(StringObject* self, SEL)
@@ -269,6 +272,22 @@ StringObject* asString(id object)
 {
     if (!object || !isKind(object, stringClass())) return nullptr;
     return static_cast<StringObject*>(object);
+}
+
+// The units read as the digits of a number in base 257, four digits a step, so that the
+// multiplications of one step need not wait for each other; the length is folded in last, so
+// texts of zeros differ by their lengths.
+NSUInteger textHash(std::u16string_view units)
+{
+    constexpr uint32_t b1 = 257, b2 = b1 * b1, b3 = b2 * b1, b4 = b3 * b1;  // modulo 2^32
+    const size_t n = units.size();
+    uint32_t h = 0;
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4)
+        h = h * b4 + units[i] * b3 + units[i + 1] * b2 + units[i + 2] * b1 + units[i + 3];
+    for (; i < n; ++i)
+        h = h * b1 + units[i];
+    return h ^ uint32_t(n) * 0x9E3779B9u;
 }
 
 NSString* makeString(std::u16string_view units, Class cls)
