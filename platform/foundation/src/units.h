@@ -14,7 +14,7 @@ class Units
     // As many as fit beside the object's other fields in one 64-byte block (strings.cpp).
     static constexpr size_t kInline = 18;
 
-    Units() noexcept {}  // the inline units are left unfilled
+    constexpr Units() noexcept {}  // the inline units are left unfilled
     Units(const Units&) = delete;
     Units& operator=(const Units&) = delete;
     // Takes other's text (its heap block, when it has one) and leaves other empty.
