@@ -31,8 +31,8 @@ CFStringRef CFStringCreateWithCharacters(CFAllocatorRef, const UniChar* chars, C
 {
     if (numChars < 0 || (!chars && numChars)) return nullptr;
     return makeString(
-        chars ? std::u16string(reinterpret_cast<const char16_t*>(chars), size_t(numChars))
-              : std::u16string());
+        chars ? std::u16string_view(reinterpret_cast<const char16_t*>(chars), size_t(numChars))
+              : std::u16string_view());
 }
 
 CFStringRef CFStringCreateCopy(CFAllocatorRef, CFStringRef str)
@@ -51,13 +51,13 @@ CFMutableStringRef CFStringCreateMutableCopy(CFAllocatorRef, CFIndex maxLength, 
 CFMutableStringRef CFStringCreateMutable(CFAllocatorRef, CFIndex maxLength)
 {
     if (maxLength < 0) return nullptr;
-    return static_cast<CFMutableStringRef>(makeString(std::u16string(), mutableStringClass()));
+    return static_cast<CFMutableStringRef>(makeString(std::u16string_view(), mutableStringClass()));
 }
 
 void CFStringAppend(CFMutableStringRef str, CFStringRef appended)
 {
     StringObject* s = checkedMutableString(str, "CFStringAppend");
-    s->units += checkedString(appended, "CFStringAppend")->units;
+    s->units.append(checkedString(appended, "CFStringAppend")->units);
     changed(s);
 }
 
@@ -68,7 +68,7 @@ void CFStringAppendCString(CFMutableStringRef str, const char* cStr, CFStringEnc
     auto units =
         decodeBytes(reinterpret_cast<const uint8_t*>(cStr), std::strlen(cStr), encoding, false);
     if (!units) return;
-    s->units += *units;
+    s->units.append(*units);
     changed(s);
 }
 
@@ -187,8 +187,8 @@ Boolean CFStringIsEncodingAvailable(CFStringEncoding encoding)
 
 CFComparisonResult CFStringCompare(CFStringRef a, CFStringRef b, CFStringCompareFlags options)
 {
-    std::u16string x = checkedString(a, "CFStringCompare")->units;
-    std::u16string y = checkedString(b, "CFStringCompare")->units;
+    std::u16string x(checkedString(a, "CFStringCompare")->units.view());
+    std::u16string y(checkedString(b, "CFStringCompare")->units.view());
     if (options & kCFCompareCaseInsensitive) {
         for (auto* t : {&x, &y})
             for (char16_t& u : *t)

@@ -50,7 +50,7 @@ const NumberObject* ownNumber(id o)
 
 NSUInteger keyHash(id key)
 {
-    if (const StringObject* s = ownString(key)) return contentHash(s->units);
+    if (const StringObject* s = ownString(key)) return textHash(s->units);
     if (const NumberObject* n = ownNumber(key)) return numberHash(n);
     return send<NSUInteger>(key, "hash"_sel);
 }
@@ -79,16 +79,36 @@ void KeyTable::reserve(size_t count)
     if (slotsFor(count) > slots_.size()) reindex(slotsFor(count));
 }
 
-long KeyTable::find(id key, NSUInteger hash) const
+// Walks key's probe path to its entry or to the free slot that ends the path. A new entry
+// takes the first slot on the path that is free or names a removed entry.
+KeyTable::Probe KeyTable::search(id key, NSUInteger hash) const
 {
-    if (live_ == 0) return -1;
-    size_t mask = slots_.size() - 1;
+    if (slots_.empty()) return {-1, 0};
+    const size_t mask = slots_.size() - 1;
+    size_t reusable = SIZE_MAX;
     for (size_t i = mix(hash) & mask;; i = (i + 1) & mask) {
         int32_t p = slots_[i];
-        if (p < 0) return -1;
+        if (p < 0) return {-1, reusable != SIZE_MAX ? reusable : i};
         const Entry& e = entries_[size_t(p)];
-        if (e.key && e.hash == hash && keysEqual(e.key, key)) return p;
+        if (!e.key) {
+            if (reusable == SIZE_MAX) reusable = i;
+        } else if (e.hash == hash && keysEqual(e.key, key)) {
+            return {p, i};
+        }
     }
+}
+
+KeyTable::Probe KeyTable::probeForAdd(id key, NSUInteger hash)
+{
+    makeRoom();
+    return search(key, hash);
+}
+
+void KeyTable::addAt(const Probe& probe, id key, id value, NSUInteger hash)
+{
+    entries_.push_back({key, value, hash});
+    ++live_;
+    slots_[probe.slot] = int32_t(entries_.size() - 1);
 }
 
 // Gives the entry at position the first slot on its probe path that is free or names a
@@ -121,10 +141,15 @@ void KeyTable::compact()
     reindex(slotsFor(kept));
 }
 
-void KeyTable::add(id key, id value, NSUInteger hash)
+void KeyTable::makeRoom()
 {
     if (entries_.size() - live_ > live_) compact();
     if (slotsFor(entries_.size() + 1) > slots_.size()) reindex(slotsFor(entries_.size() + 1));
+}
+
+void KeyTable::add(id key, id value, NSUInteger hash)
+{
+    makeRoom();
     entries_.push_back({key, value, hash});
     ++live_;
     place(entries_.size() - 1);
@@ -177,7 +202,9 @@ id newAutoreleased(Class cls)
 
 NSUInteger reservedCapacity(NSUInteger capacity)
 {
-    constexpr NSUInteger kMaxReserved = 4096;
+    // Enough for the large collections programs build (a dictionary of this many entries sets
+    // aside 5 MiB), far short of what a 32-bit process can hold.
+    constexpr NSUInteger kMaxReserved = 1 << 18;
     return capacity < kMaxReserved ? capacity : kMaxReserved;
 }
 

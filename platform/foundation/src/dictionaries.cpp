@@ -20,20 +20,20 @@ void store(DictionaryObject* self, SEL op, id object, id key)
         raiseInvalidArgument("*** " + methodLabel(self, op) +
                              ": the key's copy is nil (key: " + describeObject(key) + ")");
     NSUInteger hash;
-    long found;
+    KeyTable::Probe probe;
     try {
         hash = keyHash(copied);
-        found = self->table.find(copied, hash);
+        probe = self->table.probeForAdd(copied, hash);
     } catch (...) {
         objc_release(copied);
         throw;
     }
     objc_retain(object);
-    if (found < 0) {
-        self->table.add(copied, object, hash);
+    if (probe.position < 0) {
+        self->table.addAt(probe, copied, object, hash);
         return;
     }
-    KeyTable::Entry& e = self->table.at(size_t(found));
+    KeyTable::Entry& e = self->table.at(size_t(probe.position));
     id old = e.value;
     e.value = object;
     objc_release(copied);

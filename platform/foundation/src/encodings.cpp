@@ -85,7 +85,7 @@ void appendUTF8(std::string& out, char32_t c)
 
 // The decoders write into a buffer that decodeInto sized once for the most units the bytes can
 // give, with no growth per character, and answer how many units they wrote (npos for bytes
-// that are not valid); decodeInto then trims the text to that.
+// that are not valid); decodeInto then sets the text's length to that.
 
 size_t decodeUTF16(const uint8_t* b, size_t n, bool bigEndian, char16_t* out)
 {
@@ -192,8 +192,7 @@ bool isSurrogate(char32_t c)
     return c >= 0xD800 && c <= 0xDFFF;
 }
 
-bool decodeInto(std::u16string& out, const uint8_t* b, size_t n, CFStringEncoding encoding,
-                bool external)
+bool decodeInto(Units& out, const uint8_t* b, size_t n, CFStringEncoding encoding, bool external)
 {
     size_t written = std::string::npos;
     switch (encoding) {
@@ -201,13 +200,11 @@ bool decodeInto(std::u16string& out, const uint8_t* b, size_t n, CFStringEncodin
         case kCFStringEncodingASCII:
         case kCFStringEncodingISOLatin1:
         case kCFStringEncodingWindowsLatin1:
-            out.resize(n);
-            written = decodeSingleBytes(b, n, encoding, out.data());
+            written = decodeSingleBytes(b, n, encoding, out.overwrite(n));
             break;
         case kCFStringEncodingUTF8:
             if (external && n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) b += 3, n -= 3;
-            out.resize(n);  // never more units than bytes
-            written = decodeUTF8(b, n, out.data());
+            written = decodeUTF8(b, n, out.overwrite(n));  // never more units than bytes
             break;
         case kCFStringEncodingUTF16:
         case kCFStringEncodingUTF16BE:
@@ -224,8 +221,7 @@ bool decodeInto(std::u16string& out, const uint8_t* b, size_t n, CFStringEncodin
                     b += 2, n -= 2;
                 }
             }
-            out.resize(n / 2);
-            written = decodeUTF16(b, n, big, out.data());
+            written = decodeUTF16(b, n, big, out.overwrite(n / 2));
             break;
         }
         case kCFStringEncodingUTF32:
@@ -243,24 +239,27 @@ bool decodeInto(std::u16string& out, const uint8_t* b, size_t n, CFStringEncodin
                     b += 4, n -= 4;
                 }
             }
-            out.resize(n / 2);  // at most two units a character
-            written = decodeUTF32(b, n, big, out.data());
+            // At most two units a character.
+            written = decodeUTF32(b, n, big, out.overwrite(n / 2));
             break;
         }
         default:
             break;
     }
-    if (written == std::string::npos) return false;
-    out.resize(written);
+    if (written == std::string::npos) {
+        out.setSize(0);
+        return false;
+    }
+    out.setSize(written);
     return true;
 }
 
 std::optional<std::u16string> decodeBytes(const uint8_t* bytes, size_t length,
                                           CFStringEncoding encoding, bool external)
 {
-    std::u16string units;
+    Units units;
     if (!decodeInto(units, bytes, length, encoding, external)) return std::nullopt;
-    return units;
+    return std::u16string(units.view());
 }
 
 std::optional<std::u16string> decodeUTF8(const char* bytes, size_t length)

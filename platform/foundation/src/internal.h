@@ -5,12 +5,14 @@
 #include <Foundation/Foundation.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "keytable.h"
+#include "units.h"
 
 namespace foundation {
 
@@ -22,8 +24,8 @@ using namespace objc::literals;
 
 struct StringObject : NSMutableString
 {
-    std::u16string units;
-    mutable std::string utf8;  // UTF8String's answer, rebuilt when stale
+    Units units;
+    mutable std::unique_ptr<std::string> utf8;  // UTF8String's answer, rebuilt when stale
     mutable bool utf8Valid = false;
 };
 
@@ -138,18 +140,19 @@ id immortal(id object);  // marks a process-lifetime object; liveObjectCount ski
 // kind expected ("a string").
 id checkedObject(const void* cf, Class cls, const char* function, const char* kind);
 
-StringObject* asString(id object);  // the string, or null when object is not one
-NSString* makeString(std::u16string units, Class cls = nullptr);  // owned, +1
+StringObject* asString(id object);               // the string, or null when object is not one
+NSUInteger textHash(std::u16string_view units);  // a string's hash: equal texts hash alike
+NSString* makeString(std::u16string_view units, Class cls = nullptr);  // owned, +1
 // Owned, +1, with the text of bytes in encoding; null when they are not valid in it.
 NSString* makeString(const void* bytes, size_t length, CFStringEncoding encoding, bool external,
                      Class cls = nullptr);
 NSString* autoreleased(NSString* s);
-const std::u16string& unitsOf(id string);  // an empty text for nil
-std::string utf8Of(id string);             // lossless for valid UTF-16
+const Units& unitsOf(id string);  // an empty text for nil
+std::string utf8Of(id string);    // lossless for valid UTF-16
 
 // Decodes bytes into out, replacing its text; false when they are not valid in the encoding
-// (out then holds no meaningful text). decodeBytes and decodeUTF8 answer a new text instead.
-bool decodeInto(std::u16string& out, const uint8_t* bytes, size_t length, CFStringEncoding encoding,
+// (out is then empty). decodeBytes and decodeUTF8 answer a new text instead.
+bool decodeInto(Units& out, const uint8_t* bytes, size_t length, CFStringEncoding encoding,
                 bool external);
 std::optional<std::u16string> decodeUTF8(const char* bytes, size_t length);
 std::string encodeUTF8(std::u16string_view units);  // lone surrogates become U+FFFD

@@ -32,9 +32,21 @@ class KeyTable
 
     // The position of the live entry whose key equals key, or -1.
     long find(id key) const { return find(key, keyHash(key)); }
-    long find(id key, NSUInteger hash) const;
+    long find(id key, NSUInteger hash) const { return search(key, hash).position; }
 
-    // Adds an entry whose key is not in the table; the table takes over both references.
+    // Where a key is, or where an entry for it would go.
+    struct Probe
+    {
+        long position;  // the live entry whose key equals key, or -1
+        size_t slot;    // when there is none: the index slot a new entry for key takes
+    };
+    // Looks key up as find does, once the table has room for one more entry, so that the
+    // answer stays good for addAt until the table next changes.
+    Probe probeForAdd(id key, NSUInteger hash);
+    // Adds an entry for the key probeForAdd did not find, in the slot it answered; the table
+    // takes over both references.
+    void addAt(const Probe& probe, id key, id value, NSUInteger hash);
+    // Adds an entry whose key is known not to be in the table, comparing no keys.
     void add(id key, id value, NSUInteger hash);
     Entry& at(size_t position) { return entries_[position]; }
     const Entry& at(size_t position) const { return entries_[position]; }
@@ -54,6 +66,8 @@ class KeyTable
     std::vector<int32_t> slots_;  // positions in entries_, -1 when free; a power of two long
     size_t live_ = 0;
 
+    Probe search(id key, NSUInteger hash) const;
+    void makeRoom();  // for one more entry
     void place(size_t position);
     void reindex(size_t slotCount);
     void compact();

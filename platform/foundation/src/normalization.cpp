@@ -70,7 +70,7 @@ void CFStringNormalize(CFMutableStringRef str, CFStringNormalizationForm form)
     }
     std::u16string out;
     if (!normalise(s->units, utf8proc_option_t(options), out)) return;
-    s->units = std::move(out);
+    s->units.assign(out);
     changed(s);
 }
 

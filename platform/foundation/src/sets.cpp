@@ -12,7 +12,8 @@ using objc::send;
 void include(SetObject* self, id object)
 {
     NSUInteger hash = keyHash(object);
-    if (self->table.find(object, hash) < 0) self->table.add(objc_retain(object), nullptr, hash);
+    KeyTable::Probe probe = self->table.probeForAdd(object, hash);
+    if (probe.position < 0) self->table.addAt(probe, objc_retain(object), nullptr, hash);
 }
 
 id newSet(Class self, SEL)

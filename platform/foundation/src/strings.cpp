@@ -7,6 +7,9 @@
 
 namespace foundation {
 
+// A string object with its inline units fills one 64-byte block of the small-object heap.
+static_assert(sizeof(StringObject) <= 64);
+
 // Classes never go away, so each is looked up by name once.
 Class stringClass()
 {
@@ -20,7 +23,10 @@ Class mutableStringClass()
 
 bool isMutable(id s)
 {
-    return s && isKind(s, mutableStringClass());
+    if (!s) return false;
+    // Foundation's own two classes answer at once; a subclass is looked up its chain.
+    if (s->isa == stringClass()) return false;
+    return s->isa == mutableStringClass() || isKind(s, mutableStringClass());
 }
 
 StringObject* checkedString(CFTypeRef cf, const char* function)
@@ -62,9 +68,9 @@ id classString(Class self, SEL)
     return send<id>(send<id>(send<id>(self, "alloc"_sel), "init"_sel), "autorelease"_sel);
 }
 
-id withUnits(Class self, std::u16string units)
+id withUnits(Class self, std::u16string_view units)
 {
-    return objc_autorelease(makeString(std::move(units), self));
+    return objc_autorelease(makeString(units, self));
 }
 
 // A new string of class self from bytes, autoreleased; nil when they are not valid.
@@ -88,8 +94,9 @@ id stringWithString(Class self, SEL op, NSString* other)
 
 id stringWithCharacters(Class self, SEL, const unichar* chars, NSUInteger length)
 {
-    return withUnits(self, chars ? std::u16string(reinterpret_cast<const char16_t*>(chars), length)
-                                 : std::u16string());
+    return withUnits(self,
+                     chars ? std::u16string_view(reinterpret_cast<const char16_t*>(chars), length)
+                           : std::u16string_view());
 }
 
 id stringWithCString(Class self, SEL op, const char* text, NSStringEncoding encoding)
@@ -182,10 +189,13 @@ unichar characterAtIndex(StringObject* self, SEL op, NSUInteger index)
 const char* UTF8String(StringObject* self, SEL)
 {
     if (!self->utf8Valid) {
-        self->utf8 = encodeUTF8(self->units);
+        if (self->utf8)
+            *self->utf8 = encodeUTF8(self->units);
+        else
+            self->utf8 = std::make_unique<std::string>(encodeUTF8(self->units));
         self->utf8Valid = true;
     }
-    return self->utf8.c_str();
+    return self->utf8->c_str();
 }
 
 // The bytes live in an autoreleased NSData, as Cocoa's inner pointer does.
@@ -214,7 +224,7 @@ BOOL isEqual(StringObject* self, SEL op, id other)
 
 NSUInteger hash(StringObject* self, SEL)
 {
-    return contentHash(self->units);
+    return textHash(self->units);
 }
 
 id description(StringObject* self, SEL)
@@ -235,22 +245,21 @@ id mutableCopyWithZone(StringObject* self, SEL, void*)
 
 NSInteger compare(StringObject* self, SEL op, NSString* other)
 {
-    const std::u16string& o = unitsOf(other);
-    int c = self->units.compare(o);
+    int c = self->units.view().compare(unitsOf(other));
     return c < 0 ? NSOrderedAscending : c > 0 ? NSOrderedDescending : NSOrderedSame;
 }
 
 void appendString(StringObject* self, SEL op, NSString* other)
 {
     if (std::string why = refusal(self, op, other); !why.empty()) raiseInvalidArgument(why);
-    self->units += unitsOf(other);
+    self->units.append(unitsOf(other));
     changed(self);
 }
 
 void setString(StringObject* self, SEL op, NSString* other)
 {
     if (std::string why = refusal(self, op, other); !why.empty()) raiseInvalidArgument(why);
-    self->units = unitsOf(other);
+    self->units.assign(unitsOf(other));
     changed(self);
 }
 
@@ -265,20 +274,40 @@ StringObject* asString(id object)
     return static_cast<StringObject*>(object);
 }
 
-NSString* makeString(std::u16string units, Class cls)
+// The units read as the digits of a number in base 257, four digits a step, so that the
+// multiplications of one step need not wait for each other; the length is folded in last, so
+// texts of zeros differ by their lengths.
+NSUInteger textHash(std::u16string_view units)
+{
+    constexpr uint32_t b1 = 257, b2 = b1 * b1, b3 = b2 * b1, b4 = b3 * b1;  // modulo 2^32
+    const size_t n = units.size();
+    uint32_t h = 0;
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4)
+        h = h * b4 + units[i] * b3 + units[i + 1] * b2 + units[i + 2] * b1 + units[i + 3];
+    for (; i < n; ++i)
+        h = h * b1 + units[i];
+    return h ^ uint32_t(n) * 0x9E3779B9u;
+}
+
+NSString* makeString(std::u16string_view units, Class cls)
 {
     auto* s = objc::create<StringObject>(cls ? cls : stringClass());
-    s->units = std::move(units);
+    s->units.assign(units);
     return s;
 }
 
+// Decoded aside, so bytes that are not valid make no object; a short text is then copied into
+// the new object, a long one hands its heap block over.
 NSString* makeString(const void* bytes, size_t length, CFStringEncoding encoding, bool external,
                      Class cls)
 {
-    std::u16string units;
+    Units units;
     if (!decodeInto(units, static_cast<const uint8_t*>(bytes), length, encoding, external))
         return nullptr;
-    return makeString(std::move(units), cls);
+    auto* s = objc::create<StringObject>(cls ? cls : stringClass());
+    s->units = std::move(units);
+    return s;
 }
 
 NSString* autoreleased(NSString* s)
@@ -286,9 +315,9 @@ NSString* autoreleased(NSString* s)
     return static_cast<NSString*>(objc_autorelease(s));
 }
 
-const std::u16string& unitsOf(id string)
+const Units& unitsOf(id string)
 {
-    static const std::u16string empty;
+    static const Units empty;
     StringObject* s = asString(string);
     return s ? s->units : empty;
 }

@@ -114,6 +114,31 @@ TEST_F(Dictionaries, KeysOfOtherClassesAreComparedByTheirOwnHashAndIsEqual)
     EXPECT_FALSE(objc::trace::of("isEqual:").empty());
 }
 
+// Keys that hash alike share one probe path: a removed key leaves a gap on it that a new key
+// may take, but a key stored beyond the gap is still found there and given the new value.
+TEST_F(Dictionaries, AKeyBeyondARemovedOneOnItsProbePathIsReplacedNotAddedAgain)
+{
+    id d = send<id>("NSMutableDictionary"_cls, "dictionary"_sel);
+    for (int tag = 0; tag < 10; ++tag)
+        send<void>(d, "setObject:forKey:"_sel, number(tag), tagged(tag));
+    send<void>(d, "removeObjectForKey:"_sel, tagged(2));
+    send<void>(d, "setObject:forKey:"_sel, number(50), tagged(5));
+    EXPECT_EQ(send<NSUInteger>(d, "count"_sel), 9u);
+    send<void>(d, "setObject:forKey:"_sel, number(20), tagged(2));
+    send<void>(d, "setObject:forKey:"_sel, number(21), tagged(2));
+    EXPECT_EQ(send<NSUInteger>(d, "count"_sel), 10u);
+    for (auto [tag, value] : {std::pair{2, 21}, {5, 50}, {9, 9}, {0, 0}})
+        EXPECT_EQ(send<int>(send<id>(d, "objectForKey:"_sel, tagged(tag)), "intValue"_sel), value)
+            << tag;
+
+    id s = send<id>("NSMutableSet"_cls, "set"_sel);
+    for (int tag : {0, 1, 2, 3})
+        send<void>(s, "addObject:"_sel, tagged(tag));
+    send<void>(s, "removeObject:"_sel, tagged(1));
+    send<void>(s, "addObject:"_sel, tagged(3));
+    EXPECT_EQ(send<NSUInteger>(s, "count"_sel), 3u) << "a set keeps one of equal members";
+}
+
 // Foundation's own strings are hashed in place; a string of a subclass is asked by message.
 // Both ways must agree for either to find the other.
 TEST_F(Dictionaries, StringsOfASubclassFindAndAreFoundByPlainStrings)

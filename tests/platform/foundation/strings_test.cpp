@@ -381,6 +381,41 @@ TEST_F(Strings, LengthCountsUTF16UnitsAndEqualityIsByContent)
     objc_release(copy);
 }
 
+// Short texts are kept inside the string object and longer ones beside it: texts of every
+// length across that boundary, grown one character at a time, appended to themselves and set
+// from themselves, keep every unit.
+TEST_F(Strings, TextsKeepEveryUnitAsTheyGrowPastShortLengths)
+{
+    id m = send<id>("NSMutableString"_cls, "stringWithCapacity:"_sel, NSUInteger(0));
+    std::u16string expected;
+    for (int i = 0; i < 45; ++i) {
+        const char16_t unit = char16_t(i % 2 ? u'a' + i % 26 : 0x4E00 + i);
+        const std::string utf8 = toStdString(NSStr(std::string(size_t(i), 'k')));
+        ASSERT_EQ(utf8, std::string(size_t(i), 'k')) << "a decoded text of " << i << " units";
+        send<void>(m, "appendString:"_sel,
+                   send<id>("NSString"_cls, "stringWithCharacters:length:"_sel,
+                            reinterpret_cast<const unichar*>(&unit), NSUInteger(1)));
+        expected += unit;
+        ASSERT_EQ(unitsOf((CFStringRef)m), expected) << "after " << i + 1 << " units";
+    }
+    send<void>(m, "appendString:"_sel, m);
+    expected += expected;
+    EXPECT_EQ(unitsOf((CFStringRef)m), expected) << "appended to itself";
+    send<void>(m, "setString:"_sel, m);
+    EXPECT_EQ(unitsOf((CFStringRef)m), expected) << "set from itself";
+
+    id shortString = send<id>("NSMutableString"_cls, "stringWithCapacity:"_sel, NSUInteger(0));
+    send<void>(shortString, "setString:"_sel, NSStr("abc"));
+    send<void>(shortString, "appendString:"_sel, shortString);
+    EXPECT_EQ(toStdString(static_cast<NSString*>(shortString)), "abcabc");
+    send<void>(m, "setString:"_sel, shortString);
+    EXPECT_EQ(toStdString(static_cast<NSString*>(m)), "abcabc") << "a long text set to a short one";
+    EXPECT_STREQ(send<const char*>(m, "UTF8String"_sel), "abcabc");
+    send<void>(m, "appendString:"_sel, NSStr("\u00E9"));
+    EXPECT_STREQ(send<const char*>(m, "UTF8String"_sel), "abcabc\u00E9")
+        << "UTF8String follows a change";
+}
+
 TEST_F(Strings, UTF8StringsAndInvalidInput)
 {
     id s = send<id>("NSString"_cls, "stringWithUTF8String:"_sel, "gr\u00FC\u00DF");
