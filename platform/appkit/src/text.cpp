@@ -98,7 +98,7 @@ LayoutSettings settingsFor(std::string text, const FontSpec& font, Frame frame, 
 // A glyph run of one font: the glyphs a show of pango's cairo renderer draws together.
 struct GlyphRun
 {
-    cairo_scaled_font_t* font;  // referenced
+    cairo_scaled_font_t* font;  // the run's pango font's, which the layout's lines hold
     size_t first, count;        // its glyphs in KeptLayout::glyphs
 };
 
@@ -124,8 +124,6 @@ struct KeptLayout
 
     void forgetGlyphs()
     {
-        for (GlyphRun& r : runs)
-            cairo_scaled_font_destroy(r.font);
         runs.clear();
         glyphs.clear();
         glyphState = Glyphs::NotRead;
@@ -240,7 +238,7 @@ bool readGlyphs(KeptLayout& l)
                 glyphsOnly = false;
                 break;
             }
-            GlyphRun g{cairo_scaled_font_reference(scaled), l.glyphs.size(), 0};
+            GlyphRun g{scaled, l.glyphs.size(), 0};
             x += run->start_x_offset;
             double baseX = double(x) / PANGO_SCALE;
             double baseY = double(baseline - run->y_offset) / PANGO_SCALE;
@@ -260,7 +258,7 @@ bool readGlyphs(KeptLayout& l)
             }
             g.count = l.glyphs.size() - g.first;
             l.runs.push_back(g);
-            x += pango_glyph_string_get_width(run->glyphs) + run->end_x_offset;
+            x += advance + run->end_x_offset;  // the glyph string's width
         }
     } while (glyphsOnly && pango_layout_iter_next_line(it));
     pango_layout_iter_free(it);
