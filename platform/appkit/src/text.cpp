@@ -3,6 +3,8 @@
 // metrics, so a drawn string's ink lies inside its measured size.
 #include "internal.h"
 
+#include <cstring>
+
 namespace appkit {
 
 // ---------------------------------------------------------------------------------------------
@@ -55,10 +57,10 @@ Frame frameFor(NSStringDrawingOptions options)
     return options & NSStringDrawingUsesLineFragmentOrigin ? Frame::Fragment : Frame::Baseline;
 }
 
-// Everything a layout is laid out from: two texts with equal settings lay out alike.
+// Everything a layout is laid out from beside its text: a text laid out with equal settings lays
+// out alike.
 struct LayoutSettings
 {
-    std::string text;
     const Face* face = nullptr;
     CGFloat size = 0;
     int width = -1, height = -1;  // pango units; -1 for no limit
@@ -68,11 +70,10 @@ struct LayoutSettings
     bool operator==(const LayoutSettings&) const = default;
 };
 
-LayoutSettings settingsFor(std::string text, const FontSpec& font, Frame frame, NSSize box,
+LayoutSettings settingsFor(const FontSpec& font, Frame frame, NSSize box,
                            NSStringDrawingOptions options)
 {
     LayoutSettings s;
-    s.text = std::move(text);
     s.face = font.face;
     s.size = font.size;
     bool truncate = options & NSStringDrawingTruncatesLastVisibleLine;
@@ -172,18 +173,26 @@ PangoContext* layoutContext(bool antialias)
 
 namespace {
 
-// The context's layout laid out from the settings. It is reused from call to call and laid out
-// again only when a setting changed, so a label drawn or measured again costs a comparison.
-KeptLayout& layOut(LayoutSettings&& s, const FontSpec& font, bool antialias)
+// The text of a string as pango takes it: its UTF-8 form, which the string keeps once made.
+const char* utf8Text(NSString* string)
+{
+    const char* text = objc::send<const char*>(string, "UTF8String"_sel);
+    return text ? text : "";
+}
+
+// The context's layout of the UTF-8 text laid out from the settings. It is reused from call to
+// call and laid out again only when the text or a setting changed, so a label drawn or measured
+// again costs a comparison.
+KeptLayout& layOut(const char* text, const LayoutSettings& s, const FontSpec& font, bool antialias)
 {
     KeptLayout& l = tPango.layouts[antialias];
-    if (l.laidOut && l.settings == s) return l;
+    bool sameText = l.layout && std::strcmp(pango_layout_get_text(l.layout), text) == 0;
+    if (sameText && l.laidOut && l.settings == s) return l;
     if (!l.layout) l.layout = pango_layout_new(layoutContext(antialias));
     PangoLayout* layout = l.layout;
     // Each setter keeps the lines when its value does not change; setting the text does not
     // look, so it is set only when it differs.
-    if (s.text != pango_layout_get_text(layout))
-        pango_layout_set_text(layout, s.text.data(), int(s.text.size()));
+    if (!sameText) pango_layout_set_text(layout, text, -1);
     pango_layout_set_font_description(layout, font.desc);
     pango_layout_set_width(layout, s.width);
     pango_layout_set_wrap(layout, s.wrap);
@@ -200,7 +209,7 @@ KeptLayout& layOut(LayoutSettings&& s, const FontSpec& font, bool antialias)
     pango_layout_line_get_extents(pango_layout_get_line_readonly(layout, 0), nullptr, &first);
     l.baseline = double(logical.y - first.y) / PANGO_SCALE;
     l.forgetGlyphs();
-    l.settings = std::move(s);
+    l.settings = s;
     l.laidOut = true;
     return l;
 }
@@ -213,53 +222,63 @@ NSRect boundsOf(const KeptLayout& l, Frame frame)
     return NSMakeRect(0, 0, CGFloat(l.width), CGFloat(l.height));
 }
 
-// Reads the layout's glyphs where pango_renderer_draw_layout and pango's cairo renderer place
-// them: each line at its logical x and its baseline, each run after the ones before it with its
-// own offsets, each glyph at the advances before it plus its offsets; empty glyphs and unknown
-// spaces are not drawn. False when the layout holds what only pango's renderer draws: a glyph
+// Reads a line's glyphs where pango's cairo renderer places them for a line at x on the
+// baseline (pango_renderer_draw_layout_line): each run after the ones before it with its own
+// offsets, each glyph at the advances before it plus its offsets; empty glyphs and unknown
+// spaces are not drawn. False when the line holds what only pango's renderer draws: a glyph
 // missing from its font (drawn as a box), a font without a cairo font, a centred baseline.
+bool readLine(KeptLayout& l, const PangoLayoutLine* line, int x, int baseline)
+{
+    for (GSList* r = line->runs; r; r = r->next) {
+        auto* run = static_cast<PangoGlyphItem*>(r->data);
+        PangoFont* font = run->item->analysis.font;
+        cairo_scaled_font_t* scaled =
+            font ? pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(font)) : nullptr;
+        if (!scaled || cairo_scaled_font_status(scaled) != CAIRO_STATUS_SUCCESS ||
+            run->item->analysis.flags & PANGO_ANALYSIS_FLAG_CENTERED_BASELINE)
+            return false;
+        GlyphRun g{scaled, l.glyphs.size(), 0};
+        x += run->start_x_offset;
+        double baseX = double(x) / PANGO_SCALE;
+        double baseY = double(baseline - run->y_offset) / PANGO_SCALE;
+        int advance = 0;
+        for (int i = 0; i < run->glyphs->num_glyphs; ++i) {
+            const PangoGlyphInfo& gi = run->glyphs->glyphs[i];
+            if (gi.glyph != PANGO_GLYPH_EMPTY && gi.glyph != (0x20 | PANGO_GLYPH_UNKNOWN_FLAG)) {
+                if (gi.glyph & PANGO_GLYPH_UNKNOWN_FLAG) return false;
+                double gx = baseX + double(advance + gi.geometry.x_offset) / PANGO_SCALE;
+                double gy = gi.geometry.y_offset
+                                ? baseY + double(gi.geometry.y_offset) / PANGO_SCALE
+                                : baseY;
+                l.glyphs.push_back({gi.glyph, gx, gy});
+            }
+            advance += gi.geometry.width;
+        }
+        g.count = l.glyphs.size() - g.first;
+        l.runs.push_back(g);
+        x += advance + run->end_x_offset;  // the glyph string's width
+    }
+    return true;
+}
+
+// Reads the layout's glyphs where pango_renderer_draw_layout places its lines: each at its
+// logical x and its baseline. A single line without a width limit needs no iterator: it is not
+// moved by alignment, so it stands at its own logical x on the baseline below the layout's top.
 bool readGlyphs(KeptLayout& l)
 {
+    if (pango_layout_get_line_count(l.layout) == 1 && pango_layout_get_width(l.layout) == -1) {
+        PangoLayoutLine* line = pango_layout_get_line_readonly(l.layout, 0);
+        PangoRectangle logical;
+        pango_layout_line_get_extents(line, nullptr, &logical);
+        return readLine(l, line, logical.x, -logical.y);
+    }
     PangoLayoutIter* it = pango_layout_get_iter(l.layout);
-    bool glyphsOnly = true;
+    bool glyphsOnly;
     do {
         PangoRectangle logical;
         pango_layout_iter_get_line_extents(it, nullptr, &logical);
-        int baseline = pango_layout_iter_get_baseline(it);
-        int x = logical.x;
-        for (GSList* r = pango_layout_iter_get_line_readonly(it)->runs; r && glyphsOnly;
-             r = r->next) {
-            auto* run = static_cast<PangoGlyphItem*>(r->data);
-            PangoFont* font = run->item->analysis.font;
-            cairo_scaled_font_t* scaled =
-                font ? pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(font)) : nullptr;
-            if (!scaled || cairo_scaled_font_status(scaled) != CAIRO_STATUS_SUCCESS ||
-                run->item->analysis.flags & PANGO_ANALYSIS_FLAG_CENTERED_BASELINE) {
-                glyphsOnly = false;
-                break;
-            }
-            GlyphRun g{scaled, l.glyphs.size(), 0};
-            x += run->start_x_offset;
-            double baseX = double(x) / PANGO_SCALE;
-            double baseY = double(baseline - run->y_offset) / PANGO_SCALE;
-            int advance = 0;
-            for (int i = 0; i < run->glyphs->num_glyphs; ++i) {
-                const PangoGlyphInfo& gi = run->glyphs->glyphs[i];
-                if (gi.glyph != PANGO_GLYPH_EMPTY &&
-                    gi.glyph != (0x20 | PANGO_GLYPH_UNKNOWN_FLAG)) {
-                    if (gi.glyph & PANGO_GLYPH_UNKNOWN_FLAG) glyphsOnly = false;
-                    double gx = baseX + double(advance + gi.geometry.x_offset) / PANGO_SCALE;
-                    double gy = gi.geometry.y_offset
-                                    ? baseY + double(gi.geometry.y_offset) / PANGO_SCALE
-                                    : baseY;
-                    l.glyphs.push_back({gi.glyph, gx, gy});
-                }
-                advance += gi.geometry.width;
-            }
-            g.count = l.glyphs.size() - g.first;
-            l.runs.push_back(g);
-            x += advance + run->end_x_offset;  // the glyph string's width
-        }
+        glyphsOnly = readLine(l, pango_layout_iter_get_line_readonly(it), logical.x,
+                              pango_layout_iter_get_baseline(it));
     } while (glyphsOnly && pango_layout_iter_next_line(it));
     pango_layout_iter_free(it);
     return glyphsOnly;
@@ -330,7 +349,7 @@ void drawText(NSString* string, NSDictionary* attrs, Frame frame, NSRect r,
     Port* p = ctx->port;
     bool flipped = ctx->isFlipped();
     Style style = styleOf(attrs);
-    KeptLayout& l = layOut(settingsFor(toStdString(string), style.font, frame, r.size, options),
+    KeptLayout& l = layOut(utf8Text(string), settingsFor(style.font, frame, r.size, options),
                            style.font, p->state.antialias);
     if (l.glyphState == KeptLayout::Glyphs::NotRead)
         l.glyphState = readGlyphs(l) ? KeptLayout::Glyphs::Read : KeptLayout::Glyphs::PangoOnly;
@@ -390,7 +409,7 @@ NSRect measure(NSString* string, NSDictionary* attrs, Frame frame, NSSize box,
     if (!string) return NSZeroRect;
     Port* p = currentPort();
     Style style = styleOf(attrs);
-    const KeptLayout& l = layOut(settingsFor(toStdString(string), style.font, frame, box, options),
+    const KeptLayout& l = layOut(utf8Text(string), settingsFor(style.font, frame, box, options),
                                  style.font, p ? p->state.antialias : true);
     return boundsOf(l, frame);
 }

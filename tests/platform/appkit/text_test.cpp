@@ -535,6 +535,9 @@ TEST_F(TextTest, ALabelDrawsAsPangosRendererShowsItsLayoutAfterEveryChange)
         {"Hello, there", "DejaVuSerif-Bold", "DejaVu Serif Bold", 15, red, Turn::None, 1, true},
         {"Hello, there", "DejaVuSerif-Bold", "DejaVu Serif Bold", 15, red, Turn::None, 1, false},
         {"Hello, there", "DejaVuSerif-Bold", "DejaVu Serif Bold", 15, grey, Turn::None, 0, true},
+        {"two\nlines", "DejaVuSans", "DejaVu Sans", 12, grey, Turn::None, 0, true},
+        {"\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d, world", "DejaVuSans", "DejaVu Sans", 12, grey,
+         Turn::None, 0, true},  // right to left, then left to right
         // A character no face has, shown as pango shows it: a box with its code.
         {"Box \xe2\xbf\xb0 box", "DejaVuSans", "DejaVu Sans", 12, grey, Turn::None, 0, true},
         {"Hello, world", "DejaVuSans", "DejaVu Sans", 12, grey, Turn::None, 2, true},
@@ -564,7 +567,7 @@ TEST_F(TextTest, ALabelDrawsAsPangosRendererShowsItsLayoutAfterEveryChange)
                       row.antialias);
 
         NSSize ink = appkit_testing::inkBounds(target, kWhite).size;
-        EXPECT_GT(std::max(ink.width, ink.height), 30) << "row " << i;
+        EXPECT_GT(std::max(ink.width, ink.height), 20) << "row " << i;
         EXPECT_EQ(appkit_testing::differingPixels(target, static_cast<id>(port)), 0) << "row " << i;
         CGContextRelease(port);
     }
