@@ -3,6 +3,7 @@
 // metrics, so a drawn string's ink lies inside its measured size.
 #include "internal.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace appkit {
@@ -302,11 +303,13 @@ bool movesAndMirrorsOnly(cairo_t* cr)
 // to draw.
 void showGlyphs(cairo_t* cr, KeptLayout& l, double x, double top, bool flipped)
 {
-    // The origin as the current point holds it, on cairo's fixed-point grid in device space.
+    // The origin as the current point holds it, on cairo's fixed-point grid in device space;
+    // beyond the grid's range the point wraps around, and the origin is taken as it is.
     double ox, oy;
     cairo_move_to(cr, x, top);
     cairo_get_current_point(cr, &ox, &oy);
     cairo_new_path(cr);
+    if (std::fabs(ox - x) > 1.0 / 256 || std::fabs(oy - top) > 1.0 / 256) ox = x, oy = top;
     const double down = flipped ? 1 : -1;
     l.placed.resize(l.glyphs.size());
     for (size_t i = 0; i < l.glyphs.size(); ++i)
@@ -391,7 +394,9 @@ void drawText(NSString* string, NSDictionary* attrs, Frame frame, NSRect r,
     }
     cairo_set_source_rgba(cr, style.fg[0], style.fg[1], style.fg[2], style.fg[3]);
     p->source = nullptr;  // no Paint's pattern
-    if (l.glyphState == KeptLayout::Glyphs::Read && movesAndMirrorsOnly(cr)) {
+    // A point that is not finite is left to cairo, which refuses it as a transform.
+    if (l.glyphState == KeptLayout::Glyphs::Read && std::isfinite(x) && std::isfinite(top) &&
+        movesAndMirrorsOnly(cr)) {
         showGlyphs(cr, l, x, top, flipped);
     } else {
         enterLayoutSpace(cr, x, top, flipped);

@@ -575,3 +575,30 @@ TEST_F(TextTest, ALabelDrawsAsPangosRendererShowsItsLayoutAfterEveryChange)
     objc_release(bitmap2);
     CGContextRelease(flippedPort);
 }
+
+TEST_F(TextTest, ANonFinitePointRaisesCairosErrorAndAFarAwayPointDrawsNothing)
+{
+    use(50, 30);
+    const float far = 16777216;  // beyond the range of cairo's fixed-point coordinates
+    for (NSPoint p : {NSMakePoint(NAN, 3), NSMakePoint(3, INFINITY), NSMakePoint(far, 3),
+                      NSMakePoint(3, far), NSMakePoint(-far, -far)}) {
+        appkit_testing::fillPixels(bitmap, kClear);
+        auto [name, reason] = raised([&] {
+            objc::send<void>(NSStr("Hi"), "drawAtPoint:withAttributes:"_sel, p,
+                             static_cast<id>(nullptr));
+        });
+        if (std::isfinite(p.x) && std::isfinite(p.y)) {
+            EXPECT_EQ(name, "") << reason;
+        } else {
+            EXPECT_EQ(name, "NSGenericException");
+            EXPECT_EQ(reason,
+                      "-[NSString drawAtPoint:withAttributes:]: cairo error: invalid matrix (not "
+                      "invertible)");
+        }
+        EXPECT_EQ(appkit_testing::inkBounds(bitmap, kClear).size.width, 0) << p.x << ", " << p.y;
+    }
+    // The context still draws.
+    objc::send<void>(NSStr("Hi"), "drawAtPoint:withAttributes:"_sel, NSMakePoint(3, 3),
+                     static_cast<id>(nullptr));
+    EXPECT_GT(appkit_testing::inkBounds(bitmap, kClear).size.width, 5);
+}
