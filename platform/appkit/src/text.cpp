@@ -1,6 +1,8 @@
 // Text through pango: the attribute names, NSAttributedString, and the string-drawing methods
 // added to Foundation's NSString. Measuring and drawing lay the text out alike, with unhinted
-// metrics, so a drawn string's ink lies inside its measured size.
+// metrics, so a drawn string's ink lies inside its measured size. Each thread keeps one layout
+// per antialiasing setting, laid out again only when the text or a setting changes, and shows
+// its glyphs where pango's cairo renderer would, pixel for pixel.
 #include "internal.h"
 
 #include <cmath>
