@@ -149,10 +149,11 @@ Font::~Font()
     pango_font_description_free(desc);
 }
 
-const PangoFontDescription* defaultFontDescription()
+const FontSpec& defaultFont()
 {
-    static const PangoFontDescription* d = describe(*faceNamed("DejaVuSans"), kDefaultSize);
-    return d;
+    static const Face& face = *faceNamed("DejaVuSans");
+    static const FontSpec font{&face, kDefaultSize, describe(face, kDefaultSize)};
+    return font;
 }
 
 void registerFontClass()

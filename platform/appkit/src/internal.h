@@ -260,6 +260,15 @@ void drawRep(BitmapRep* rep, NSSize isz, NSRect to, NSRect from, NSCompositingOp
 
 struct Face;  // a named face and the face that draws it
 
+// A face at a size and the pango description that draws it: fonts of the same face and size
+// lay text out alike.
+struct FontSpec
+{
+    const Face* face;
+    CGFloat size;
+    const PangoFontDescription* desc;  // owned by the font
+};
+
 // NSFont: a face at a size, with the pango description that draws it.
 struct Font : NSFont
 {
@@ -267,9 +276,10 @@ struct Font : NSFont
     CGFloat size = 12;
     PangoFontDescription* desc = nullptr;  // owned
     ~Font();
+    FontSpec spec() const { return {face, size, desc}; }
 };
 // The font of attribute dictionaries that name none: DejaVu Sans 12.
-const PangoFontDescription* defaultFontDescription();
+const FontSpec& defaultFont();
 // The pango context text is laid out with, one per antialiasing setting and thread.
 PangoContext* layoutContext(bool antialias);
 

@@ -1,41 +1,159 @@
 // Text through pango: the attribute names, NSAttributedString, and the string-drawing methods
 // added to Foundation's NSString. Measuring and drawing lay the text out alike, with unhinted
-// metrics, so a drawn string's ink lies inside its measured size.
+// metrics, so a drawn string's ink lies inside its measured size. Each thread keeps one layout
+// per antialiasing setting, laid out again only when the text or a setting changes, and shows
+// its glyphs where pango's cairo renderer would, pixel for pixel.
 #include "internal.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace appkit {
 
 // ---------------------------------------------------------------------------------------------
-// Layout.
+// Attributes.
 
 namespace {
+
+struct Style
+{
+    FontSpec font = defaultFont();
+    double fg[4] = {0, 0, 0, 1};
+    bool hasBg = false;
+    double bg[4] = {0, 0, 0, 0};
+};
+
+id attribute(NSDictionary* attrs, NSString* key, Class kind)
+{
+    if (!attrs) return nullptr;
+    id v = objc::send<id>(attrs, "objectForKey:"_sel, static_cast<id>(key));
+    return v && objc::send<BOOL>(v, "isKindOfClass:"_sel, kind) ? v : nullptr;
+}
+
+Style styleOf(NSDictionary* attrs)
+{
+    Style s;
+    if (id f = attribute(attrs, NSFontAttributeName, "NSFont"_cls))
+        s.font = static_cast<Font*>(f)->spec();
+    if (id c = attribute(attrs, NSForegroundColorAttributeName, "NSColor"_cls))
+        static_cast<Color*>(c)->rgba(s.fg);
+    if (id c = attribute(attrs, NSBackgroundColorAttributeName, "NSColor"_cls)) {
+        static_cast<Color*>(c)->rgba(s.bg);
+        s.hasBg = true;
+    }
+    return s;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Layout.
+
+enum class Frame
+{
+    Point,     // drawAtPoint, sizeWithAttributes: one line per paragraph, no width limit
+    Rect,      // drawInRect: wrapped to the width, clipped to the rectangle
+    Fragment,  // drawWithRect / boundingRect with the line-fragment origin: wrapped, from the top
+    Baseline,  // drawWithRect / boundingRect without it: one line, origin on the baseline
+};
+
+Frame frameFor(NSStringDrawingOptions options)
+{
+    return options & NSStringDrawingUsesLineFragmentOrigin ? Frame::Fragment : Frame::Baseline;
+}
+
+// Everything a layout is laid out from beside its text: a text laid out with equal settings lays
+// out alike.
+struct LayoutSettings
+{
+    const Face* face = nullptr;
+    CGFloat size = 0;
+    int width = -1, height = -1;  // pango units; -1 for no limit
+    PangoWrapMode wrap = PANGO_WRAP_WORD;
+    PangoEllipsizeMode ellipsize = PANGO_ELLIPSIZE_NONE;
+    bool oneParagraph = false;
+    bool operator==(const LayoutSettings&) const = default;
+};
+
+LayoutSettings settingsFor(const FontSpec& font, Frame frame, NSSize box,
+                           NSStringDrawingOptions options)
+{
+    LayoutSettings s;
+    s.face = font.face;
+    s.size = font.size;
+    bool truncate = options & NSStringDrawingTruncatesLastVisibleLine;
+    if (frame == Frame::Rect || frame == Frame::Fragment) {
+        if (box.width > 0) {
+            s.width = int(box.width * PANGO_SCALE);
+            s.wrap = PANGO_WRAP_WORD_CHAR;
+        }
+        if (frame == Frame::Fragment && truncate && box.height > 0) {
+            s.height = int(box.height * PANGO_SCALE);
+            s.ellipsize = PANGO_ELLIPSIZE_END;
+        }
+    } else if (frame == Frame::Baseline) {
+        s.oneParagraph = true;
+        if (truncate && box.width > 0) {
+            s.width = int(box.width * PANGO_SCALE);
+            s.ellipsize = PANGO_ELLIPSIZE_END;
+        }
+    }
+    return s;
+}
+
+// A glyph run of one font: the glyphs a show of pango's cairo renderer draws together.
+struct GlyphRun
+{
+    cairo_scaled_font_t* font;  // the run's pango font's, which the layout's lines hold
+    size_t first, count;        // its glyphs in KeptLayout::glyphs
+};
+
+// A pango layout kept with the settings it was last laid out from, and what is read from it
+// while they stay: its extents, and its glyphs where pango's cairo renderer places them.
+struct KeptLayout
+{
+    PangoLayout* layout = nullptr;
+    LayoutSettings settings;
+    bool laidOut = false;
+    double width = 0, height = 0, baseline = 0;  // logical extents, in user units
+    enum class Glyphs
+    {
+        NotRead,
+        Read,
+        PangoOnly,  // drawn by pango's renderer: it has what glyph runs cannot show
+    } glyphState = Glyphs::NotRead;
+    std::vector<GlyphRun> runs;
+    std::vector<cairo_glyph_t> glyphs;  // from the layout's top left, y down
+    // For the draw in progress: the glyphs placed in user space, a run's font options.
+    std::vector<cairo_glyph_t> placed;
+    cairo_font_options_t* options = cairo_font_options_create();
+
+    void forgetGlyphs()
+    {
+        runs.clear();
+        glyphs.clear();
+        glyphState = Glyphs::NotRead;
+    }
+    ~KeptLayout()
+    {
+        forgetGlyphs();
+        cairo_font_options_destroy(options);
+        if (layout) g_object_unref(layout);
+    }
+};
 
 // The pango contexts of the calling thread, one per antialiasing setting, each with the one
 // layout that all text of the thread is laid out in.
 struct PangoThreadState
 {
     PangoContext* contexts[2] = {nullptr, nullptr};
-    PangoLayout* layouts[2] = {nullptr, nullptr};
+    KeptLayout layouts[2];
     ~PangoThreadState()
     {
-        for (int i = 0; i < 2; ++i) {
-            if (layouts[i]) g_object_unref(layouts[i]);
-            if (contexts[i]) g_object_unref(contexts[i]);
-        }
+        // Each layout holds its context until the layout goes, after this.
+        for (PangoContext* c : contexts)
+            if (c) g_object_unref(c);
     }
 };
 thread_local PangoThreadState tPango;
-
-// The context's layout, reused from call to call: pango keeps a layout's lines while its text and
-// settings stay the same, so a label drawn or measured again is not laid out again.
-PangoLayout* reusedLayout(bool antialias)
-{
-    PangoLayout*& l = tPango.layouts[antialias];
-    if (!l) l = pango_layout_new(layoutContext(antialias));
-    return l;
-}
 
 }  // namespace
 
@@ -58,110 +176,173 @@ PangoContext* layoutContext(bool antialias)
 
 namespace {
 
-struct Style
+// The text of a string as pango takes it: its UTF-8 form, which the string keeps once made.
+const char* utf8Text(NSString* string)
 {
-    const PangoFontDescription* font = defaultFontDescription();
-    double fg[4] = {0, 0, 0, 1};
-    bool hasBg = false;
-    double bg[4] = {0, 0, 0, 0};
-};
-
-id attribute(NSDictionary* attrs, NSString* key, Class kind)
-{
-    if (!attrs) return nullptr;
-    id v = objc::send<id>(attrs, "objectForKey:"_sel, static_cast<id>(key));
-    return v && objc::send<BOOL>(v, "isKindOfClass:"_sel, kind) ? v : nullptr;
+    const char* text = objc::send<const char*>(string, "UTF8String"_sel);
+    return text ? text : "";
 }
 
-Style styleOf(NSDictionary* attrs)
+// The context's layout of the UTF-8 text laid out from the settings. It is reused from call to
+// call and laid out again only when the text or a setting changed, so a label drawn or measured
+// again costs a comparison.
+KeptLayout& layOut(const char* text, const LayoutSettings& s, const FontSpec& font, bool antialias)
 {
-    Style s;
-    if (id f = attribute(attrs, NSFontAttributeName, "NSFont"_cls))
-        s.font = static_cast<Font*>(f)->desc;
-    if (id c = attribute(attrs, NSForegroundColorAttributeName, "NSColor"_cls))
-        static_cast<Color*>(c)->rgba(s.fg);
-    if (id c = attribute(attrs, NSBackgroundColorAttributeName, "NSColor"_cls)) {
-        static_cast<Color*>(c)->rgba(s.bg);
-        s.hasBg = true;
-    }
-    return s;
+    KeptLayout& l = tPango.layouts[antialias];
+    bool sameText = l.layout && std::strcmp(pango_layout_get_text(l.layout), text) == 0;
+    if (sameText && l.laidOut && l.settings == s) return l;
+    if (!l.layout) l.layout = pango_layout_new(layoutContext(antialias));
+    PangoLayout* layout = l.layout;
+    // Each setter keeps the lines when its value does not change; setting the text does not
+    // look, so it is set only when it differs.
+    if (!sameText) pango_layout_set_text(layout, text, -1);
+    pango_layout_set_font_description(layout, font.desc);
+    pango_layout_set_width(layout, s.width);
+    pango_layout_set_wrap(layout, s.wrap);
+    pango_layout_set_height(layout, s.height);
+    pango_layout_set_ellipsize(layout, s.ellipsize);
+    pango_layout_set_single_paragraph_mode(layout, s.oneParagraph);
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    l.width = double(logical.width) / PANGO_SCALE;
+    l.height = double(logical.height) / PANGO_SCALE;
+    // The first line's baseline, from its cached extents (the layout's own answer measures
+    // every line again).
+    PangoRectangle first;
+    pango_layout_line_get_extents(pango_layout_get_line_readonly(layout, 0), nullptr, &first);
+    l.baseline = double(logical.y - first.y) / PANGO_SCALE;
+    l.forgetGlyphs();
+    l.settings = s;
+    l.laidOut = true;
+    return l;
 }
 
-enum class Frame
+// The measured rectangle, as boundingRectWithSize answers it.
+NSRect boundsOf(const KeptLayout& l, Frame frame)
 {
-    Point,     // drawAtPoint, sizeWithAttributes: one line per paragraph, no width limit
-    Rect,      // drawInRect: wrapped to the width, clipped to the rectangle
-    Fragment,  // drawWithRect / boundingRect with the line-fragment origin: wrapped, from the top
-    Baseline,  // drawWithRect / boundingRect without it: one line, origin on the baseline
-};
-
-Frame frameFor(NSStringDrawingOptions options)
-{
-    return options & NSStringDrawingUsesLineFragmentOrigin ? Frame::Fragment : Frame::Baseline;
+    if (frame == Frame::Baseline)
+        return NSMakeRect(0, CGFloat(l.baseline - l.height), CGFloat(l.width), CGFloat(l.height));
+    return NSMakeRect(0, 0, CGFloat(l.width), CGFloat(l.height));
 }
 
-struct Layout
+// Reads a line's glyphs where pango's cairo renderer places them for a line at x on the
+// baseline (pango_renderer_draw_layout_line): each run after the ones before it with its own
+// offsets, each glyph at the advances before it plus its offsets; empty glyphs and unknown
+// spaces are not drawn. False when the line holds what only pango's renderer draws: a glyph
+// missing from its font (drawn as a box), a font without a cairo font, a centred baseline.
+bool readLine(KeptLayout& l, const PangoLayoutLine* line, int x, int baseline)
 {
-    PangoLayout* layout;             // the thread's reused layout, borrowed
-    double width, height, baseline;  // logical extents, in user units
-
-    Layout(const std::string& text, const Style& style, bool antialias, Frame frame, NSSize box,
-           NSStringDrawingOptions options)
-        : layout(reusedLayout(antialias))
-    {
-        int lineWidth = -1, boxHeight = -1;
-        PangoWrapMode wrap = PANGO_WRAP_WORD;
-        PangoEllipsizeMode ellipsize = PANGO_ELLIPSIZE_NONE;
-        bool oneParagraph = false;
-        bool truncate = options & NSStringDrawingTruncatesLastVisibleLine;
-        if (frame == Frame::Rect || frame == Frame::Fragment) {
-            if (box.width > 0) {
-                lineWidth = int(box.width * PANGO_SCALE);
-                wrap = PANGO_WRAP_WORD_CHAR;
+    for (GSList* r = line->runs; r; r = r->next) {
+        auto* run = static_cast<PangoGlyphItem*>(r->data);
+        PangoFont* font = run->item->analysis.font;
+        cairo_scaled_font_t* scaled =
+            font ? pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(font)) : nullptr;
+        if (!scaled || cairo_scaled_font_status(scaled) != CAIRO_STATUS_SUCCESS ||
+            run->item->analysis.flags & PANGO_ANALYSIS_FLAG_CENTERED_BASELINE)
+            return false;
+        GlyphRun g{scaled, l.glyphs.size(), 0};
+        x += run->start_x_offset;
+        double baseX = double(x) / PANGO_SCALE;
+        double baseY = double(baseline - run->y_offset) / PANGO_SCALE;
+        int advance = 0;
+        for (int i = 0; i < run->glyphs->num_glyphs; ++i) {
+            const PangoGlyphInfo& gi = run->glyphs->glyphs[i];
+            if (gi.glyph != PANGO_GLYPH_EMPTY && gi.glyph != (0x20 | PANGO_GLYPH_UNKNOWN_FLAG)) {
+                if (gi.glyph & PANGO_GLYPH_UNKNOWN_FLAG) return false;
+                double gx = baseX + double(advance + gi.geometry.x_offset) / PANGO_SCALE;
+                double gy = gi.geometry.y_offset
+                                ? baseY + double(gi.geometry.y_offset) / PANGO_SCALE
+                                : baseY;
+                l.glyphs.push_back({gi.glyph, gx, gy});
             }
-            if (frame == Frame::Fragment && truncate && box.height > 0) {
-                boxHeight = int(box.height * PANGO_SCALE);
-                ellipsize = PANGO_ELLIPSIZE_END;
-            }
-        } else if (frame == Frame::Baseline) {
-            oneParagraph = true;
-            if (truncate && box.width > 0) {
-                lineWidth = int(box.width * PANGO_SCALE);
-                ellipsize = PANGO_ELLIPSIZE_END;
-            }
+            advance += gi.geometry.width;
         }
-        // Each setter keeps the lines when its value does not change; setting the text does not
-        // look, so it is set only when it differs.
-        const char* current = pango_layout_get_text(layout);
-        if (std::strlen(current) != text.size() || std::memcmp(current, text.data(), text.size()))
-            pango_layout_set_text(layout, text.data(), int(text.size()));
-        pango_layout_set_font_description(layout, style.font);
-        pango_layout_set_width(layout, lineWidth);
-        pango_layout_set_wrap(layout, wrap);
-        pango_layout_set_height(layout, boxHeight);
-        pango_layout_set_ellipsize(layout, ellipsize);
-        pango_layout_set_single_paragraph_mode(layout, oneParagraph);
-        PangoRectangle logical;
-        pango_layout_get_extents(layout, nullptr, &logical);
-        width = double(logical.width) / PANGO_SCALE;
-        height = double(logical.height) / PANGO_SCALE;
-        // The first line's baseline, from its cached extents (the layout's own answer measures
-        // every line again).
-        PangoRectangle first;
-        pango_layout_line_get_extents(pango_layout_get_line_readonly(layout, 0), nullptr, &first);
-        baseline = double(logical.y - first.y) / PANGO_SCALE;
+        g.count = l.glyphs.size() - g.first;
+        l.runs.push_back(g);
+        x += advance + run->end_x_offset;  // the glyph string's width
     }
-    Layout(const Layout&) = delete;
-    Layout& operator=(const Layout&) = delete;
+    return true;
+}
 
-    // The measured rectangle, as boundingRectWithSize answers it.
-    NSRect bounds(Frame frame) const
-    {
-        if (frame == Frame::Baseline)
-            return NSMakeRect(0, CGFloat(baseline - height), CGFloat(width), CGFloat(height));
-        return NSMakeRect(0, 0, CGFloat(width), CGFloat(height));
+// Reads the layout's glyphs where pango_renderer_draw_layout places its lines: each at its
+// logical x and its baseline. A single line without a width limit needs no iterator: it is not
+// moved by alignment, so it stands at its own logical x on the baseline below the layout's top.
+bool readGlyphs(KeptLayout& l)
+{
+    if (pango_layout_get_line_count(l.layout) == 1 && pango_layout_get_width(l.layout) == -1) {
+        PangoLayoutLine* line = pango_layout_get_line_readonly(l.layout, 0);
+        PangoRectangle logical;
+        pango_layout_line_get_extents(line, nullptr, &logical);
+        return readLine(l, line, logical.x, -logical.y);
     }
-};
+    PangoLayoutIter* it = pango_layout_get_iter(l.layout);
+    bool glyphsOnly;
+    do {
+        PangoRectangle logical;
+        pango_layout_iter_get_line_extents(it, nullptr, &logical);
+        glyphsOnly = readLine(l, pango_layout_iter_get_line_readonly(it), logical.x,
+                              pango_layout_iter_get_baseline(it));
+    } while (glyphsOnly && pango_layout_iter_next_line(it));
+    pango_layout_iter_free(it);
+    return glyphsOnly;
+}
+
+// True when the transform only moves and mirrors. Then glyphs placed in user space land on the
+// very device positions that pango's renderer computes through the layout's own space: every
+// product is by 1, -1 or 0, so both ways add the same numbers. Other transforms round
+// differently, and their text is left to pango's renderer.
+bool movesAndMirrorsOnly(cairo_t* cr)
+{
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    return m.xy == 0 && m.yx == 0 && (m.xx == 1 || m.xx == -1) && (m.yy == 1 || m.yy == -1);
+}
+
+// Shows the layout's glyphs with its top left at (x, top) in user space, its lines running down
+// the page: against the user space's y unless the context is flipped. As in pango's renderer,
+// the glyphs are placed from that origin as cairo's current point would hold it; the flip is
+// the font matrix's, so the transform stays as it is and cairo keeps its scaled font from draw
+// to draw.
+void showGlyphs(cairo_t* cr, KeptLayout& l, double x, double top, bool flipped)
+{
+    // The origin as the current point holds it, on cairo's fixed-point grid in device space;
+    // beyond the grid's range the point wraps around, and the origin is taken as it is.
+    double ox, oy;
+    cairo_move_to(cr, x, top);
+    cairo_get_current_point(cr, &ox, &oy);
+    cairo_new_path(cr);
+    if (std::fabs(ox - x) > 1.0 / 256 || std::fabs(oy - top) > 1.0 / 256) ox = x, oy = top;
+    const double down = flipped ? 1 : -1;
+    l.placed.resize(l.glyphs.size());
+    for (size_t i = 0; i < l.glyphs.size(); ++i)
+        l.placed[i] = {l.glyphs[i].index, ox + l.glyphs[i].x, oy + down * l.glyphs[i].y};
+    for (const GlyphRun& r : l.runs) {
+        // What pango's cairo_set_scaled_font would set, the font matrix turned with the layout.
+        cairo_matrix_t m;
+        cairo_scaled_font_get_font_matrix(r.font, &m);
+        if (!flipped) {
+            m.yx = -m.yx;
+            m.yy = -m.yy;
+        }
+        cairo_scaled_font_get_font_options(r.font, l.options);
+        cairo_set_font_face(cr, cairo_scaled_font_get_font_face(r.font));
+        cairo_set_font_matrix(cr, &m);
+        cairo_set_font_options(cr, l.options);
+        cairo_show_glyphs(cr, l.placed.data() + r.first, int(r.count));
+    }
+}
+
+// Makes the layout's space current: its top left at (x, top), y down the page. Leave it with
+// cairo_restore.
+void enterLayoutSpace(cairo_t* cr, double x, double top, bool flipped)
+{
+    cairo_save(cr);
+    cairo_translate(cr, x, top);
+    // Lines are laid out downwards from the top, through the current transform: AppKit's
+    // coordinates run up, so the layout's y is turned, unless the context says it is flipped.
+    // A transform the program applied turns the glyphs with everything else.
+    if (!flipped) cairo_scale(cr, 1, -1);
+}
 
 // Draws text into the current context: at r.origin (Point), in r (Rect, Fragment) or on the
 // baseline through r.origin (Baseline). Upright in the context's coordinates, flipped or not.
@@ -173,7 +354,10 @@ void drawText(NSString* string, NSDictionary* attrs, Frame frame, NSRect r,
     Port* p = ctx->port;
     bool flipped = ctx->isFlipped();
     Style style = styleOf(attrs);
-    Layout l(toStdString(string), style, p->state.antialias, frame, r.size, options);
+    KeptLayout& l = layOut(utf8Text(string), settingsFor(style.font, frame, r.size, options),
+                           style.font, p->state.antialias);
+    if (l.glyphState == KeptLayout::Glyphs::NotRead)
+        l.glyphState = readGlyphs(l) ? KeptLayout::Glyphs::Read : KeptLayout::Glyphs::PangoOnly;
 
     double x = r.origin.x, top;
     switch (frame) {
@@ -188,20 +372,16 @@ void drawText(NSString* string, NSDictionary* attrs, Frame frame, NSRect r,
             break;
     }
     cairo_t* cr = p->cr;
-    cairo_save(cr);
-    p->forget();
-    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-    if (frame == Frame::Rect) {
+    bool clipped = frame == Frame::Rect;
+    if (clipped) {
+        cairo_save(cr);
         cairo_new_path(cr);
         cairo_rectangle(cr, r.origin.x, r.origin.y, r.size.width, r.size.height);
         cairo_clip(cr);
     }
-    cairo_translate(cr, x, top);
-    // Lines are laid out downwards from the top, through the current transform: AppKit's
-    // coordinates run up, so the layout's y is turned, unless the context says it is flipped.
-    // A transform the program applied turns the glyphs with everything else.
-    if (!flipped) cairo_scale(cr, 1, -1);
+    p->useOperator(CAIRO_OPERATOR_OVER);
     if (style.hasBg) {
+        enterLayoutSpace(cr, x, top, flipped);
         cairo_set_source_rgba(cr, style.bg[0], style.bg[1], style.bg[2], style.bg[3]);
         PangoLayoutIter* it = pango_layout_get_iter(l.layout);
         do {
@@ -212,11 +392,21 @@ void drawText(NSString* string, NSDictionary* attrs, Frame frame, NSRect r,
         } while (pango_layout_iter_next_line(it));
         pango_layout_iter_free(it);
         cairo_fill(cr);
+        cairo_restore(cr);
     }
     cairo_set_source_rgba(cr, style.fg[0], style.fg[1], style.fg[2], style.fg[3]);
-    cairo_move_to(cr, 0, 0);
-    pango_cairo_show_layout(cr, l.layout);
-    p->restoreCairo();
+    p->source = nullptr;  // no Paint's pattern
+    // A point that is not finite is left to cairo, which refuses it as a transform.
+    if (l.glyphState == KeptLayout::Glyphs::Read && std::isfinite(x) && std::isfinite(top) &&
+        movesAndMirrorsOnly(cr)) {
+        showGlyphs(cr, l, x, top, flipped);
+    } else {
+        enterLayoutSpace(cr, x, top, flipped);
+        cairo_move_to(cr, 0, 0);
+        pango_cairo_show_layout(cr, l.layout);
+        cairo_restore(cr);
+    }
+    if (clipped) p->restoreCairo();
     p->check(call);
 }
 
@@ -225,9 +415,10 @@ NSRect measure(NSString* string, NSDictionary* attrs, Frame frame, NSSize box,
 {
     if (!string) return NSZeroRect;
     Port* p = currentPort();
-    Layout l(toStdString(string), styleOf(attrs), p ? p->state.antialias : true, frame, box,
-             options);
-    return l.bounds(frame);
+    Style style = styleOf(attrs);
+    const KeptLayout& l = layOut(utf8Text(string), settingsFor(style.font, frame, box, options),
+                                 style.font, p ? p->state.antialias : true);
+    return boundsOf(l, frame);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,9 +1,12 @@
 // Text through pango: ink inside the measured bounds, sizes that follow the font, upright text in
 // flipped contexts, wrapping and truncation, fonts and attributed strings.
-#include "canvas.h"
+#include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
+
+#include "canvas.h"
 
 namespace {
 
@@ -408,4 +411,194 @@ TEST_F(TextTest, WithoutAntialiasingTextHasNoGreyEdges)
                      static_cast<id>(nullptr));
     EXPECT_GT(appkit_testing::inkBounds(bitmap, kWhite).size.width, 40);
     EXPECT_EQ(greys(), 0);
+}
+
+namespace {
+
+enum class Turn
+{
+    None,
+    Nudge,    // moved by a fraction of a pixel
+    Mirror,   // y mirrored about the middle
+    Rotate,   // turned by 30 degrees
+    Quarter,  // turned by 90 degrees, where glyphs fall on half pixels
+    Double,   // scaled by 2
+};
+
+void apply(Turn turn, float height)
+{
+    id t = objc::send<id>("NSAffineTransform"_cls, "transform"_sel);
+    switch (turn) {
+        case Turn::None:
+            return;
+        case Turn::Nudge:
+            objc::send<void>(t, "translateXBy:yBy:"_sel, 0.37f, 0.61f);
+            break;
+        case Turn::Mirror:
+            objc::send<void>(t, "translateXBy:yBy:"_sel, 0.f, height);
+            objc::send<void>(t, "scaleXBy:yBy:"_sel, 1.f, -1.f);
+            break;
+        case Turn::Rotate:
+            objc::send<void>(t, "translateXBy:yBy:"_sel, 40.f, 0.f);
+            objc::send<void>(t, "rotateByDegrees:"_sel, 30.f);
+            break;
+        case Turn::Quarter:
+            objc::send<void>(t, "translateXBy:yBy:"_sel, 150.f, 0.f);
+            objc::send<void>(t, "rotateByDegrees:"_sel, 90.f);
+            break;
+        case Turn::Double:
+            objc::send<void>(t, "scaleBy:"_sel, 2.f);
+            break;
+    }
+    objc::send<void>(t, "concat"_sel);
+}
+
+// What pango's cairo renderer draws of the text laid out as the header of AppKit's text says
+// (unhinted metrics, glyphs where their advances put them, grey or no antialiasing), shown with
+// the top left of its first line at the point's line top through the current transform: turned
+// upright where y runs up, top-down in a flipped context.
+void drawWithPango(id context, const char* text, const char* font, float size, const float rgb[3],
+                   NSPoint at, bool flipped, bool antialias)
+{
+    PangoContext* pc = pango_font_map_create_context(pango_cairo_font_map_get_default());
+    cairo_font_options_t* o = cairo_font_options_create();
+    cairo_font_options_set_hint_style(o, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(o, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_antialias(o, antialias ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
+    pango_cairo_context_set_font_options(pc, o);
+    cairo_font_options_destroy(o);
+    pango_context_set_round_glyph_positions(pc, FALSE);
+    PangoLayout* layout = pango_layout_new(pc);
+    PangoFontDescription* d = pango_font_description_from_string(font);
+    pango_font_description_set_absolute_size(d, double(size) * PANGO_SCALE);
+    pango_layout_set_font_description(layout, d);
+    pango_layout_set_text(layout, text, -1);
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+
+    cairo_t* cr = appkit_testing::cairoContext(context);
+    cairo_save(cr);
+    cairo_translate(cr, at.x, flipped ? at.y : at.y + double(logical.height) / PANGO_SCALE);
+    if (!flipped) cairo_scale(cr, 1, -1);
+    cairo_set_source_rgb(cr, rgb[0], rgb[1], rgb[2]);
+    cairo_move_to(cr, 0, 0);
+    pango_cairo_show_layout(cr, layout);
+    cairo_restore(cr);
+    appkit_testing::forgetCairoState(context);
+
+    pango_font_description_free(d);
+    g_object_unref(layout);
+    g_object_unref(pc);
+}
+
+}  // namespace
+
+TEST_F(TextTest, ALabelDrawsAsPangosRendererShowsItsLayoutAfterEveryChange)
+{
+    // One label drawn again and again on three long-lived targets, each row changing one thing
+    // from the row before; every drawing must equal pango's rendering of that row alone.
+    const int W = 200, H = 80;
+    use(W, H);
+    NSBitmapImageRep* bitmap2 = appkit_testing::makeBitmap(W, H);
+    CGContextRef flippedPort = appkit_testing::makeCGContext(W, H);
+    id targets[] = {bitmap, bitmap2, static_cast<id>(flippedPort)};
+    id contexts[] = {
+        context,
+        objc::send<id>("NSGraphicsContext"_cls, "graphicsContextWithBitmapImageRep:"_sel, bitmap2),
+        objc::send<id>("NSGraphicsContext"_cls, "graphicsContextWithGraphicsPort:flipped:"_sel,
+                       static_cast<void*>(flippedPort), BOOL(YES))};
+    const float blue[3] = {0, 0, 1}, red[3] = {1, 0, 0}, grey[3] = {0.5f, 0.5f, 0.5f};
+    const struct
+    {
+        const char* text;
+        const char* font;       // the NSFont's name
+        const char* pangoFont;  // the same face as pango names it
+        float size;
+        const float* rgb;
+        Turn turn;
+        int target;  // 0, 1: bitmaps; 2: a flipped port
+        bool antialias;
+        NSPoint at = NSMakePoint(6.3f, 9.7f);
+    } rows[] = {
+        {"Hello, world", "DejaVuSans", "DejaVu Sans", 12, blue, Turn::None, 0, true},
+        {"Hello, world", "DejaVuSans", "DejaVu Sans", 12, red, Turn::None, 0, true},
+        {"Hello, world", "DejaVuSans", "DejaVu Sans", 15, red, Turn::None, 0, true},
+        {"Hello, world", "DejaVuSerif-Bold", "DejaVu Serif Bold", 15, red, Turn::None, 0, true},
+        {"Hello, there", "DejaVuSerif-Bold", "DejaVu Serif Bold", 15, red, Turn::None, 0, true},
+        {"Hello, there", "DejaVuSerif-Bold", "DejaVu Serif Bold", 15, red, Turn::Nudge, 0, true},
+        {"Hello, there", "DejaVuSerif-Bold", "DejaVu Serif Bold", 15, red, Turn::Mirror, 0, true},
+        {"Hello, there", "DejaVuSerif-Bold", "DejaVu Serif Bold", 15, red, Turn::Rotate, 0, true},
+        {"Hello, there", "DejaVuSans", "DejaVu Sans", 12, red, Turn::Quarter, 0, true,
+         NSMakePoint(5.5f, 20.5f)},
+        {"Hello, there", "DejaVuSerif-Bold", "DejaVu Serif Bold", 15, red, Turn::Double, 0, true},
+        {"Hello, there", "DejaVuSerif-Bold", "DejaVu Serif Bold", 15, red, Turn::None, 2, true},
+        {"Hello, there", "DejaVuSerif-Bold", "DejaVu Serif Bold", 15, red, Turn::None, 1, true},
+        {"Hello, there", "DejaVuSerif-Bold", "DejaVu Serif Bold", 15, red, Turn::None, 1, false},
+        {"Hello, there", "DejaVuSerif-Bold", "DejaVu Serif Bold", 15, grey, Turn::None, 0, true},
+        {"two\nlines", "DejaVuSans", "DejaVu Sans", 12, grey, Turn::None, 0, true},
+        {"\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d, world", "DejaVuSans", "DejaVu Sans", 12, grey,
+         Turn::None, 0, true},  // right to left, then left to right
+        // A character no face has, shown as pango shows it: a box with its code.
+        {"Box \xe2\xbf\xb0 box", "DejaVuSans", "DejaVu Sans", 12, grey, Turn::None, 0, true},
+        {"Hello, world", "DejaVuSans", "DejaVu Sans", 12, grey, Turn::None, 2, true},
+    };
+    for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+        const auto& row = rows[i];
+        bool flipped = row.target == 2;
+        id target = targets[row.target], ctx = contexts[row.target];
+        objc::send<void>("NSGraphicsContext"_cls, "setCurrentContext:"_sel, ctx);
+        objc::send<void>(ctx, "saveGraphicsState"_sel);
+        objc::send<void>(ctx, "setShouldAntialias:"_sel, BOOL(row.antialias));
+        appkit_testing::fillPixels(target, kWhite);
+        apply(row.turn, H);
+        objc::send<void>(
+            NSStr(row.text), "drawAtPoint:withAttributes:"_sel, row.at,
+            attributes(font(row.font, row.size), deviceColor(row.rgb[0], row.rgb[1], row.rgb[2])));
+        objc::send<void>(ctx, "restoreGraphicsState"_sel);
+
+        CGContextRef port = appkit_testing::makeCGContext(W, H);
+        id reference =
+            objc::send<id>("NSGraphicsContext"_cls, "graphicsContextWithGraphicsPort:flipped:"_sel,
+                           static_cast<void*>(port), BOOL(flipped));
+        appkit_testing::fillPixels(static_cast<id>(port), kWhite);
+        objc::send<void>("NSGraphicsContext"_cls, "setCurrentContext:"_sel, reference);
+        apply(row.turn, H);
+        drawWithPango(reference, row.text, row.pangoFont, row.size, row.rgb, row.at, flipped,
+                      row.antialias);
+
+        NSSize ink = appkit_testing::inkBounds(target, kWhite).size;
+        EXPECT_GT(std::max(ink.width, ink.height), 20) << "row " << i;
+        EXPECT_EQ(appkit_testing::differingPixels(target, static_cast<id>(port)), 0) << "row " << i;
+        CGContextRelease(port);
+    }
+    appkit_testing::resetThreadState();
+    objc_release(bitmap2);
+    CGContextRelease(flippedPort);
+}
+
+TEST_F(TextTest, ANonFinitePointRaisesCairosErrorAndAFarAwayPointDrawsNothing)
+{
+    use(50, 30);
+    const float far = 16777216;  // beyond the range of cairo's fixed-point coordinates
+    for (NSPoint p : {NSMakePoint(NAN, 3), NSMakePoint(3, INFINITY), NSMakePoint(far, 3),
+                      NSMakePoint(3, far), NSMakePoint(-far, -far)}) {
+        appkit_testing::fillPixels(bitmap, kClear);
+        auto [name, reason] = raised([&] {
+            objc::send<void>(NSStr("Hi"), "drawAtPoint:withAttributes:"_sel, p,
+                             static_cast<id>(nullptr));
+        });
+        if (std::isfinite(p.x) && std::isfinite(p.y)) {
+            EXPECT_EQ(name, "") << reason;
+        } else {
+            EXPECT_EQ(name, "NSGenericException");
+            EXPECT_EQ(reason,
+                      "-[NSString drawAtPoint:withAttributes:]: cairo error: invalid matrix (not "
+                      "invertible)");
+        }
+        EXPECT_EQ(appkit_testing::inkBounds(bitmap, kClear).size.width, 0) << p.x << ", " << p.y;
+    }
+    // The context still draws.
+    objc::send<void>(NSStr("Hi"), "drawAtPoint:withAttributes:"_sel, NSMakePoint(3, 3),
+                     static_cast<id>(nullptr));
+    EXPECT_GT(appkit_testing::inkBounds(bitmap, kClear).size.width, 5);
 }
