@@ -8,7 +8,7 @@
 namespace hostrt {
 namespace {
 
-struct DictionaryState final : HostState
+struct DictionaryState final : StateOfKind<DictionaryState>
 {
     std::vector<std::pair<Object*, Object*>> items;  // the dictionary holds a reference on each
     std::unordered_multimap<size_t, size_t> index;   // key hash -> position in items
@@ -51,9 +51,9 @@ void construct(Object* obj)
     if (!obj->state) obj->state = new DictionaryState;
 }
 
-DictionaryState* dictOf(Object* obj)
+inline DictionaryState* dictOf(Object* obj)
 {
-    return obj && livingObject(obj) ? stateOf<DictionaryState>(obj) : nullptr;
+    return livingStateOf<DictionaryState>(obj);
 }
 
 bool getCount(Object* obj, PropValue& out)
@@ -73,8 +73,7 @@ Object* key(Object* dict, int32_t index)
     if (!d || index < 0 || static_cast<size_t>(index) >= d->items.size()) return nullptr;
     d->lastKey = static_cast<size_t>(index);
     Object* k = d->items[d->lastKey].first;
-    lock(k);
-    pluginTookLiving(k, false, "Dictionary.Key");
+    handOut(k, "Dictionary.Key");
     return k;
 }
 
@@ -84,9 +83,8 @@ Object* value(Object* dict, Object* k)
     ++calls;
     DictionaryState* d = dictOf(dict);
     auto* item = d ? d->find(k) : nullptr;
-    if (!item) return nullptr;
-    lock(item->second);
-    pluginTookLiving(item->second, false, "Dictionary.Value");
+    if (!item || !item->second) return nullptr;
+    handOut(item->second, "Dictionary.Value");
     return item->second;
 }
 
