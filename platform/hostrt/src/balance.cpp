@@ -11,6 +11,7 @@ namespace hostrt {
 constinit AddressMap<HandleInfo> handles;
 constinit HeldRecords heldRecords;
 constinit size_t deadStringsKept = 0;
+constinit const void* livingMemo[3][16] = {};
 
 namespace {
 
@@ -100,9 +101,15 @@ void handleDied(const void* p)
 {
     HandleInfo* h = handles.find(p);
     if (!h) return;
+    if (const void*& m = memoOf(p, h->living); m == p) m = nullptr;
     --living[h->living];
     h->living = kNotLiving;
     if (!h->record) handles.erase(p);
+}
+
+bool isLivingHandleLookedUp(const void* p, uint32_t kind)
+{
+    return livingHandle(p, kind) != nullptr;
 }
 
 size_t livingCount(uint32_t kind)

@@ -64,11 +64,14 @@ bool getCount(Object* obj, PropValue& out)
     return true;
 }
 
-// Both methods answer their variant with a reference for the caller, or nil.
+// Both methods answer their variant with a reference for the caller, or nil, and count their
+// calls through counters found once.
+long& keyCalls = methodCallCounter("Key");
+long& valueCalls = methodCallCounter("Value");
+
 Object* key(Object* dict, int32_t index)
 {
-    static long& calls = methodCallCounter("Key");
-    ++calls;
+    ++keyCalls;
     DictionaryState* d = dictOf(dict);
     if (!d || index < 0 || static_cast<size_t>(index) >= d->items.size()) return nullptr;
     d->lastKey = static_cast<size_t>(index);
@@ -79,8 +82,7 @@ Object* key(Object* dict, int32_t index)
 
 Object* value(Object* dict, Object* k)
 {
-    static long& calls = methodCallCounter("Value");
-    ++calls;
+    ++valueCalls;
     DictionaryState* d = dictOf(dict);
     auto* item = d ? d->find(k) : nullptr;
     if (!item || !item->second) return nullptr;

@@ -73,19 +73,35 @@ class HeldRecords
 extern constinit AddressMap<HandleInfo> handles;
 extern constinit HeldRecords heldRecords;
 
+// Handles lately found living, by kind, each at a place chosen by its address: testing the
+// same handle again is one comparison. A handle leaves as it dies, so every one held is living.
+extern constinit const void* livingMemo[3][16];
+inline const void*& memoOf(const void* p, uint32_t kind)
+{
+    return livingMemo[kind][(reinterpret_cast<uintptr_t>(p) >> 4) & 15];
+}
+
 // The table entry of a living handle of that kind, or null.
 inline HandleInfo* livingHandle(const void* p, uint32_t kind)
 {
     HandleInfo* h = handles.find(p);
-    return h && h->living == kind ? h : nullptr;
+    if (!h || h->living != kind) return nullptr;
+    memoOf(p, kind) = p;
+    return h;
+}
+// A handle not in the memo is looked up out of line, so the memo's test stays small.
+[[gnu::noinline]] bool isLivingHandleLookedUp(const void* p, uint32_t kind);
+inline bool isLivingHandle(const void* p, uint32_t kind)
+{
+    return (p && memoOf(p, kind) == p) || isLivingHandleLookedUp(p, kind);
 }
 inline bool livingObject(const void* p)
 {
-    return livingHandle(p, kLivingObject) != nullptr;
+    return isLivingHandle(p, kLivingObject);
 }
 inline bool livingString(const void* p)
 {
-    return livingHandle(p, kLivingString) != nullptr;
+    return isLivingHandle(p, kLivingString);
 }
 
 // A handle the host has just made, and one that has died.
@@ -103,6 +119,12 @@ inline HandleInfo& checkedHandle(const void* p, uint32_t kind, const char* what)
     if (!h) [[unlikely]]
         notLivingHandle(p, kind, what);
     return *h;
+}
+// The same test where only the answer is wanted.
+inline void checkLiving(const void* p, uint32_t kind, const char* what)
+{
+    if (!isLivingHandle(p, kind)) [[unlikely]]
+        notLivingHandle(p, kind, what);
 }
 
 // Out of line: a record taken again (through one more entry, or after more was given back than

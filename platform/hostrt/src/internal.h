@@ -67,24 +67,24 @@ inline void dropReference(String* s)
 
 // A reference on a living object or string handed to the plugin side through the entry, and
 // one the plugin side gives back, recorded for the balance with one look-up of the handle.
-inline void handOut(Object* obj, const char* entry)
+[[gnu::always_inline]] inline void handOut(Object* obj, const char* entry)
 {
     HandleInfo& h = checkedHandle(obj, kLivingObject, "lock");
     addReference(obj);
     tookOn(h, obj, false, entry);
 }
-inline void handOut(String* s, const char* entry)
+[[gnu::always_inline]] inline void handOut(String* s, const char* entry)
 {
     HandleInfo& h = checkedHandle(s, kLivingString, "lock");
     addReference(s);
     tookOn(h, s, true, entry);
 }
-inline void takeBack(Object* obj)
+[[gnu::always_inline]] inline void takeBack(Object* obj)
 {
     gaveOn(checkedHandle(obj, kLivingObject, "unlock"), obj, false);
     dropReference(obj);
 }
-inline void takeBack(String* s)
+[[gnu::always_inline]] inline void takeBack(String* s)
 {
     gaveOn(checkedHandle(s, kLivingString, "unlock"), s, true);
     dropReference(s);
@@ -128,7 +128,7 @@ T* stateOf(Object* obj)
 }
 // The same for a handle that may not be a living object: null then.
 template <typename T>
-T* livingStateOf(Object* obj)
+[[gnu::always_inline]] inline T* livingStateOf(Object* obj)
 {
     return obj && livingObject(obj) ? stateOf<T>(obj) : nullptr;
 }

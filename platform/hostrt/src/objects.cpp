@@ -47,14 +47,14 @@ Object* newInstance(ClassInfo& cls)
 void lock(Object* obj)
 {
     if (!obj) return;
-    checkedHandle(obj, kLivingObject, "lock");
+    checkLiving(obj, kLivingObject, "lock");
     addReference(obj);
 }
 
 void unlock(Object* obj)
 {
     if (!obj) return;
-    checkedHandle(obj, kLivingObject, "unlock");
+    checkLiving(obj, kLivingObject, "unlock");
     dropReference(obj);
 }
 

@@ -15,7 +15,7 @@ long stringDataOut = 0;  // records filled and not yet given back
 
 inline void checkLiveString(const String* s, const char* what)
 {
-    checkedHandle(s, kLivingString, what);
+    checkLiving(s, kLivingString, what);
 }
 
 }  // namespace
