@@ -76,6 +76,32 @@ TEST_F(HostTest, AReferenceTakenAfterOthersWereGivenBackReportsOnlyItself)
     EXPECT_EQ(imbalanceReport(), "");
 }
 
+// A record evens out whichever comes first, the reference taken or the one given back; one on an
+// address that is no host handle is named by its kind alone and leaves no living handle behind.
+TEST_F(HostTest, ARecordThatEvensOutLeavesNothingAlsoOnAnAddressThatIsNoHandle)
+{
+    int notAHandle[4] = {};
+    Ref s = hostrt::makeString("mine");
+    hostrt::pluginGave(&notAHandle[0], false, "test");
+    hostrt::pluginTook(&notAHandle[2], true, "test");
+    hostrt::pluginGave(s.string(), true, "test");
+    std::string report = imbalanceReport();
+    EXPECT_NE(report.find("the plugin gave back 1 reference(s) more than it took on object\n"
+                          "the plugin kept 1 reference(s) on string (taken through test)\n"),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find("gave back 1 reference(s) more than it took on string \"mine\""),
+              std::string::npos)
+        << report;
+    hostrt::pluginTook(&notAHandle[0], false, "test");
+    hostrt::pluginGave(&notAHandle[2], true, "test");
+    hostrt::pluginTook(s.string(), true, "test");
+    EXPECT_EQ(imbalanceReport(), "");
+    EXPECT_FALSE(hostrt::isLive(&notAHandle[0]));
+    EXPECT_FALSE(hostrt::isLiveString(&notAHandle[2]));
+    EXPECT_TRUE(hostrt::isLiveString(s.string()));
+}
+
 TEST_F(HostTest, ReferencesHandedToTheHostAndTheTestsOwnDoNotCount)
 {
     auto newInstance = entry<Object* (*)(const char*)>("PluginNewInstance");
