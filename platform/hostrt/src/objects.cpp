@@ -97,18 +97,21 @@ Ref newInstance(std::string_view name)
 
 namespace {
 
+const Origin newInstanceOrigin{"PluginNewInstance"};
+const Origin lockOrigin{"REALLockObject"};
+
 Object* pluginNewInstance(const char* name)
 {
     ClassInfo* cls = name ? findClass(name) : nullptr;
     if (!cls) return nullptr;
     Object* obj = newInstance(*cls);
-    pluginTookLiving(obj, false, "PluginNewInstance");
+    pluginTookLiving(obj, false, newInstanceOrigin);
     return obj;
 }
 
 void lockObjectEntry(Object* obj)
 {
-    if (obj) handOut(obj, "REALLockObject");
+    if (obj) handOut(obj, lockOrigin);
 }
 
 void unlockObjectEntry(Object* obj)

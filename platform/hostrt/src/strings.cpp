@@ -105,9 +105,12 @@ Ref makeString(std::string_view bytes, uint32_t encoding, CFStringRef ready)
 
 namespace {
 
+const Origin lockOrigin{"REALLockString"};
+const Origin buildOrigin{"REALBuildString"};
+
 void lockStringEntry(String* s)
 {
-    if (s) handOut(s, "REALLockString");
+    if (s) handOut(s, lockOrigin);
 }
 
 void unlockStringEntry(String* s)
@@ -119,7 +122,7 @@ String* buildString(const char* bytes, int32_t length)
 {
     if (length < 0 || (!bytes && length > 0)) return nullptr;
     String* s = newString(bytes, static_cast<size_t>(length), kNoEncoding);
-    pluginTookLiving(s, true, "REALBuildString");
+    pluginTookLiving(s, true, buildOrigin);
     return s;
 }
 

@@ -102,6 +102,35 @@ TEST_F(HostTest, ARecordThatEvensOutLeavesNothingAlsoOnAnAddressThatIsNoHandle)
     EXPECT_TRUE(hostrt::isLiveString(s.string()));
 }
 
+// A handle that dies while the plugin side holds a reference on it (its own having been dropped
+// by someone else) is still reported by what it was and where the reference came from.
+TEST_F(HostTest, AReferenceKeptOnAHandleThatDiedNamesItsClassOrBytesAndItsEntry)
+{
+    auto lockObject = entry<void (*)(Object*)>("REALLockObject");
+    auto lockString = entry<void (*)(String*)>("REALLockString");
+    Ref dict = hostrt::makeDictionary({});
+    Ref str = hostrt::makeString("gone");
+    Object* d = dict.object();
+    String* s = str.string();
+    lockObject(d);
+    lockString(s);
+    hostrt::unlock(d);  // the plugin's reference, dropped behind its back
+    hostrt::unlockString(s);
+    dict = Ref();
+    str = Ref();
+    EXPECT_FALSE(hostrt::isLive(d));
+    EXPECT_FALSE(hostrt::isLiveString(s));
+    std::string report = imbalanceReport();
+    EXPECT_NE(
+        report.find("kept 1 reference(s) on Dictionary object (taken through REALLockObject)"),
+        std::string::npos)
+        << report;
+    EXPECT_NE(report.find("kept 1 reference(s) on string \"gone\" (taken through REALLockString)"),
+              std::string::npos)
+        << report;
+    hostrt::resetBalance();
+}
+
 TEST_F(HostTest, ReferencesHandedToTheHostAndTheTestsOwnDoNotCount)
 {
     auto newInstance = entry<Object* (*)(const char*)>("PluginNewInstance");
