@@ -40,26 +40,6 @@ std::string origin(const Held& h)
     return out.empty() ? "(none)" : out;
 }
 
-// Entry names by origin number, in the order first met.
-std::vector<const char*>& origins()
-{
-    static auto& names = *new std::vector<const char*>;  // kept through exit
-    return names;
-}
-
-// The full record of h, made from what the table entry keeps of a reference taken once.
-Held& heldOf(HandleInfo& h, const void* handle)
-{
-    if (!(h.record & kTakenOnce)) return heldRecords[h.record];
-    const char* origin = originName(h.record & ~kTakenOnce);
-    bool isString = h.living == kLivingString;
-    const ClassInfo* cls = isString ? nullptr : static_cast<const Object*>(handle)->cls;
-    uint32_t n = heldRecords.take();
-    heldRecords[n] = Held{1, 1, false, isString, true, cls, {origin}};
-    h.record = n;
-    return heldRecords[n];
-}
-
 void forgetDeadString(const void* handle)
 {
     if (!deadStrings || !deadStrings->erase(handle)) return;
@@ -71,8 +51,7 @@ void record(const void* handle, bool isString, const char* entry, int32_t delta)
 {
     if (!handle) return;
     if (HandleInfo* h = livingHandle(handle, isString ? kLivingString : kLivingObject))
-        return delta > 0 ? tookOn(*h, handle, isString, Origin{entry})
-                         : gaveOn(*h, handle, isString);
+        return delta > 0 ? tookOn(*h, handle, isString, entry) : gaveOn(*h, handle, isString);
     bool made;
     HandleInfo& slot = handles.at(handle, made);
     if (made) slot = HandleInfo{kNotLiving, 0};
@@ -84,7 +63,7 @@ void record(const void* handle, bool isString, const char* entry, int32_t delta)
         return;
     }
     if (delta > 0) return tookAgain(slot, handle, isString, entry);
-    if (--heldOf(slot, handle).count == 0) closeRecord(slot, handle, isString);
+    if (--heldRecords[slot.record].count == 0) closeRecord(slot, handle, isString);
 }
 
 }  // namespace
@@ -93,7 +72,7 @@ void HeldRecords::grow()
 {
     uint32_t capacity = capacity_ ? capacity_ * 2 : 16;
     auto* slots = static_cast<Held*>(std::realloc(slots_, capacity * sizeof(Held)));
-    if (!slots || capacity >= kTakenOnce) std::abort();
+    if (!slots) std::abort();
     slots_ = slots;
     // Numbers from the old capacity on (from 1 the first time) join the free list in order.
     for (uint32_t n = capacity - 1; n >= (capacity_ ? capacity_ : 1); --n)
@@ -118,28 +97,10 @@ void handleMade(const void* p, uint32_t kind)
     ++living[kind];
 }
 
-uint32_t originNumber(const char* name)
-{
-    std::vector<const char*>& names = origins();
-    for (size_t i = 0; i < names.size(); ++i)
-        if (names[i] == name) return static_cast<uint32_t>(i);
-    for (size_t i = 0; i < names.size(); ++i)
-        if (std::strcmp(names[i], name) == 0) return static_cast<uint32_t>(i);
-    names.push_back(name);
-    return static_cast<uint32_t>(names.size() - 1);
-}
-
-const char* originName(uint32_t number)
-{
-    return origins()[number];
-}
-
-// A reference taken once on a handle that dies becomes a full record, which outlives it.
 void handleDied(const void* p)
 {
     HandleInfo* h = handles.find(p);
     if (!h) return;
-    if (h->record & kTakenOnce) heldOf(*h, p);
     if (const void*& m = memoOf(p, h->living); m == p) m = nullptr;
     --living[h->living];
     h->living = kNotLiving;
@@ -165,7 +126,7 @@ void notLivingHandle(const void* p, uint32_t kind, const char* what)
 
 void tookAgain(HandleInfo& info, const void* handle, bool isString, const char* entry)
 {
-    Held& h = heldOf(info, handle);
+    Held& h = heldRecords[info.record];
     if (++h.count == 0) return closeRecord(info, handle, isString);
     for (size_t i = 0; i < h.originCount; ++i)
         if (h.origins[i] == entry || std::strcmp(h.origins[i], entry) == 0) return;
@@ -194,9 +155,9 @@ void recordClosed(const void* handle)
 
 void stringDying(const String* s)
 {
-    HandleInfo* info = handles.find(s);
+    const HandleInfo* info = handles.find(s);
     if (!info || !info->record) return;
-    const Held& h = heldOf(*info, s);
+    const Held& h = heldRecords[info->record];
     if (!h.isString || !h.living) return;
     if (!deadStrings) deadStrings = new std::map<const void*, std::string>;
     (*deadStrings)[s] = stringBytes(s);
@@ -207,11 +168,11 @@ void pluginTook(const void* handle, bool isString, const char* entry)
 {
     record(handle, isString, entry, +1);
 }
-void pluginTookLiving(const void* handle, bool isString, const Origin& origin)
+void pluginTookLiving(const void* handle, bool isString, const char* entry)
 {
     if (!handle) return;
-    tookOn(checkedHandle(handle, isString ? kLivingString : kLivingObject, origin.name), handle,
-           isString, origin);
+    tookOn(checkedHandle(handle, isString ? kLivingString : kLivingObject, entry), handle, isString,
+           entry);
 }
 void pluginGave(const void* handle, bool isString, const char* entry)
 {
@@ -241,8 +202,8 @@ void resetBalance()
 std::vector<Imbalance> balance()
 {
     std::vector<std::pair<const void*, Held>> records;
-    handles.forEach([&](const void* handle, HandleInfo& h) {
-        if (h.record) records.emplace_back(handle, heldOf(h, handle));
+    handles.forEach([&](const void* handle, const HandleInfo& h) {
+        if (h.record) records.emplace_back(handle, heldRecords[h.record]);
     });
     std::sort(records.begin(), records.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });

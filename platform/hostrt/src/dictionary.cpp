@@ -68,8 +68,6 @@ bool getCount(Object* obj, PropValue& out)
 // calls through counters found once.
 long& keyCalls = methodCallCounter("Key");
 long& valueCalls = methodCallCounter("Value");
-const Origin keyOrigin{"Dictionary.Key"};
-const Origin valueOrigin{"Dictionary.Value"};
 
 Object* key(Object* dict, int32_t index)
 {
@@ -78,7 +76,7 @@ Object* key(Object* dict, int32_t index)
     if (!d || index < 0 || static_cast<size_t>(index) >= d->items.size()) return nullptr;
     d->lastKey = static_cast<size_t>(index);
     Object* k = d->items[d->lastKey].first;
-    handOut(k, keyOrigin);
+    handOut(k, "Dictionary.Key");
     return k;
 }
 
@@ -88,7 +86,7 @@ Object* value(Object* dict, Object* k)
     DictionaryState* d = dictOf(dict);
     auto* item = d ? d->find(k) : nullptr;
     if (!item || !item->second) return nullptr;
-    handOut(item->second, valueOrigin);
+    handOut(item->second, "Dictionary.Value");
     return item->second;
 }
 

@@ -66,8 +66,6 @@ Object* newFolderItem(const std::string& path, FolderItemWays ways)
     return newBuiltIn("FolderItem", st);
 }
 
-const Origin trueItemOrigin{"FolderItem.TrueItem"};
-
 // The index-th item (from 1) of a folder, by name, with a reference for the caller; nil for
 // files and out-of-range indexes.
 Object* trueItem(Object* item, int32_t index)
@@ -83,7 +81,7 @@ Object* trueItem(Object* item, int32_t index)
     if (static_cast<size_t>(index) > names.size()) return nullptr;
     Object* child =
         newFolderItem((std::filesystem::path(st->path) / names[index - 1]).string(), st->ways);
-    pluginTookLiving(child, false, trueItemOrigin);
+    pluginTookLiving(child, false, "FolderItem.TrueItem");
     return child;
 }
 

@@ -24,22 +24,7 @@ enum : uint32_t
 struct HandleInfo
 {
     uint32_t living : 2;   // kNotLiving, kLivingObject or kLivingString
-    uint32_t record : 30;  // 0 for none, kTakenOnce with an origin's number, or a record's number
-};
-// The commonest record, one reference on a living handle taken through one entry, is kept in the
-// table entry itself: the origin's number with this bit. It becomes a full record when more is
-// taken, or when the handle dies.
-constexpr uint32_t kTakenOnce = 1u << 29;
-
-// An entry through which the plugin side takes references, numbered once; the number is what a
-// table entry keeps of it.
-uint32_t originNumber(const char* name);  // name: a literal, which lives for the process
-const char* originName(uint32_t number);
-struct Origin
-{
-    explicit Origin(const char* name) : name(name), number(originNumber(name)) {}
-    const char* name;
-    uint32_t number;
+    uint32_t record : 30;  // the number of its balance record, 0 for none
 };
 
 // What the plugin side holds on one handle. An object is named from its class, a string from
@@ -154,23 +139,31 @@ extern constinit size_t deadStringsKept;
 // Gives back the record of h, whose count has reached zero.
 inline void closeRecord(HandleInfo& h, const void* handle, bool isString)
 {
-    if (!(h.record & kTakenOnce)) heldRecords.give(h.record);
+    heldRecords.give(h.record);
     h.record = 0;
     if (h.living == kNotLiving || (isString && deadStringsKept)) recordClosed(handle);
 }
 
 // The plugin side took one reference on a living handle through the entry.
-inline void tookOn(HandleInfo& h, const void* handle, bool isString, const Origin& origin)
+inline void tookOn(HandleInfo& h, const void* handle, bool isString, const char* entry)
 {
-    if (h.record) return tookAgain(h, handle, isString, origin.name);
-    h.record = kTakenOnce | origin.number;
+    if (h.record) return tookAgain(h, handle, isString, entry);
+    uint32_t n = heldRecords.take();
+    Held& held = heldRecords[n];
+    held.count = 1;
+    held.originCount = 1;
+    held.moreOrigins = false;
+    held.isString = isString;
+    held.living = true;
+    held.cls = isString ? nullptr : static_cast<const Object*>(handle)->cls;
+    held.origins[0] = entry;
+    h.record = n;
 }
 
 // The plugin side gave one reference back on a living handle. The handle keeps its table
 // entry, so `h` stays valid for the caller.
 inline void gaveOn(HandleInfo& h, const void* handle, bool isString)
 {
-    if (h.record & kTakenOnce) return closeRecord(h, handle, isString);
     if (!h.record) return gaveUnrecorded(h, handle, isString);
     if (--heldRecords[h.record].count == 0) closeRecord(h, handle, isString);
 }

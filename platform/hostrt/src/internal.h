@@ -39,7 +39,7 @@ inline std::string_view stringView(const String* s)
     return s ? std::string_view(s->storage + 1, s->length) : std::string_view();
 }
 // pluginTook for a handle the entry has just made or locked, so it is known to be living.
-void pluginTookLiving(const void* handle, bool isString, const Origin& origin);
+void pluginTookLiving(const void* handle, bool isString, const char* entry);
 // Called as a string dies: a balance record still open on it keeps its bytes for the report.
 void stringDying(const String* s);
 
@@ -67,17 +67,17 @@ inline void dropReference(String* s)
 
 // A reference on a living object or string handed to the plugin side through the entry, and
 // one the plugin side gives back, recorded for the balance with one look-up of the handle.
-[[gnu::always_inline]] inline void handOut(Object* obj, const Origin& origin)
+[[gnu::always_inline]] inline void handOut(Object* obj, const char* entry)
 {
     HandleInfo& h = checkedHandle(obj, kLivingObject, "lock");
     addReference(obj);
-    tookOn(h, obj, false, origin);
+    tookOn(h, obj, false, entry);
 }
-[[gnu::always_inline]] inline void handOut(String* s, const Origin& origin)
+[[gnu::always_inline]] inline void handOut(String* s, const char* entry)
 {
     HandleInfo& h = checkedHandle(s, kLivingString, "lock");
     addReference(s);
-    tookOn(h, s, true, origin);
+    tookOn(h, s, true, entry);
 }
 [[gnu::always_inline]] inline void takeBack(Object* obj)
 {

@@ -97,21 +97,18 @@ Ref newInstance(std::string_view name)
 
 namespace {
 
-const Origin newInstanceOrigin{"PluginNewInstance"};
-const Origin lockOrigin{"REALLockObject"};
-
 Object* pluginNewInstance(const char* name)
 {
     ClassInfo* cls = name ? findClass(name) : nullptr;
     if (!cls) return nullptr;
     Object* obj = newInstance(*cls);
-    pluginTookLiving(obj, false, newInstanceOrigin);
+    pluginTookLiving(obj, false, "PluginNewInstance");
     return obj;
 }
 
 void lockObjectEntry(Object* obj)
 {
-    if (obj) handOut(obj, lockOrigin);
+    if (obj) handOut(obj, "REALLockObject");
 }
 
 void unlockObjectEntry(Object* obj)

@@ -105,12 +105,9 @@ Ref makeString(std::string_view bytes, uint32_t encoding, CFStringRef ready)
 
 namespace {
 
-const Origin lockOrigin{"REALLockString"};
-const Origin buildOrigin{"REALBuildString"};
-
 void lockStringEntry(String* s)
 {
-    if (s) handOut(s, lockOrigin);
+    if (s) handOut(s, "REALLockString");
 }
 
 void unlockStringEntry(String* s)
@@ -122,7 +119,7 @@ String* buildString(const char* bytes, int32_t length)
 {
     if (length < 0 || (!bytes && length > 0)) return nullptr;
     String* s = newString(bytes, static_cast<size_t>(length), kNoEncoding);
-    pluginTookLiving(s, true, buildOrigin);
+    pluginTookLiving(s, true, "REALBuildString");
     return s;
 }
 

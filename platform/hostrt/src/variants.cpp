@@ -149,18 +149,16 @@ double variantToDouble(Object* obj)
     VariantState* v = variantOf(obj);
     return v ? asDouble(*v) : 0.0;
 }
-const Origin toStringOrigin{"VariantToString"};
-
 String* variantToString(Object* obj)
 {
     VariantState* v = variantOf(obj);
     if (!v) return nullptr;
     if (isStringCode(v->code)) {
-        if (v->s) handOut(v->s, toStringOrigin);
+        if (v->s) handOut(v->s, "VariantToString");
         return v->s;
     }
     String* s = asString(*v);  // made for the call
-    pluginTookLiving(s, true, toStringOrigin);
+    pluginTookLiving(s, true, "VariantToString");
     return s;
 }
 
