@@ -1,7 +1,8 @@
-// Tables keyed by address for the tests that every lock, unlock and call makes (is this a living
-// object or string, what does the plugin hold on it): open addressing with linear probing in a
-// power-of-two table, and backward-shift deletion, so a look-up is a multiply, a shift and a
-// short scan. The null address is never a key.
+// Tables keyed by address, for the tests that every lock, unlock and call makes (is this a
+// living object or string, what does the plugin hold on it) and for answers remembered per text
+// pointer: open addressing with linear probing in a power-of-two table, and backward-shift
+// deletion, so a look-up is a multiply, a shift and a short scan. The null address is never a
+// key.
 //
 // The tables live for the whole process: they start empty without running any code (constinit)
 // and are never destroyed, so objects and strings given back while other statics are torn down
@@ -128,27 +129,6 @@ class AddressMap
     size_t mask_ = 0;
     size_t size_ = 0;
     unsigned shift_ = 32;  // 32 less the bits of a slot number
-};
-
-// A set of addresses: the liveness tests of objects and strings.
-class AddressSet
-{
-  public:
-    constexpr AddressSet() = default;
-    size_t count(const void* p) const { return members_.find(p) ? 1 : 0; }
-    void insert(const void* p)
-    {
-        bool made;
-        if (p) members_.at(p, made);
-    }
-    void erase(const void* p) { members_.erase(p); }
-    size_t size() const { return members_.size(); }
-
-  private:
-    struct Member
-    {
-    };
-    AddressMap<Member> members_;
 };
 
 }  // namespace hostrt

@@ -49,7 +49,7 @@ bool isHandle(ElementKind k)
     return k == ElementKind::String || k == ElementKind::Date || k == ElementKind::Object;
 }
 
-struct ArrayState final : HostState
+struct ArrayState final : StateOfKind<ArrayState>
 {
     ElementKind kind = ElementKind::Int32;
     std::vector<uint8_t> storage;
@@ -82,9 +82,9 @@ void construct(Object* obj)
     if (!obj->state) obj->state = new ArrayState;
 }
 
-ArrayState* arrayOf(Object* obj)
+inline ArrayState* arrayOf(Object* obj)
 {
-    return obj && livingObject(obj) ? stateOf<ArrayState>(obj) : nullptr;
+    return livingStateOf<ArrayState>(obj);
 }
 
 bool inRange(const ArrayState* a, int32_t index)

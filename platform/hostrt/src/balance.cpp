@@ -7,26 +7,15 @@
 #include <map>
 
 namespace hostrt {
+
+constinit AddressMap<HandleInfo> handles;
+constinit HeldRecords heldRecords;
+constinit size_t deadStringsKept = 0;
+constinit const void* livingMemo[3][16] = {};
+
 namespace {
 
-// What the plugin side holds on one handle, counted in a table keyed by the handle. Taking and
-// giving back a reference is on the path of every host call that hands one out, so a record
-// costs no allocation: an object is named from its class, a string from its bytes read when the
-// balance is read (or when the string dies with its record still open), and entry names are the
-// literals the entries pass.
-struct Held
-{
-    int32_t count;
-    uint8_t originCount;
-    bool moreOrigins;
-    bool isString;
-    bool living;           // a living object or string when the record was made
-    const ClassInfo* cls;  // an object's class, when it was living
-    static constexpr size_t kOrigins = 4;
-    const char* origins[kOrigins];  // the distinct entries it was taken through
-};
-
-constinit AddressMap<Held> held;
+size_t living[3] = {0, 0, 0};  // by kind
 
 // The bytes of strings that died while their record was open; made at the first, kept through
 // exit.
@@ -51,8 +40,94 @@ std::string origin(const Held& h)
     return out.empty() ? "(none)" : out;
 }
 
-void addOrigin(Held& h, const char* entry)
+void forgetDeadString(const void* handle)
 {
+    if (!deadStrings || !deadStrings->erase(handle)) return;
+    deadStringsKept = deadStrings->size();
+}
+
+// A record on any handle, living or not: the table gets an entry for a handle it does not know.
+void record(const void* handle, bool isString, const char* entry, int32_t delta)
+{
+    if (!handle) return;
+    if (HandleInfo* h = livingHandle(handle, isString ? kLivingString : kLivingObject))
+        return delta > 0 ? tookOn(*h, handle, isString, entry) : gaveOn(*h, handle, isString);
+    bool made;
+    HandleInfo& slot = handles.at(handle, made);
+    if (made) slot = HandleInfo{kNotLiving, 0};
+    if (!slot.record) {
+        uint32_t n = heldRecords.take();
+        heldRecords[n] = Held{delta, 0, false, isString, false, nullptr, {}};
+        if (delta > 0) heldRecords[n].origins[heldRecords[n].originCount++] = entry;
+        slot.record = n;
+        return;
+    }
+    if (delta > 0) return tookAgain(slot, handle, isString, entry);
+    if (--heldRecords[slot.record].count == 0) closeRecord(slot, handle, isString);
+}
+
+}  // namespace
+
+void HeldRecords::grow()
+{
+    uint32_t capacity = capacity_ ? capacity_ * 2 : 16;
+    auto* slots = static_cast<Held*>(std::realloc(slots_, capacity * sizeof(Held)));
+    if (!slots) std::abort();
+    slots_ = slots;
+    // Numbers from the old capacity on (from 1 the first time) join the free list in order.
+    for (uint32_t n = capacity - 1; n >= (capacity_ ? capacity_ : 1); --n)
+        give(n);
+    capacity_ = capacity;
+}
+
+void HeldRecords::clear()
+{
+    free_ = 0;
+    if (!capacity_) return;
+    for (uint32_t n = capacity_ - 1; n >= 1; --n)
+        give(n);
+}
+
+void handleMade(const void* p, uint32_t kind)
+{
+    bool made;
+    HandleInfo& h = handles.at(p, made);
+    if (made) h.record = 0;  // else the record of a handle that died at this address stays
+    h.living = kind;
+    ++living[kind];
+}
+
+void handleDied(const void* p)
+{
+    HandleInfo* h = handles.find(p);
+    if (!h) return;
+    if (const void*& m = memoOf(p, h->living); m == p) m = nullptr;
+    --living[h->living];
+    h->living = kNotLiving;
+    if (!h->record) handles.erase(p);
+}
+
+bool isLivingHandleLookedUp(const void* p, uint32_t kind)
+{
+    return livingHandle(p, kind) != nullptr;
+}
+
+size_t livingCount(uint32_t kind)
+{
+    return living[kind];
+}
+
+void notLivingHandle(const void* p, uint32_t kind, const char* what)
+{
+    std::fprintf(stderr, "hostrt: %s on %p, which is not a living host %s\n", what, p,
+                 kind == kLivingString ? "string" : "object");
+    std::abort();
+}
+
+void tookAgain(HandleInfo& info, const void* handle, bool isString, const char* entry)
+{
+    Held& h = heldRecords[info.record];
+    if (++h.count == 0) return closeRecord(info, handle, isString);
     for (size_t i = 0; i < h.originCount; ++i)
         if (h.origins[i] == entry || std::strcmp(h.origins[i], entry) == 0) return;
     if (h.originCount < Held::kOrigins)
@@ -61,74 +136,75 @@ void addOrigin(Held& h, const char* entry)
         h.moreOrigins = true;
 }
 
-enum class Living
+// Given back more than taken: the record counts below zero.
+void gaveUnrecorded(HandleInfo& h, const void* handle, bool isString)
 {
-    unknown,
-    yes
-};
-
-void record(const void* handle, bool isString, const char* entry, long delta, Living living)
-{
-    if (!handle) return;
-    bool made;
-    Held& h = held.at(handle, made);
-    if (made) {
-        h.count = static_cast<int32_t>(delta);
-        h.originCount = 0;
-        h.moreOrigins = false;
-        h.isString = isString;
-        h.living =
-            living == Living::yes || (isString ? livingString(handle) : livingObject(handle));
-        h.cls = h.living && !isString ? static_cast<const Object*>(handle)->cls : nullptr;
-        if (delta > 0) h.origins[h.originCount++] = entry;
-        return;
-    }
-    h.count += static_cast<int32_t>(delta);
-    if (delta > 0) addOrigin(h, entry);
-    if (h.count != 0) return;
-    held.erase(handle);
-    if (isString && deadStrings && !deadStrings->empty()) deadStrings->erase(handle);
+    uint32_t n = heldRecords.take();
+    bool living = h.living != kNotLiving;
+    const ClassInfo* cls = living && !isString ? static_cast<const Object*>(handle)->cls : nullptr;
+    heldRecords[n] = Held{-1, 0, false, isString, living, cls, {}};
+    h.record = n;
 }
 
-}  // namespace
+void recordClosed(const void* handle)
+{
+    forgetDeadString(handle);
+    HandleInfo* h = handles.find(handle);
+    if (h && h->living == kNotLiving && !h->record) handles.erase(handle);
+}
 
 void stringDying(const String* s)
 {
-    const Held* h = held.find(s);
-    if (!h || !h->isString || !h->living) return;
+    const HandleInfo* info = handles.find(s);
+    if (!info || !info->record) return;
+    const Held& h = heldRecords[info->record];
+    if (!h.isString || !h.living) return;
     if (!deadStrings) deadStrings = new std::map<const void*, std::string>;
     (*deadStrings)[s] = stringBytes(s);
+    deadStringsKept = deadStrings->size();
 }
 
 void pluginTook(const void* handle, bool isString, const char* entry)
 {
-    record(handle, isString, entry, +1, Living::unknown);
+    record(handle, isString, entry, +1);
 }
 void pluginTookLiving(const void* handle, bool isString, const char* entry)
 {
-    record(handle, isString, entry, +1, Living::yes);
+    if (!handle) return;
+    tookOn(checkedHandle(handle, isString ? kLivingString : kLivingObject, entry), handle, isString,
+           entry);
 }
 void pluginGave(const void* handle, bool isString, const char* entry)
 {
-    record(handle, isString, entry, -1, Living::unknown);
+    record(handle, isString, entry, -1);
 }
 
 void handedToHost(const void* handle)
 {
-    record(handle, livingString(handle), "handed to the host", -1, Living::unknown);
+    record(handle, livingString(handle), "handed to the host", -1);
 }
 
 void resetBalance()
 {
-    held.clear();
+    std::vector<const void*> unrecorded;
+    handles.forEach([&](const void* handle, HandleInfo& h) {
+        h.record = 0;
+        if (h.living == kNotLiving) unrecorded.push_back(handle);
+    });
+    for (const void* handle : unrecorded)
+        handles.erase(handle);
+    heldRecords.clear();
     if (deadStrings) deadStrings->clear();
+    deadStringsKept = 0;
 }
 
 // In the order of the handles' addresses.
 std::vector<Imbalance> balance()
 {
     std::vector<std::pair<const void*, Held>> records;
-    held.forEach([&](const void* handle, const Held& h) { records.emplace_back(handle, h); });
+    handles.forEach([&](const void* handle, const HandleInfo& h) {
+        if (h.record) records.emplace_back(handle, heldRecords[h.record]);
+    });
     std::sort(records.begin(), records.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<Imbalance> out;
@@ -138,12 +214,6 @@ std::vector<Imbalance> balance()
 }
 
 long heldCocoaObjects(long delta)
-{
-    static long n = 0;
-    return n += delta;
-}
-
-long outstandingStringData(long delta)
 {
     static long n = 0;
     return n += delta;

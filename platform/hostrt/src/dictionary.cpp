@@ -8,7 +8,7 @@
 namespace hostrt {
 namespace {
 
-struct DictionaryState final : HostState
+struct DictionaryState final : StateOfKind<DictionaryState>
 {
     std::vector<std::pair<Object*, Object*>> items;  // the dictionary holds a reference on each
     std::unordered_multimap<size_t, size_t> index;   // key hash -> position in items
@@ -51,9 +51,9 @@ void construct(Object* obj)
     if (!obj->state) obj->state = new DictionaryState;
 }
 
-DictionaryState* dictOf(Object* obj)
+inline DictionaryState* dictOf(Object* obj)
 {
-    return obj && livingObject(obj) ? stateOf<DictionaryState>(obj) : nullptr;
+    return livingStateOf<DictionaryState>(obj);
 }
 
 bool getCount(Object* obj, PropValue& out)
@@ -64,29 +64,29 @@ bool getCount(Object* obj, PropValue& out)
     return true;
 }
 
-// Both methods answer their variant with a reference for the caller, or nil.
+// Both methods answer their variant with a reference for the caller, or nil, and count their
+// calls through counters found once.
+long& keyCalls = methodCallCounter("Key");
+long& valueCalls = methodCallCounter("Value");
+
 Object* key(Object* dict, int32_t index)
 {
-    static long& calls = methodCallCounter("Key");
-    ++calls;
+    ++keyCalls;
     DictionaryState* d = dictOf(dict);
     if (!d || index < 0 || static_cast<size_t>(index) >= d->items.size()) return nullptr;
     d->lastKey = static_cast<size_t>(index);
     Object* k = d->items[d->lastKey].first;
-    lock(k);
-    pluginTookLiving(k, false, "Dictionary.Key");
+    handOut(k, "Dictionary.Key");
     return k;
 }
 
 Object* value(Object* dict, Object* k)
 {
-    static long& calls = methodCallCounter("Value");
-    ++calls;
+    ++valueCalls;
     DictionaryState* d = dictOf(dict);
     auto* item = d ? d->find(k) : nullptr;
-    if (!item) return nullptr;
-    lock(item->second);
-    pluginTookLiving(item->second, false, "Dictionary.Value");
+    if (!item || !item->second) return nullptr;
+    handOut(item->second, "Dictionary.Value");
     return item->second;
 }
 

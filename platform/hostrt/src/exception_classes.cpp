@@ -6,7 +6,7 @@
 namespace hostrt {
 namespace {
 
-struct ExceptionState final : HostState
+struct ExceptionState final : StateOfKind<ExceptionState>
 {
     String* message = nullptr;  // the host holds a reference
     int32_t errorNumber = 0;

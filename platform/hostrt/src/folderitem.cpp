@@ -11,7 +11,7 @@
 namespace hostrt {
 namespace {
 
-struct FolderItemState final : HostState
+struct FolderItemState final : StateOfKind<FolderItemState>
 {
     std::string path;
     FolderItemWays ways;
@@ -22,9 +22,9 @@ void construct(Object* obj)
     if (!obj->state) obj->state = new FolderItemState;
 }
 
-FolderItemState* itemOf(Object* obj)
+inline FolderItemState* itemOf(Object* obj)
 {
-    return obj && livingObject(obj) ? stateOf<FolderItemState>(obj) : nullptr;
+    return livingStateOf<FolderItemState>(obj);
 }
 
 bool itemRef(const FolderItemState& st, FSRef* ref)

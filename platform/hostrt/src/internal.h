@@ -4,13 +4,12 @@
 
 #include <hostrt/hostrt.h>
 
-#include "address_set.h"
+#include "handles.h"
 
 #include <cstdio>
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <typeinfo>
 
 namespace hostrt {
 
@@ -32,19 +31,6 @@ struct FoldedEqual
 // The text without the white space around it.
 std::string_view trim(std::string_view s);
 
-// The living objects and strings, tested inline on the paths of every entry (isLive and
-// isLiveString answer the same for callers outside).
-extern constinit AddressSet liveObjectSet;
-extern constinit AddressSet liveStringSet;
-inline bool livingObject(const void* p)
-{
-    return liveObjectSet.count(p) != 0;
-}
-inline bool livingString(const void* p)
-{
-    return liveStringSet.count(p) != 0;
-}
-
 String* newString(const char* bytes, size_t length, uint32_t encoding);
 void setReadyString(String* s, CFStringRef cf);  // takes over the reference of cf
 // The characters of a string in place (empty for null), followed by a zero byte.
@@ -57,9 +43,55 @@ void pluginTookLiving(const void* handle, bool isString, const char* entry);
 // Called as a string dies: a balance record still open on it keeps its bytes for the report.
 void stringDying(const String* s);
 
-// Counters: each adds delta and answers the new value.
+// References on living objects and strings, inline on the paths of the entries; lock, unlock,
+// lockString and unlockString are these after the liveness test. A dying object ignores them.
+// At zero the object or string dies, out of line.
+void objectDies(Object* obj);
+void stringDies(String* s);
+inline void addReference(Object* obj)
+{
+    if (obj->references > 0) ++obj->references;
+}
+inline void dropReference(Object* obj)
+{
+    if (obj->references > 0 && --obj->references == 0) objectDies(obj);
+}
+inline void addReference(String* s)
+{
+    ++s->references;
+}
+inline void dropReference(String* s)
+{
+    if (--s->references <= 0) stringDies(s);
+}
+
+// A reference on a living object or string handed to the plugin side through the entry, and
+// one the plugin side gives back, recorded for the balance with one look-up of the handle.
+[[gnu::always_inline]] inline void handOut(Object* obj, const char* entry)
+{
+    HandleInfo& h = checkedHandle(obj, kLivingObject, "lock");
+    addReference(obj);
+    tookOn(h, obj, false, entry);
+}
+[[gnu::always_inline]] inline void handOut(String* s, const char* entry)
+{
+    HandleInfo& h = checkedHandle(s, kLivingString, "lock");
+    addReference(s);
+    tookOn(h, s, true, entry);
+}
+[[gnu::always_inline]] inline void takeBack(Object* obj)
+{
+    gaveOn(checkedHandle(obj, kLivingObject, "unlock"), obj, false);
+    dropReference(obj);
+}
+[[gnu::always_inline]] inline void takeBack(String* s)
+{
+    gaveOn(checkedHandle(s, kLivingString, "unlock"), s, true);
+    dropReference(s);
+}
+
+// The count of Cocoa objects the host holds: adds delta and answers the new value.
 long heldCocoaObjects(long delta);
-long outstandingStringData(long delta);
 
 // A global method that "REALLoadGlobalMethod" finds by its declaration.
 struct GlobalMethod
@@ -77,14 +109,28 @@ bool getPropertyValue(Object* obj, const PropertyInfo& p, PropValue& out);
 bool setPropertyValue(Object* obj, const PropertyInfo& p, const PropValue& value);
 long& propertyReadCounter(std::string_view name);
 
-// Host state of a built-in object, typed. The state types are final, so comparing the exact
-// type answers what a dynamic_cast would, without walking the class hierarchy.
+// A host state type T derives from StateOfKind<T>, whose tag marks its objects. The state types
+// are final, so comparing the tag answers what a dynamic_cast would, with one load.
+template <typename T>
+struct StateOfKind : HostState
+{
+    static constexpr char tag = 0;
+    StateOfKind() : HostState(&tag) {}
+};
+
+// Host state of a built-in object, typed.
 template <typename T>
 T* stateOf(Object* obj)
 {
     static_assert(std::is_final_v<T>, "host state types are final");
     HostState* st = obj ? obj->state : nullptr;
-    return st && typeid(*st) == typeid(T) ? static_cast<T*>(st) : nullptr;
+    return st && st->kind == &StateOfKind<T>::tag ? static_cast<T*>(st) : nullptr;
+}
+// The same for a handle that may not be a living object: null then.
+template <typename T>
+[[gnu::always_inline]] inline T* livingStateOf(Object* obj)
+{
+    return obj && livingObject(obj) ? stateOf<T>(obj) : nullptr;
 }
 
 // Registers a built-in class at load time; superclass by name (registered before).

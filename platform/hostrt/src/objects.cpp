@@ -9,25 +9,12 @@
 
 namespace hostrt {
 
-constinit AddressSet liveObjectSet;
-
 namespace {
 
 uint32_t nextSerial = 1;
 
 // References of an object whose destructors are running: further locks and unlocks are ignored.
 constexpr int32_t kDying = INT32_MIN / 2;
-
-[[noreturn, gnu::cold, gnu::noinline]] void notLiving(const void* obj, const char* what)
-{
-    std::fprintf(stderr, "hostrt: %s on %p, which is not a living host object\n", what, obj);
-    std::abort();
-}
-
-inline void checkLive(const Object* obj, const char* what)
-{
-    if (!liveObjectSet.count(obj)) notLiving(obj, what);
-}
 
 }  // namespace
 
@@ -48,7 +35,7 @@ Object* newInstance(ClassInfo& cls)
     obj->cls = &cls;
     obj->references = 1;
     obj->serial = nextSerial++;
-    liveObjectSet.insert(obj);
+    handleMade(obj, kLivingObject);
     std::vector<ClassInfo*> chain;
     for (ClassInfo* c = &cls; c; c = c->superclass)
         chain.push_back(c);
@@ -60,39 +47,41 @@ Object* newInstance(ClassInfo& cls)
 void lock(Object* obj)
 {
     if (!obj) return;
-    checkLive(obj, "lock");
-    if (obj->references <= 0) return;  // dying
-    ++obj->references;
+    checkLiving(obj, kLivingObject, "lock");
+    addReference(obj);
 }
 
 void unlock(Object* obj)
 {
     if (!obj) return;
-    checkLive(obj, "unlock");
-    if (obj->references <= 0) return;  // dying
-    if (--obj->references > 0) return;
+    checkLiving(obj, kLivingObject, "unlock");
+    dropReference(obj);
+}
+
+void objectDies(Object* obj)
+{
     obj->references = kDying;
     for (ClassInfo* c = obj->cls; c; c = c->superclass)
         if (c->destructor) c->destructor(obj);
     delete obj->state;
-    liveObjectSet.erase(obj);
+    handleDied(obj);
     std::free(obj);
 }
 
 int32_t references(const Object* obj)
 {
-    if (!obj || !liveObjectSet.count(obj)) return 0;
+    if (!obj || !livingObject(obj)) return 0;
     return obj->references < 0 ? 0 : obj->references;
 }
 
 bool isLive(const void* obj)
 {
-    return obj && liveObjectSet.count(obj);
+    return obj && livingObject(obj);
 }
 
 size_t liveObjectCount()
 {
-    return liveObjectSet.size();
+    return livingCount(kLivingObject);
 }
 
 std::string className(const Object* obj)
@@ -119,16 +108,12 @@ Object* pluginNewInstance(const char* name)
 
 void lockObjectEntry(Object* obj)
 {
-    if (!obj) return;
-    lock(obj);
-    pluginTookLiving(obj, false, "REALLockObject");
+    if (obj) handOut(obj, "REALLockObject");
 }
 
 void unlockObjectEntry(Object* obj)
 {
-    if (!obj) return;
-    pluginGave(obj, false, "REALUnlockObject");
-    unlock(obj);
+    if (obj) takeBack(obj);
 }
 
 const EntryGroup objectEntries{{

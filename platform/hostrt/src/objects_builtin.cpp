@@ -10,7 +10,7 @@ namespace {
 
 // Dates.
 
-struct DateState final : HostState
+struct DateState final : StateOfKind<DateState>
 {
     int32_t fields[6] = {};  // Year, Month, Day, Hour, Minute, Second
     std::string failing;     // the property that cannot be read
@@ -50,7 +50,7 @@ bool getDateValue(Object* obj, PropValue& out)
 
 // Windows.
 
-struct WindowState final : HostState
+struct WindowState final : StateOfKind<WindowState>
 {
     id window = nullptr;  // retained
     bool handleReadable = true;
@@ -78,7 +78,7 @@ bool getHandle(Object* obj, PropValue& out)
 
 // Memory blocks.
 
-struct MemoryBlockState final : HostState
+struct MemoryBlockState final : StateOfKind<MemoryBlockState>
 {
     std::vector<uint8_t> bytes;
     MemoryBlockOptions options;
@@ -110,7 +110,7 @@ int32_t memoryBlockGetSize(Object* obj)
 
 void* memoryBlockGetPtr(Object* obj)
 {
-    auto* st = obj && livingObject(obj) ? stateOf<MemoryBlockState>(obj) : nullptr;
+    auto* st = livingStateOf<MemoryBlockState>(obj);
     if (!st || st->options.nullPointer) return nullptr;
     return st->bytes.data();
 }

@@ -7,21 +7,15 @@
 
 namespace hostrt {
 
-constinit AddressSet liveStringSet;
-
 namespace {
 
 constexpr uint32_t kStringDataMagic = 0x53444154;  // 'SDAT'
 
-[[noreturn, gnu::cold, gnu::noinline]] void notLiving(const void* s, const char* what)
-{
-    std::fprintf(stderr, "hostrt: %s on %p, which is not a living host string\n", what, s);
-    std::abort();
-}
+long stringDataOut = 0;  // records filled and not yet given back
 
 inline void checkLiveString(const String* s, const char* what)
 {
-    if (!liveStringSet.count(s)) notLiving(s, what);
+    checkLiving(s, kLivingString, what);
 }
 
 }  // namespace
@@ -34,7 +28,7 @@ String* newString(const char* bytes, size_t length, uint32_t encoding)
     if (length) std::memcpy(s->storage + 1, bytes, length);
     s->encoding = encoding;
     s->length = static_cast<uint32_t>(length);
-    liveStringSet.insert(s);
+    handleMade(s, kLivingString);
     return s;
 }
 
@@ -52,28 +46,32 @@ void lockString(String* s)
 {
     if (!s) return;
     checkLiveString(s, "lock");
-    ++s->references;
+    addReference(s);
 }
 
 void unlockString(String* s)
 {
     if (!s) return;
     checkLiveString(s, "unlock");
-    if (--s->references > 0) return;
+    dropReference(s);
+}
+
+void stringDies(String* s)
+{
     stringDying(s);
     setReadyString(s, nullptr);
     std::free(s->storage);
-    liveStringSet.erase(s);
+    handleDied(s);
     std::free(s);
 }
 
 int32_t references(const String* s)
 {
-    return s && liveStringSet.count(s) ? s->references : 0;
+    return s && livingString(s) ? s->references : 0;
 }
 bool isLiveString(const void* s)
 {
-    return s && liveStringSet.count(s);
+    return s && livingString(s);
 }
 
 std::string stringBytes(const String* s)
@@ -109,16 +107,12 @@ namespace {
 
 void lockStringEntry(String* s)
 {
-    if (!s) return;
-    lockString(s);
-    pluginTookLiving(s, true, "REALLockString");
+    if (s) handOut(s, "REALLockString");
 }
 
 void unlockStringEntry(String* s)
 {
-    if (!s) return;
-    pluginGave(s, true, "REALUnlockString");
-    unlockString(s);
+    if (s) takeBack(s);
 }
 
 String* buildString(const char* bytes, int32_t length)
@@ -156,6 +150,41 @@ CFStringRef copyStringCFString(String* s, unsigned char flag)
     return getStringCFString(s, flag);
 }
 
+// Fills the record with a copy of the bytes and a zero terminator.
+bool fillStringData(StringData* out, std::string_view bytes, uint32_t encoding)
+{
+    char* buffer = static_cast<char*>(std::malloc(bytes.size() + 4));
+    std::memcpy(buffer, bytes.data(), bytes.size());
+    std::memset(buffer + bytes.size(), 0, 4);
+    out->data = buffer;
+    out->length = static_cast<uint32_t>(bytes.size());
+    out->encoding = encoding;
+    out->hostWord = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(buffer));
+    out->magic = kStringDataMagic;
+    ++stringDataOut;
+    return true;
+}
+
+// The bytes converted from the string's own encoding, out of line: false when they cannot be.
+[[gnu::noinline]] bool fillConvertedStringData(const String* s, uint32_t encoding, StringData* out)
+{
+    std::string_view bytes = stringView(s);
+    CFStringEncoding from = s->encoding == kNoEncoding ? kCFStringEncodingMacRoman : s->encoding;
+    CFStringRef cf =
+        CFStringCreateWithBytes(kCFAllocatorDefault, reinterpret_cast<const UInt8*>(bytes.data()),
+                                static_cast<CFIndex>(bytes.size()), from, false);
+    if (!cf) return false;
+    CFIndex n = CFStringGetLength(cf), used = 0;
+    CFIndex max = CFStringGetMaximumSizeForEncoding(n, encoding);
+    std::string converted(static_cast<size_t>(max), '\0');
+    CFIndex done = CFStringGetBytes(cf, CFRange{0, n}, encoding, 0, false,
+                                    reinterpret_cast<UInt8*>(converted.data()), max, &used);
+    CFRelease(cf);
+    if (done != n) return false;
+    converted.resize(static_cast<size_t>(used));
+    return fillStringData(out, converted, encoding);
+}
+
 // Fills the record with a copy of the bytes, in the string's own encoding when kNoEncoding or
 // that encoding is asked for, else converted; false when they cannot be converted.
 bool getStringData(String* s, uint32_t encoding, StringData* out)
@@ -163,36 +192,9 @@ bool getStringData(String* s, uint32_t encoding, StringData* out)
     if (!s || !out) return false;
     checkLiveString(s, "PluginGetStringData");
     if (s->noStringData) return false;
-    std::string_view bytes = stringView(s);
-    std::string converted;
-    uint32_t own = s->encoding;
-    if (encoding != kNoEncoding && encoding != own) {
-        CFStringEncoding from = own == kNoEncoding ? kCFStringEncodingMacRoman : own;
-        CFStringRef cf = CFStringCreateWithBytes(kCFAllocatorDefault,
-                                                 reinterpret_cast<const UInt8*>(bytes.data()),
-                                                 static_cast<CFIndex>(bytes.size()), from, false);
-        if (!cf) return false;
-        CFIndex n = CFStringGetLength(cf), used = 0;
-        CFIndex max = CFStringGetMaximumSizeForEncoding(n, encoding);
-        converted.assign(static_cast<size_t>(max), '\0');
-        CFIndex done = CFStringGetBytes(cf, CFRange{0, n}, encoding, 0, false,
-                                        reinterpret_cast<UInt8*>(converted.data()), max, &used);
-        CFRelease(cf);
-        if (done != n) return false;
-        converted.resize(static_cast<size_t>(used));
-        bytes = converted;
-        own = encoding;
-    }
-    char* buffer = static_cast<char*>(std::malloc(bytes.size() + 4));
-    std::memcpy(buffer, bytes.data(), bytes.size());
-    std::memset(buffer + bytes.size(), 0, 4);
-    out->data = buffer;
-    out->length = static_cast<uint32_t>(bytes.size());
-    out->encoding = own;
-    out->hostWord = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(buffer));
-    out->magic = kStringDataMagic;
-    outstandingStringData(+1);
-    return true;
+    if (encoding != kNoEncoding && encoding != s->encoding)
+        return fillConvertedStringData(s, encoding, out);
+    return fillStringData(out, stringView(s), s->encoding);
 }
 
 long foreignDisposed = 0;
@@ -210,7 +212,7 @@ void disposeStringData(StringData* data)
     std::free(reinterpret_cast<char*>(static_cast<uintptr_t>(data->hostWord)));
     data->magic = 0;
     data->data = nullptr;
-    outstandingStringData(-1);
+    --stringDataOut;
 }
 
 const char* stringGetCString(String* s)
@@ -247,7 +249,7 @@ const GlobalMethod lenBMethod{"LenB( s as string ) as integer", reinterpret_cast
 
 long stringDataOutstanding()
 {
-    return outstandingStringData(0);
+    return stringDataOut;
 }
 
 long stringDataDisposedForeign()

@@ -9,7 +9,7 @@
 namespace hostrt {
 namespace {
 
-struct VariantState final : HostState
+struct VariantState final : StateOfKind<VariantState>
 {
     int32_t code = kTypeNil;
     int64_t i = 0;
@@ -84,9 +84,9 @@ String* asString(const VariantState& v)
     return newString(text.data(), text.size(), kCFStringEncodingUTF8);
 }
 
-VariantState* variantOf(Object* obj)
+inline VariantState* variantOf(Object* obj)
 {
-    return obj && livingObject(obj) ? stateOf<VariantState>(obj) : nullptr;
+    return livingStateOf<VariantState>(obj);
 }
 
 bool getType(Object* obj, PropValue& out)
@@ -129,11 +129,6 @@ bool getDateValue(Object* obj, PropValue& out)
     return true;
 }
 
-int32_t varType(Object* obj)
-{
-    return varTypeOf(obj);
-}
-
 int32_t variantToInt32(Object* obj)
 {
     VariantState* v = variantOf(obj);
@@ -157,7 +152,12 @@ double variantToDouble(Object* obj)
 String* variantToString(Object* obj)
 {
     VariantState* v = variantOf(obj);
-    String* s = v ? asString(*v) : nullptr;
+    if (!v) return nullptr;
+    if (isStringCode(v->code)) {
+        if (v->s) handOut(v->s, "VariantToString");
+        return v->s;
+    }
+    String* s = asString(*v);  // made for the call
     pluginTookLiving(s, true, "VariantToString");
     return s;
 }
@@ -182,7 +182,7 @@ struct Classes
 } const classes;
 
 const GlobalMethod varTypeMethod{"VarType(value As Variant) As Int32",
-                                 reinterpret_cast<void*>(&varType)};
+                                 reinterpret_cast<void*>(&varTypeOf)};
 
 const EntryGroup entries{{
     entry<&variantToInt32>("VariantToInt32"),

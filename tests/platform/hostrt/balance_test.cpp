@@ -76,6 +76,61 @@ TEST_F(HostTest, AReferenceTakenAfterOthersWereGivenBackReportsOnlyItself)
     EXPECT_EQ(imbalanceReport(), "");
 }
 
+// A record evens out whichever comes first, the reference taken or the one given back; one on an
+// address that is no host handle is named by its kind alone and leaves no living handle behind.
+TEST_F(HostTest, ARecordThatEvensOutLeavesNothingAlsoOnAnAddressThatIsNoHandle)
+{
+    int notAHandle[4] = {};
+    Ref s = hostrt::makeString("mine");
+    hostrt::pluginGave(&notAHandle[0], false, "test");
+    hostrt::pluginTook(&notAHandle[2], true, "test");
+    hostrt::pluginGave(s.string(), true, "test");
+    std::string report = imbalanceReport();
+    EXPECT_NE(report.find("the plugin gave back 1 reference(s) more than it took on object\n"
+                          "the plugin kept 1 reference(s) on string (taken through test)\n"),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find("gave back 1 reference(s) more than it took on string \"mine\""),
+              std::string::npos)
+        << report;
+    hostrt::pluginTook(&notAHandle[0], false, "test");
+    hostrt::pluginGave(&notAHandle[2], true, "test");
+    hostrt::pluginTook(s.string(), true, "test");
+    EXPECT_EQ(imbalanceReport(), "");
+    EXPECT_FALSE(hostrt::isLive(&notAHandle[0]));
+    EXPECT_FALSE(hostrt::isLiveString(&notAHandle[2]));
+    EXPECT_TRUE(hostrt::isLiveString(s.string()));
+}
+
+// A handle that dies while the plugin side holds a reference on it (its own having been dropped
+// by someone else) is still reported by what it was and where the reference came from.
+TEST_F(HostTest, AReferenceKeptOnAHandleThatDiedNamesItsClassOrBytesAndItsEntry)
+{
+    auto lockObject = entry<void (*)(Object*)>("REALLockObject");
+    auto lockString = entry<void (*)(String*)>("REALLockString");
+    Ref dict = hostrt::makeDictionary({});
+    Ref str = hostrt::makeString("gone");
+    Object* d = dict.object();
+    String* s = str.string();
+    lockObject(d);
+    lockString(s);
+    hostrt::unlock(d);  // the plugin's reference, dropped behind its back
+    hostrt::unlockString(s);
+    dict = Ref();
+    str = Ref();
+    EXPECT_FALSE(hostrt::isLive(d));
+    EXPECT_FALSE(hostrt::isLiveString(s));
+    std::string report = imbalanceReport();
+    EXPECT_NE(
+        report.find("kept 1 reference(s) on Dictionary object (taken through REALLockObject)"),
+        std::string::npos)
+        << report;
+    EXPECT_NE(report.find("kept 1 reference(s) on string \"gone\" (taken through REALLockString)"),
+              std::string::npos)
+        << report;
+    hostrt::resetBalance();
+}
+
 TEST_F(HostTest, ReferencesHandedToTheHostAndTheTestsOwnDoNotCount)
 {
     auto newInstance = entry<Object* (*)(const char*)>("PluginNewInstance");

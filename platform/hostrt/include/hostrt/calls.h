@@ -23,6 +23,9 @@
 #include <string_view>
 #include <vector>
 
+// The library hides what its own files share; what this header declares is its interface.
+#pragma GCC visibility push(default)
+
 namespace hostrt {
 
 // ---------------------------------------------------------------------------------------------
@@ -268,3 +271,5 @@ class CallSite
 long callInterfacesPrepared();
 
 }  // namespace hostrt
+
+#pragma GCC visibility pop

@@ -19,6 +19,9 @@
 #include <utility>
 #include <vector>
 
+// The library hides what its own files share; what this header declares is its interface.
+#pragma GCC visibility push(default)
+
 namespace hostrt {
 
 // ---------------------------------------------------------------------------------------------
@@ -303,3 +306,5 @@ long stringDataOutstanding();
 long stringDataDisposedForeign();
 
 }  // namespace hostrt
+
+#pragma GCC visibility pop

@@ -15,6 +15,9 @@
 #include <string_view>
 #include <vector>
 
+// The library hides what its own files share; what this header declares is its interface.
+#pragma GCC visibility push(default)
+
 namespace hostrt {
 
 struct ClassInfo;
@@ -22,10 +25,13 @@ struct String;
 struct PreparedMethod;  // the call layer's preparation of a declaration
 
 // Host-side state of a built-in object (a dictionary's items, a variant's value, ...), owned by
-// the object and deleted after its destructor callbacks have run.
+// the object and deleted after its destructor callbacks have run. `kind` tells the state types
+// apart: each passes the address of a tag of its own.
 struct HostState
 {
+    explicit HostState(const void* kind) : kind(kind) {}
     virtual ~HostState() = default;
+    const void* const kind;
 };
 
 // The header of every host object. Instance data starts at byte 24, zero-filled when made.
@@ -276,3 +282,5 @@ double hostVersion();
 }  // namespace hostrt
 
 extern "C" void* hostrt_resolve(const char* name);
+
+#pragma GCC visibility pop
