@@ -107,6 +107,21 @@ Next
               "\"fillRect\"\n");
 }
 
+// A member called as a statement with literal arguments drops its result and gives back what
+// the result held; the same call as an expression answers it.
+TEST_F(ProgramTest, AMemberStatementDropsItsResultAndGivesBackWhatItHeld)
+{
+    Outcome r = run(R"(Dim d As New Dictionary
+d.Value("a") = "first"
+For i As Integer = 1 To 3
+  d.Key(0)
+Next
+Print d.Key(0)
+)");
+    EXPECT_EQ(r.status, hostlang::kOk) << r.err;
+    EXPECT_EQ(r.out, "a\n");
+}
+
 TEST_F(ProgramTest, CanvasIsCurrentWhileTheProgramRunsAndWrittenAtTheEnd)
 {
     const std::string out = tempPath("canvas");
