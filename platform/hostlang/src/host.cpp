@@ -179,27 +179,57 @@ Value HostCall::instance(Interp& in, const Value& receiver, const std::string& n
     hostrt::Object* o = receiverObject(in, receiver, name);
     Member m = member(o->cls, name, false, propertyFirst && args.empty());
     if (m == None) noMember(in, o->cls, name);
-    return finishInstance(in, receiver.ref, m, name, marshal(args, nullptr), args);
+    // Vectors of its own: the site's hold the arguments of the call that is being prepared.
+    std::vector<hostrt::Ref> keep;
+    std::vector<hostrt::Value> host;
+    for (const Value& a : args)
+        host.push_back(toHost(a, keep));
+    return finishInstance(in, receiver.ref, m, name, host, args);
 }
 
-bool HostCall::lookAtArguments(Interp& in, Args& args)
+void HostCall::lookAtArguments(Interp& in, Args& args)
 {
-    // A trace shows the arguments as values, so it takes the way that evaluates them.
-    arguments_ = in.tracing ? Arguments::Evaluated : Arguments::Fixed;
+    // A trace shows the arguments as values, so it evaluates them.
+    if (in.tracing) {
+        arguments_ = Arguments::Traced;
+        return;
+    }
+    arguments_ = Arguments::Fixed;
     for (auto& a : args) {
-        const hostrt::Value* v = arguments_ == Arguments::Fixed ? a->fixedHostValue() : nullptr;
+        const hostrt::Value* v = a->fixedHostValue();
         if (!v) {
             arguments_ = Arguments::Evaluated;
             fixedArgs_.clear();
-            break;
+            return;
         }
         fixedArgs_.push_back(*v);
     }
-    return arguments_ == Arguments::Fixed;
 }
 
-Value HostCall::instanceEvaluated(Interp& in, const Value& receiver, const std::string& name,
-                                  Args& args, bool propertyFirst)
+hostrt::CallResult HostCall::callEvaluated(Interp& in, const Value& receiver,
+                                           const std::string& name, Args& args, bool propertyFirst,
+                                           Member& m)
+{
+    // The arguments and what was made for them are kept until the call has returned.
+    struct Busy
+    {
+        HostCall& c;
+        ~Busy()
+        {
+            c.busy_ = false;
+            c.keep_.clear();
+        }
+    } busy{*this};
+    busy_ = true;
+    args_.clear();
+    keep_.clear();
+    for (auto& a : args)
+        args_.push_back(a->hostValue(in, keep_));
+    return callWith(in, receiver, name, propertyFirst && args.empty(), args_, m);
+}
+
+Value HostCall::instanceTraced(Interp& in, const Value& receiver, const std::string& name,
+                               Args& args, bool propertyFirst)
 {
     // A nested evaluation of this site while its arguments are made (a recursive Function)
     // takes vectors of its own.
@@ -243,7 +273,6 @@ Value HostCall::finishInstance(Interp& in, const hostrt::Ref& receiver, Member m
 {
     CocoaRecording rec(in);
     hostrt::CallResult r = site(m, name, nullptr)(receiver, args);
-    keep_.clear();
     traceCall(in, r, rec,
               [&] { return receiver.object()->cls->name + "." + name + argList(shown); });
     return outcome(in, r, failureOf(m));

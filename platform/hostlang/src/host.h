@@ -28,31 +28,26 @@ class HostCall
     using Args = std::vector<std::unique_ptr<Expr>>;
 
     // receiver.name(args): an instance method (or a no-argument property read when
-    // `propertyFirst` and the class has a property of that name).
-    Value instance(Interp& in, const Value& receiver, const std::string& name,
-                   const std::vector<Value>& args, bool propertyFirst);
-    // The same with the arguments still to evaluate: they go straight into host values, and
-    // the receiver (a variable read in place) is looked at once they are.
+    // `propertyFirst` and the class has a property of that name). The arguments go straight
+    // into host values, and the receiver (a variable read in place) is looked at once they are.
     Value instance(Interp& in, const Value& receiver, const std::string& name, Args& args,
                    bool propertyFirst)
     {
-        if (!fixed(in, args)) return instanceEvaluated(in, receiver, name, args, propertyFirst);
+        if (!direct(in, args)) return instanceTraced(in, receiver, name, args, propertyFirst);
         Member m;
-        hostrt::CallResult r = callFixed(in, receiver, name, propertyFirst && args.empty(), m);
-        if (answeredNil(r)) [[likely]]
-            return Value();
-        return outcome(in, r, failureOf(m));
+        hostrt::CallResult r = callDirect(in, receiver, name, args, propertyFirst, m);
+        return answer(in, r, m);
     }
     // The same as a statement: the result is dropped.
     void perform(Interp& in, const Value& receiver, const std::string& name, Args& args,
                  bool propertyFirst)
     {
-        if (!fixed(in, args)) [[unlikely]] {
-            instanceEvaluated(in, receiver, name, args, propertyFirst);
+        if (!direct(in, args)) [[unlikely]] {
+            instanceTraced(in, receiver, name, args, propertyFirst);
             return;
         }
         Member m;
-        hostrt::CallResult r = callFixed(in, receiver, name, propertyFirst && args.empty(), m);
+        hostrt::CallResult r = callDirect(in, receiver, name, args, propertyFirst, m);
         if (!answeredNil(r)) [[unlikely]]
             outcome(in, r, failureOf(m));
     }
@@ -81,13 +76,14 @@ class HostCall
         kSites,
     };
     // How the arguments of an instance call reach the host: not looked at yet; made into host
-    // values once, every one being a number or boolean literal and no trace being written; or
-    // evaluated at each call.
+    // values once, every one being a number or boolean literal; evaluated at each call; or
+    // evaluated and shown, when a trace is written.
     enum class Arguments : uint8_t
     {
         Unseen,
         Fixed,
         Evaluated,
+        Traced,
     };
 
     // The receiver's object, or the host exception of a receiver that is none.
@@ -118,31 +114,46 @@ class HostCall
     }
     hostrt::CallSite& makeSite(Member m, const std::string& name, const hostrt::ClassInfo* cls);
 
-    // Whether the arguments are Fixed; they are looked at on the first call.
-    bool fixed(Interp& in, Args& args)
+    // Whether the call goes straight to the host: untraced, and not made again while its own
+    // arguments are being made. The arguments are looked at on the first call.
+    bool direct(Interp& in, Args& args)
     {
         if (arguments_ == Arguments::Fixed) [[likely]]
             return true;
-        return arguments_ == Arguments::Unseen && lookAtArguments(in, args);
+        if (arguments_ == Arguments::Unseen) lookAtArguments(in, args);
+        return arguments_ == Arguments::Fixed || (arguments_ == Arguments::Evaluated && !busy_);
     }
-    bool lookAtArguments(Interp& in, Args& args);
-    // The call with the Fixed arguments; `m` is what the name was.
-    hostrt::CallResult callFixed(Interp& in, const Value& receiver, const std::string& name,
-                                 bool property, Member& m)
+    void lookAtArguments(Interp& in, Args& args);
+    // The direct call; `m` is what the name was.
+    hostrt::CallResult callDirect(Interp& in, const Value& receiver, const std::string& name,
+                                  Args& args, bool propertyFirst, Member& m)
+    {
+        if (arguments_ != Arguments::Fixed)
+            return callEvaluated(in, receiver, name, args, propertyFirst, m);
+        return callWith(in, receiver, name, propertyFirst && args.empty(), fixedArgs_, m);
+    }
+    hostrt::CallResult callEvaluated(Interp& in, const Value& receiver, const std::string& name,
+                                     Args& args, bool propertyFirst, Member& m);
+    hostrt::CallResult callWith(Interp& in, const Value& receiver, const std::string& name,
+                                bool property, std::span<const hostrt::Value> with, Member& m)
     {
         hostrt::Object* o = receiverObject(in, receiver, name);
         m = member(o->cls, name, false, property);
         if (m == None) [[unlikely]]
             noMember(in, o->cls, name);
-        return site(m, name, nullptr)(receiver.ref, fixedArgs_);
+        return site(m, name, nullptr)(receiver.ref, with);
     }
     // The call answered the nil of a method without a result, as it did before.
     bool answeredNil(const hostrt::CallResult& r) const
     {
         return r.ok() && r.error.empty() && r.value.isNil() && r.method && r.method == resultless_;
     }
-    Value instanceEvaluated(Interp& in, const Value& receiver, const std::string& name, Args& args,
-                            bool propertyFirst);
+    // A call that is traced, or made again while its arguments are being made; the second
+    // with the arguments as values.
+    Value instanceTraced(Interp& in, const Value& receiver, const std::string& name, Args& args,
+                         bool propertyFirst);
+    Value instance(Interp& in, const Value& receiver, const std::string& name,
+                   const std::vector<Value>& args, bool propertyFirst);
     std::span<const hostrt::Value> marshal(const std::vector<Value>& args, const Value* extra);
     Value finishInstance(Interp& in, const hostrt::Ref& receiver, Member m, const std::string& name,
                          std::span<const hostrt::Value> args, const std::vector<Value>& shown);
@@ -153,6 +164,13 @@ class HostCall
     }
     // What the program meets when the call has returned: its result, or the exception.
     Value outcome(Interp& in, const hostrt::CallResult& r, const char* failure);
+    // The same, answered at once for the nil of a method without a result.
+    Value answer(Interp& in, const hostrt::CallResult& r, Member m)
+    {
+        if (answeredNil(r)) [[likely]]
+            return Value();
+        return outcome(in, r, failureOf(m));
+    }
 
     // What every call reads comes first.
     const hostrt::ClassInfo* seen_ = nullptr;  // the class `member_` was looked up in
