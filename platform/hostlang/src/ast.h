@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,8 +30,6 @@ struct Expr : Node
     virtual bool assignable() const { return false; }
     virtual void assign(Interp& in, Value v);
     virtual bool isConstant() const { return false; }
-    // The value where it is stored, for a variable: read without a copy. Null otherwise.
-    virtual const Value* stored(Interp&) { return nullptr; }
     // The value as an argument of a host call; `keep` holds what it needs until the call returns
     // (a new object made for the argument, a host string).
     virtual hostrt::Value hostValue(Interp& in, std::vector<hostrt::Ref>& keep)
@@ -77,17 +76,24 @@ struct Literal : Expr
     bool converted_ = false;
 };
 
-struct VarRef : Expr
+// Where a variable is kept: a slot of the globals, or of the frame of the Sub or Function
+// running. A slot stays where it is while its frame lives (interp.h reads it).
+struct Slot
 {
     bool global = false;
-    int slot = 0;
+    int index = 0;
+    Value& of(Interp& in) const;
+};
+
+struct VarRef : Expr
+{
+    Slot slot;
     Type type;
     std::string name;
     Value eval(Interp& in) override;
     bool assignable() const override { return true; }
     void assign(Interp& in, Value v) override;
-    Value& place(Interp& in);
-    const Value* stored(Interp& in) override { return &place(in); }
+    Value& place(Interp& in) { return slot.of(in); }
     hostrt::Value hostValue(Interp& in, std::vector<hostrt::Ref>& keep) override
     {
         return toHost(place(in), keep);
@@ -175,17 +181,20 @@ struct NameExpr : Expr
 
 // receiver.name or receiver.name(args): a property, an instance or shared method, a class
 // constant, or a method of an array.
-struct MemberExpr : Expr
+struct MemberExpr final : Expr
 {
-    ExprPtr receiver;
-    std::string name;
+    // What every evaluation reads comes first, the call site's own state among it.
+    bool classConstant = false;  // Class.name: a constant of the class
     bool parens = false;
-    Args args;
-    HostCall site;
     const hostrt::ClassInfo* sharedClass = nullptr;  // Class.name(args): a shared method
-    bool classConstant = false;                      // Class.name: a constant of the class
+    std::optional<Slot> receiverSlot;  // a variable receiver, read in place without a copy
+    ExprPtr receiver;
+    HostCall site;
+    Args args;
+    std::string name;
     Value constant;
     Value eval(Interp& in) override;
+    Value callOn(Interp& in, const Value& receiver);
     bool assignable() const override { return !sharedClass && !classConstant; }
     void assign(Interp& in, Value v) override;
 };
@@ -220,6 +229,15 @@ using Block = std::vector<StmtPtr>;
 struct ExprStmt : Stmt
 {
     ExprPtr expr;
+    Flow exec(Interp& in) override;
+};
+
+// receiver.name args as a statement: the member is called without a step of its own and makes
+// no value of its result. Every frame between a loop and the plugin costs a mispredicted return
+// per call once the drawing has run deep, so a host call is one frame below the statement.
+struct MemberStmt : Stmt
+{
+    std::unique_ptr<MemberExpr> call;
     Flow exec(Interp& in) override;
 };
 

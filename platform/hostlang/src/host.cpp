@@ -68,51 +68,26 @@ struct CocoaRecording
     Interp& in;
 };
 
+// The trace line of a call, and the Cocoa messages it sent, when the trace asks for them.
 template <class What>
-Value finish(Interp& in, hostrt::CallResult& r, CocoaRecording& rec, const What& what,
-             const char* failure)
+void traceCall(Interp& in, const hostrt::CallResult& r, CocoaRecording& rec, const What& what)
 {
-    if (in.options.trace) {
-        in.err << "trace: " << in.line << ": " << what();
-        if (r.method) in.err << " [" << r.method->text << "]";
-        if (!r.called || !r.error.empty())
-            in.err << " -> failed: " << r.error;
-        else if (r.cocoaException) {
-            CocoaEscape c = escape(*r.cocoaException, in.line);
-            in.err << " -> Cocoa exception " << c.name << ": " << c.reason;
-        } else if (r.exception)
-            in.err << " -> raised " << r.exception->className << ": " << r.exception->message;
-        else if (r.value.isNil() && r.method && r.method->decl.resultType.empty())
-            in.err << " -> done";
-        else
-            in.err << " -> " << describe(fromHost(r.value, r.owned));
-        in.err << "\n";
-        rec.print();
-    }
-    if (r.cocoaException) throw escape(*r.cocoaException, in.line);
-    if (r.exception) throw Raised{r.exception->object, in.line};
-    if (!r.called || !r.error.empty()) raise(failure, r.error, in.line);
-    // A method without a result answers a plain nil.
-    if (r.value.isNil() && r.method && r.method->decl.resultType.empty()) return Value();
-    return fromHost(r.value, r.owned);
-}
-
-[[noreturn]] void notAnObject(Interp& in, const Value& receiver, const std::string& name)
-{
-    if (receiver.kind == Kind::Null)
-        raise(exc::kNilObject, "Nil has no member \"" + name + "\"", in.line);
-    raise(exc::kTypeMismatch, describe(receiver) + " has no member \"" + name + "\"", in.line);
-}
-
-inline hostrt::Object* receiverObject(Interp& in, const Value& receiver, const std::string& name)
-{
-    if (receiver.kind != Kind::Object) notAnObject(in, receiver, name);
-    return receiver.obj();
-}
-
-[[noreturn]] void noMember(Interp& in, const hostrt::ClassInfo* cls, const std::string& name)
-{
-    raise(exc::kUnsupported, cls->name + " has no member \"" + name + "\"", in.line);
+    if (!in.options.trace) return;
+    in.err << "trace: " << in.line << ": " << what();
+    if (r.method) in.err << " [" << r.method->text << "]";
+    if (!r.called || !r.error.empty())
+        in.err << " -> failed: " << r.error;
+    else if (r.cocoaException) {
+        CocoaEscape c = escape(*r.cocoaException, in.line);
+        in.err << " -> Cocoa exception " << c.name << ": " << c.reason;
+    } else if (r.exception)
+        in.err << " -> raised " << r.exception->className << ": " << r.exception->message;
+    else if (r.value.isNil() && r.method && r.method->decl.resultType.empty())
+        in.err << " -> done";
+    else
+        in.err << " -> " << describe(fromHost(r.value, r.owned));
+    in.err << "\n";
+    rec.print();
 }
 
 const hostrt::ClassInfo* exceptionClass()
@@ -122,6 +97,18 @@ const hostrt::ClassInfo* exceptionClass()
 }
 
 }  // namespace
+
+void HostCall::notAnObject(Interp& in, const Value& receiver, const std::string& name)
+{
+    if (receiver.kind == Kind::Null)
+        raise(exc::kNilObject, "Nil has no member \"" + name + "\"", in.line);
+    raise(exc::kTypeMismatch, describe(receiver) + " has no member \"" + name + "\"", in.line);
+}
+
+void HostCall::noMember(Interp& in, const hostrt::ClassInfo* cls, const std::string& name)
+{
+    raise(exc::kUnsupported, cls->name + " has no member \"" + name + "\"", in.line);
+}
 
 HostCall::Member HostCall::lookUpMember(const hostrt::ClassInfo* cls, const std::string& name,
                                         bool store, bool property)
@@ -163,6 +150,19 @@ hostrt::CallSite& HostCall::makeSite(Member m, const std::string& name,
     }
 }
 
+Value HostCall::outcome(Interp& in, const hostrt::CallResult& r, const char* failure)
+{
+    if (r.cocoaException) throw escape(*r.cocoaException, in.line);
+    if (r.exception) throw Raised{r.exception->object, in.line};
+    if (!r.called || !r.error.empty()) raise(failure, r.error, in.line);
+    // A method without a result answers a plain nil.
+    if (r.value.isNil() && r.method && r.method->decl.resultType.empty()) {
+        resultless_ = r.method;
+        return Value();
+    }
+    return fromHost(r.value, r.owned);
+}
+
 std::span<const hostrt::Value> HostCall::marshal(const std::vector<Value>& args, const Value* extra)
 {
     args_.clear();
@@ -179,33 +179,58 @@ Value HostCall::instance(Interp& in, const Value& receiver, const std::string& n
     hostrt::Object* o = receiverObject(in, receiver, name);
     Member m = member(o->cls, name, false, propertyFirst && args.empty());
     if (m == None) noMember(in, o->cls, name);
-    return finishInstance(in, receiver.ref, m, name, marshal(args, nullptr), args);
+    // Vectors of its own: the site's hold the arguments of the call that is being prepared.
+    std::vector<hostrt::Ref> keep;
+    std::vector<hostrt::Value> host;
+    for (const Value& a : args)
+        host.push_back(toHost(a, keep));
+    return finishInstance(in, receiver.ref, m, name, host, args);
 }
 
-Value HostCall::instance(Interp& in, const Value& receiver, const std::string& name,
-                         std::vector<std::unique_ptr<Expr>>& args, bool propertyFirst)
+void HostCall::lookAtArguments(Interp& in, Args& args)
 {
-    // Literal arguments are host values already: the call goes straight to the host. The trace
-    // shows the arguments as values, so it takes the usual way.
-    if (!fixedLookedAt_) {
-        fixedLookedAt_ = true;
-        fixed_ = true;
-        for (auto& a : args) {
-            const hostrt::Value* v = a->fixedHostValue();
-            if (!v) {
-                fixed_ = false;
-                fixedArgs_.clear();
-                break;
-            }
-            fixedArgs_.push_back(*v);
+    // A trace shows the arguments as values, so it evaluates them.
+    if (in.tracing) {
+        arguments_ = Arguments::Traced;
+        return;
+    }
+    arguments_ = Arguments::Fixed;
+    for (auto& a : args) {
+        const hostrt::Value* v = a->fixedHostValue();
+        if (!v) {
+            arguments_ = Arguments::Evaluated;
+            fixedArgs_.clear();
+            return;
         }
+        fixedArgs_.push_back(*v);
     }
-    if (fixed_ && !in.options.trace) {
-        hostrt::Object* o = receiverObject(in, receiver, name);
-        Member m = member(o->cls, name, false, propertyFirst && args.empty());
-        if (m == None) noMember(in, o->cls, name);
-        return finishInstance(in, receiver.ref, m, name, fixedArgs_, shown_);
-    }
+}
+
+hostrt::CallResult HostCall::callEvaluated(Interp& in, const Value& receiver,
+                                           const std::string& name, Args& args, bool propertyFirst,
+                                           Member& m)
+{
+    // The arguments and what was made for them are kept until the call has returned.
+    struct Busy
+    {
+        HostCall& c;
+        ~Busy()
+        {
+            c.busy_ = false;
+            c.keep_.clear();
+        }
+    } busy{*this};
+    busy_ = true;
+    args_.clear();
+    keep_.clear();
+    for (auto& a : args)
+        args_.push_back(a->hostValue(in, keep_));
+    return callWith(in, receiver, name, propertyFirst && args.empty(), args_, m);
+}
+
+Value HostCall::instanceTraced(Interp& in, const Value& receiver, const std::string& name,
+                               Args& args, bool propertyFirst)
+{
     // A nested evaluation of this site while its arguments are made (a recursive Function)
     // takes vectors of its own.
     if (busy_) {
@@ -248,10 +273,9 @@ Value HostCall::finishInstance(Interp& in, const hostrt::Ref& receiver, Member m
 {
     CocoaRecording rec(in);
     hostrt::CallResult r = site(m, name, nullptr)(receiver, args);
-    keep_.clear();
-    return finish(
-        in, r, rec, [&] { return receiver.object()->cls->name + "." + name + argList(shown); },
-        m == PropertyRead ? exc::kRuntime : exc::kTypeMismatch);
+    traceCall(in, r, rec,
+              [&] { return receiver.object()->cls->name + "." + name + argList(shown); });
+    return outcome(in, r, failureOf(m));
 }
 
 Value HostCall::shared(Interp& in, const hostrt::ClassInfo* cls, const std::string& name,
@@ -260,8 +284,8 @@ Value HostCall::shared(Interp& in, const hostrt::ClassInfo* cls, const std::stri
     CocoaRecording rec(in);
     hostrt::CallResult r = site(Shared, name, cls)(nullptr, marshal(args, nullptr));
     keep_.clear();
-    return finish(
-        in, r, rec, [&] { return cls->name + "." + name + argList(args); }, exc::kTypeMismatch);
+    traceCall(in, r, rec, [&] { return cls->name + "." + name + argList(args); });
+    return outcome(in, r, exc::kTypeMismatch);
 }
 
 Value HostCall::make(Interp& in, const hostrt::ClassInfo* cls, const std::vector<Value>& args)
@@ -287,8 +311,8 @@ Value HostCall::make(Interp& in, const hostrt::ClassInfo* cls, const std::vector
     CocoaRecording rec(in);
     hostrt::CallResult r = site(New, "", cls)(nullptr, marshal(args, nullptr));
     keep_.clear();
-    return finish(
-        in, r, rec, [&] { return "New " + cls->name + argList(args); }, exc::kTypeMismatch);
+    traceCall(in, r, rec, [&] { return "New " + cls->name + argList(args); });
+    return outcome(in, r, exc::kTypeMismatch);
 }
 
 void HostCall::store(Interp& in, const Value& receiver, const std::string& name,
@@ -300,10 +324,9 @@ void HostCall::store(Interp& in, const Value& receiver, const std::string& name,
     CocoaRecording rec(in);
     hostrt::CallResult r = site(m, name, nullptr)(o, marshal(args, &value));
     keep_.clear();
-    finish(
-        in, r, rec,
-        [&] { return o->cls->name + "." + name + argList(args) + " = " + describe(value); },
-        exc::kTypeMismatch);
+    traceCall(in, r, rec,
+              [&] { return o->cls->name + "." + name + argList(args) + " = " + describe(value); });
+    outcome(in, r, exc::kTypeMismatch);
 }
 
 }  // namespace hostlang

@@ -1,10 +1,10 @@
 // A call site of the host: one per place in the program that calls a host method, reads or
 // writes a property, or makes an object. It keeps the host's prepared call sites (the overload
 // chosen, the libffi interface prepared once per declaration) and what the member's name is in
-// the receiver's class, looked up again only when that class changes. Every call passes through
-// one finish step, which writes the trace, turns the host exception a plugin raised into one the
-// program meets, stops the program on a Cocoa exception that left the plugin, and turns a call
-// the host could not make into the host exception of the right class.
+// the receiver's class, looked up again only when that class changes. Every call ends in one
+// outcome step, which turns the host exception a plugin raised into one the program meets, stops
+// the program on a Cocoa exception that left the plugin, and turns a call the host could not
+// make into the host exception of the right class; the trace, when asked for, is written first.
 #pragma once
 
 #include <hostrt/calls.h>
@@ -25,14 +25,32 @@ struct Expr;
 class HostCall
 {
   public:
+    using Args = std::vector<std::unique_ptr<Expr>>;
+
     // receiver.name(args): an instance method (or a no-argument property read when
-    // `propertyFirst` and the class has a property of that name).
-    Value instance(Interp& in, const Value& receiver, const std::string& name,
-                   const std::vector<Value>& args, bool propertyFirst);
-    // The same with the arguments still to evaluate: they go straight into host values, and
-    // the receiver (a variable read in place) is looked at once they are.
-    Value instance(Interp& in, const Value& receiver, const std::string& name,
-                   std::vector<std::unique_ptr<Expr>>& args, bool propertyFirst);
+    // `propertyFirst` and the class has a property of that name). The arguments go straight
+    // into host values, and the receiver (a variable read in place) is looked at once they are.
+    Value instance(Interp& in, const Value& receiver, const std::string& name, Args& args,
+                   bool propertyFirst)
+    {
+        if (!direct(in, args)) return instanceTraced(in, receiver, name, args, propertyFirst);
+        Member m;
+        hostrt::CallResult r = callDirect(in, receiver, name, args, propertyFirst, m);
+        return answer(in, r, m);
+    }
+    // The same as a statement: the result is dropped.
+    void perform(Interp& in, const Value& receiver, const std::string& name, Args& args,
+                 bool propertyFirst)
+    {
+        if (!direct(in, args)) [[unlikely]] {
+            instanceTraced(in, receiver, name, args, propertyFirst);
+            return;
+        }
+        Member m;
+        hostrt::CallResult r = callDirect(in, receiver, name, args, propertyFirst, m);
+        if (!answeredNil(r)) [[unlikely]]
+            outcome(in, r, failureOf(m));
+    }
     // Class.name(args)
     Value shared(Interp& in, const hostrt::ClassInfo* cls, const std::string& name,
                  const std::vector<Value>& args);
@@ -57,34 +75,115 @@ class HostCall
         New,
         kSites,
     };
+    // How the arguments of an instance call reach the host: not looked at yet; made into host
+    // values once, every one being a number or boolean literal; evaluated at each call; or
+    // evaluated and shown, when a trace is written.
+    enum class Arguments : uint8_t
+    {
+        Unseen,
+        Fixed,
+        Evaluated,
+        Traced,
+    };
+
+    // The receiver's object, or the host exception of a receiver that is none.
+    static hostrt::Object* receiverObject(Interp& in, const Value& receiver,
+                                          const std::string& name)
+    {
+        if (receiver.kind != Kind::Object) [[unlikely]]
+            notAnObject(in, receiver, name);
+        return receiver.obj();
+    }
+    [[noreturn]] static void notAnObject(Interp& in, const Value& receiver,
+                                         const std::string& name);
+    [[noreturn]] static void noMember(Interp& in, const hostrt::ClassInfo* cls,
+                                      const std::string& name);
     Member member(const hostrt::ClassInfo* cls, const std::string& name, bool store, bool property)
     {
-        return cls == seen_ ? member_ : lookUpMember(cls, name, store, property);
+        if (cls == seen_) [[likely]]
+            return member_;
+        return lookUpMember(cls, name, store, property);
     }
     Member lookUpMember(const hostrt::ClassInfo* cls, const std::string& name, bool store,
                         bool property);
     hostrt::CallSite& site(Member m, const std::string& name, const hostrt::ClassInfo* cls)
     {
-        return sites_[m] ? *sites_[m] : makeSite(m, name, cls);
+        if (sites_[m]) [[likely]]
+            return *sites_[m];
+        return makeSite(m, name, cls);
     }
     hostrt::CallSite& makeSite(Member m, const std::string& name, const hostrt::ClassInfo* cls);
-    std::span<const hostrt::Value> marshal(const std::vector<Value>& args, const Value* extra);
 
-    std::array<std::optional<hostrt::CallSite>, kSites> sites_;
-    const hostrt::ClassInfo* seen_ = nullptr;  // the class `member_` was looked up in
-    Member member_ = None;
+    // Whether the call goes straight to the host: untraced, and not made again while its own
+    // arguments are being made. The arguments are looked at on the first call.
+    bool direct(Interp& in, Args& args)
+    {
+        if (arguments_ == Arguments::Fixed) [[likely]]
+            return true;
+        if (arguments_ == Arguments::Unseen) lookAtArguments(in, args);
+        return arguments_ == Arguments::Fixed || (arguments_ == Arguments::Evaluated && !busy_);
+    }
+    void lookAtArguments(Interp& in, Args& args);
+    // The direct call; `m` is what the name was.
+    hostrt::CallResult callDirect(Interp& in, const Value& receiver, const std::string& name,
+                                  Args& args, bool propertyFirst, Member& m)
+    {
+        if (arguments_ != Arguments::Fixed)
+            return callEvaluated(in, receiver, name, args, propertyFirst, m);
+        return callWith(in, receiver, name, propertyFirst && args.empty(), fixedArgs_, m);
+    }
+    hostrt::CallResult callEvaluated(Interp& in, const Value& receiver, const std::string& name,
+                                     Args& args, bool propertyFirst, Member& m);
+    hostrt::CallResult callWith(Interp& in, const Value& receiver, const std::string& name,
+                                bool property, std::span<const hostrt::Value> with, Member& m)
+    {
+        hostrt::Object* o = receiverObject(in, receiver, name);
+        m = member(o->cls, name, false, property);
+        if (m == None) [[unlikely]]
+            noMember(in, o->cls, name);
+        return site(m, name, nullptr)(receiver.ref, with);
+    }
+    // The call answered the nil of a method without a result, as it did before.
+    bool answeredNil(const hostrt::CallResult& r) const
+    {
+        return r.ok() && r.error.empty() && r.value.isNil() && r.method && r.method == resultless_;
+    }
+    // A call that is traced, or made again while its arguments are being made; the second
+    // with the arguments as values.
+    Value instanceTraced(Interp& in, const Value& receiver, const std::string& name, Args& args,
+                         bool propertyFirst);
+    Value instance(Interp& in, const Value& receiver, const std::string& name,
+                   const std::vector<Value>& args, bool propertyFirst);
+    std::span<const hostrt::Value> marshal(const std::vector<Value>& args, const Value* extra);
     Value finishInstance(Interp& in, const hostrt::Ref& receiver, Member m, const std::string& name,
                          std::span<const hostrt::Value> args, const std::vector<Value>& shown);
+    // The class of the host exception for a call the host could not make.
+    static const char* failureOf(Member m)
+    {
+        return m == PropertyRead ? exc::kRuntime : exc::kTypeMismatch;
+    }
+    // What the program meets when the call has returned: its result, or the exception.
+    Value outcome(Interp& in, const hostrt::CallResult& r, const char* failure);
+    // The same, answered at once for the nil of a method without a result.
+    Value answer(Interp& in, const hostrt::CallResult& r, Member m)
+    {
+        if (answeredNil(r)) [[likely]]
+            return Value();
+        return outcome(in, r, failureOf(m));
+    }
 
-    // The arguments as host values made once, when every one is a number or boolean literal.
-    bool fixedLookedAt_ = false;
-    bool fixed_ = false;
-    std::vector<hostrt::Value> fixedArgs_;
+    // What every call reads comes first.
+    const hostrt::ClassInfo* seen_ = nullptr;  // the class `member_` was looked up in
+    Member member_ = None;
+    Arguments arguments_ = Arguments::Unseen;
+    bool busy_ = false;                               // args_ is in use by a call being prepared
+    const hostrt::MethodInfo* resultless_ = nullptr;  // the last overload called without a result
+    std::vector<hostrt::Value> fixedArgs_;            // the arguments when they are Fixed
+    std::array<std::optional<hostrt::CallSite>, kSites> sites_;
 
     std::vector<hostrt::Value> args_;  // the arguments of the call under way
     std::vector<hostrt::Ref> keep_;    // strings and arrays made for them
     std::vector<Value> shown_;         // and the arguments as values, for the trace
-    bool busy_ = false;                // args_ is in use by a call being prepared
 };
 
 }  // namespace hostlang

@@ -15,18 +15,26 @@ namespace hostlang {
 struct Interp
 {
     Interp(const Program& program, const Options& options, std::ostream& out, std::ostream& err)
-        : program(program), options(options), out(out), err(err), random(options.seed)
+        : tracing(options.trace || options.traceCocoa),
+          program(program),
+          options(options),
+          out(out),
+          err(err),
+          random(options.seed)
     {
     }
+
+    // What every statement and host call reads comes first.
+    Value* frame = nullptr;  // the running Sub's slots; the globals in the main program
+    std::vector<Value> globals;
+    int line = 0;
+    const bool tracing;  // a trace of either kind is written: host calls take the long way
 
     const Program& program;
     const Options& options;
     std::ostream& out;
     std::ostream& err;
 
-    std::vector<Value> globals;
-    Value* frame = nullptr;  // the running Sub's slots; the globals in the main program
-    int line = 0;
     int depth = 0;  // nested calls of Subs and Functions
 
     // The target of the Exit or Continue that is unwinding, and the value of Return.
@@ -39,6 +47,11 @@ struct Interp
 
     Value call(Function& f, std::vector<Value> args);
 };
+
+inline Value& Slot::of(Interp& in) const
+{
+    return global ? in.globals[static_cast<size_t>(index)] : in.frame[index];
+}
 
 // Runs a block; answers how it ended.
 Flow run(Interp& in, Block& block);

@@ -74,11 +74,6 @@ Value Interp::call(Function& f, std::vector<Value> args)
 // ---------------------------------------------------------------------------------------------
 // Expressions.
 
-Value& VarRef::place(Interp& in)
-{
-    return global ? in.globals[static_cast<size_t>(slot)] : in.frame[slot];
-}
-
 Value VarRef::eval(Interp& in)
 {
     return place(in);
@@ -377,18 +372,18 @@ Value MemberExpr::eval(Interp& in)
     if (classConstant) return constant;
     if (sharedClass) return site.shared(in, sharedClass, name, evalArgs(in, args));
     // A variable receiver is read in place: it is looked at once the arguments are made.
-    Value copy;
-    const Value* r = receiver->stored(in);
-    if (!r) {
-        copy = receiver->eval(in);
-        r = &copy;
-    }
-    if (r->kind == Kind::Array) {
-        Value target = *r;
+    if (receiverSlot) return callOn(in, receiverSlot->of(in));
+    return callOn(in, receiver->eval(in));
+}
+
+Value MemberExpr::callOn(Interp& in, const Value& r)
+{
+    if (r.kind == Kind::Array) {
+        Value target = r;
         std::vector<Value> a = evalArgs(in, args);
         return arrayMember(in, target, name, a);
     }
-    return site.instance(in, *r, name, args, !parens);
+    return site.instance(in, r, name, args, !parens);
 }
 
 void MemberExpr::assign(Interp& in, Value v)
@@ -436,6 +431,21 @@ void checkBound(const Value& n, int line)
 Flow ExprStmt::exec(Interp& in)
 {
     expr->eval(in);
+    return Flow::Normal;
+}
+
+Flow MemberStmt::exec(Interp& in)
+{
+    // A method called on a variable (never a class) makes no value of its result.
+    MemberExpr& m = *call;
+    if (m.receiverSlot) [[likely]] {
+        const Value& r = m.receiverSlot->of(in);
+        if (r.kind != Kind::Array) [[likely]] {
+            m.site.perform(in, r, m.name, m.args, !m.parens);
+            return Flow::Normal;
+        }
+    }
+    m.eval(in);
     return Flow::Normal;
 }
 
@@ -494,32 +504,28 @@ Flow For::exec(Interp& in)
         by = by.isInteger() ? Value::int64(by.i < 0 ? by.i : negated(by.i))
                             : Value::dbl(-std::abs(by.number()));
     if (by.number() == 0) raise(exc::kRuntime, "the step of For is 0", line);
-    Value& v = var->place(in);
+    Value& v = var->place(in);  // the slot stays where it is while the loop runs
     v = first;
-    bool integers = var->type.base == Type::Integer || var->type.base == Type::Int64;
+    const Type::Base base = var->type.base;
     Flow out;
-    if (integers && last.isInteger() && by.isInteger()) {
+    if ((base == Type::Integer || base == Type::Int64) && last.isInteger() && by.isInteger()) {
         const int64_t end = last.i, s = by.i;
-        for (;;) {
-            Value& now = var->place(in);
-            if (s > 0 ? now.i > end : now.i < end) break;
+        // The loop ends, rather than wraps, when the next value is beyond the type.
+        const int64_t lowest = base == Type::Integer ? INT32_MIN : INT64_MIN;
+        const int64_t highest = base == Type::Integer ? INT32_MAX : INT64_MAX;
+        while (s > 0 ? v.i <= end : v.i >= end) {
             if (!keepLooping(run(in, body), LoopKind::For, in, out)) return out;
-            // The loop ends, rather than wraps, when the next value is beyond the type.
-            Value& after = var->place(in);
             int64_t next = 0;
-            if (__builtin_add_overflow(after.i, s, &next)) break;
-            if (var->type.base == Type::Integer && (next > INT32_MAX || next < INT32_MIN)) break;
-            after.i = next;  // the variable holds its type's kind: assignments convert to it
+            if (__builtin_add_overflow(v.i, s, &next) || next < lowest || next > highest) break;
+            v.i = next;  // the variable holds its type's kind: assignments convert to it
         }
         return Flow::Normal;
     }
     const double end = last.number(), s = by.number();
     for (;;) {
-        double now = var->place(in).number();
-        if (s > 0 ? now > end : now < end) break;
+        if (s > 0 ? v.number() > end : v.number() < end) break;
         if (!keepLooping(run(in, body), LoopKind::For, in, out)) return out;
-        Value& after = var->place(in);
-        after = coerce(Value::dbl(after.number() + s), var->type, line);
+        v = coerce(Value::dbl(v.number() + s), var->type, line);
     }
     return Flow::Normal;
 }

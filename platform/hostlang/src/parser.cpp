@@ -186,8 +186,7 @@ class Parser
     std::unique_ptr<VarRef> varRef(const Token& at, const Binding& b)
     {
         auto v = node<VarRef>(at);
-        v->global = b.global;
-        v->slot = b.slot;
+        v->slot = {b.global, b.slot};
         v->type = b.type;
         v->name = at.text;
         return v;
@@ -314,6 +313,11 @@ class Parser
                 args.push_back(parseExpr());
             } while (acceptOp(","));
             (name ? name->parens : member->parens) = true;
+        }
+        if (member) {
+            auto s = node<MemberStmt>(at);
+            s->call.reset(static_cast<MemberExpr*>(target.release()));
+            return s;
         }
         auto s = node<ExprStmt>(at);
         s->expr = std::move(target);
@@ -733,7 +737,7 @@ class Parser
                 } else if (!f->params.empty() && f->params.back().defaultValue) {
                     fail(pname, "a parameter without a default cannot follow one with a default");
                 }
-                p.slot = declare(pname, p.type)->slot;
+                p.slot = declare(pname, p.type)->slot.index;
                 f->params.push_back(std::move(p));
             } while (acceptOp(","));
             expectOp(")");
@@ -957,6 +961,7 @@ class Parser
             }
             if (auto* n = dynamic_cast<NameExpr*>(e.get()); n && !n->parens)
                 classMembers_.push_back(m.get());
+            if (auto* v = dynamic_cast<VarRef*>(e.get())) m->receiverSlot = v->slot;
             m->receiver = std::move(e);
             e = std::move(m);
         }

@@ -107,6 +107,54 @@ Next
               "\"fillRect\"\n");
 }
 
+// A member called as a statement with literal arguments drops its result and gives back what
+// the result held; the same call as an expression answers it.
+TEST_F(ProgramTest, AMemberStatementDropsItsResultAndGivesBackWhatItHeld)
+{
+    Outcome r = run(R"(Dim d As New Dictionary
+d.Value("a") = "first"
+For i As Integer = 1 To 3
+  d.Key(0)
+Next
+Print d.Key(0)
+)");
+    EXPECT_EQ(r.status, hostlang::kOk) << r.err;
+    EXPECT_EQ(r.out, "a\n");
+}
+
+// A site reached again while its own arguments are being made (a recursive Function) keeps
+// the arguments, and the strings made for them, of the call it interrupted, traced or not.
+TEST_F(ProgramTest, ACallMadeAgainWhileItsArgumentsAreMadeKeepsTheirArguments)
+{
+    const char* program = R"(Dim d As New Dictionary
+d.Value(0) = "zero"
+d.Value(1) = "one"
+d.Value(2) = "two"
+Function F(n As Integer) As Integer
+  If n = 0 Then Return 0
+  If d.HasKey(F(n - 1)) Then Return n
+  Return -1
+End Function
+Dim g As New NSGraphicsQOB
+Function Attributes(n As Integer) As Dictionary
+  If n > 0 Then
+    Dim s As NSSizeQOB = g.sizeWithAttributes("text " + Str(n), Attributes(n - 1))
+    Print "measured " + Str(n)
+  End If
+  Return Nil
+End Function
+Print Str(F(3)) + " " + Str(F(4))
+Dim none As Dictionary = Attributes(2)
+)";
+    for (bool trace : {false, true}) {
+        hostlang::Options o = canvas(8, 8);
+        o.trace = trace;
+        Outcome r = run(program, o);
+        EXPECT_EQ(r.status, hostlang::kOk) << r.err;
+        EXPECT_EQ(r.out, "3 -1\nmeasured 1\nmeasured 2\n") << "trace " << trace;
+    }
+}
+
 TEST_F(ProgramTest, CanvasIsCurrentWhileTheProgramRunsAndWrittenAtTheEnd)
 {
     const std::string out = tempPath("canvas");

@@ -164,6 +164,22 @@ const Case kCases[] = {
      "Next\n"
      "Print s\n",
      "10 7 4 1 0 0.25 0.5 0.75 1 \n"},
+    {"ForVariablesChangedInTheBodyAndLoopsInRecursiveFunctions",
+     "Function Sum(n As Integer) As Integer\n"
+     "  Dim t As Integer\n"
+     "  For i As Integer = 1 To n\n"
+     "    t = t + i\n"
+     "    If i = 2 Then t = t + Sum(i - 1) * 100\n"
+     "  Next\n"
+     "  Return t\n"
+     "End Function\n"
+     "Dim s As String\n"
+     "For i As Integer = 1 To 10\n"
+     "  s = s + Str(i) + \" \"\n"
+     "  i = i + 2\n"
+     "Next\n"
+     "Print s + Str(Sum(4))\n",
+     "1 4 7 10 110\n"},
     {"ExitAndContinueNameTheirLoop",
      "Dim s As String\n"
      "For i As Integer = 1 To 3\n"
