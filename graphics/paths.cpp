@@ -28,8 +28,8 @@ void sendRectToPathClass(REALobject instance, REALobject r, SEL message)
 }
 
 // An AppKit rectangle function with the rectangle (x, y, w, h), after the target test.
-void callRectFunction(REALobject instance, void (*function)(NSRect), double x, double y, double w,
-                      double h)
+[[gnu::always_inline]] inline void callRectFunction(REALobject instance, void (*function)(NSRect),
+                                                    double x, double y, double w, double h)
 {
     if (!isValid(instance)) return RaiseNoTarget();
     const NSRect rect = rectFromDoubles(x, y, w, h);

@@ -22,8 +22,9 @@ extern bool ExceptionsInitialized;  // PrepareNSExceptionQOB has been sent
 // The guarded call: runs the Cocoa messages; an NSException they raise is translated into a host
 // exception and the default result is returned. Other Cocoa exception objects are raised again
 // unchanged, and C++ exceptions pass through.
+// Inline, so a guarded handler adds no call level between the host and the platform call.
 template <class R, class F>
-R guarded(R defaultResult, F&& messages)
+[[gnu::always_inline]] inline R guarded(R defaultResult, F&& messages)
 {
     // The result is stored only once the messages have returned: a structure result may be
     // written in place while its message runs, so a raise would leave it half written.
@@ -37,7 +38,7 @@ R guarded(R defaultResult, F&& messages)
 }
 
 template <class F>
-void guarded(F&& messages)
+[[gnu::always_inline]] inline void guarded(F&& messages)
 {
     try {
         messages();
