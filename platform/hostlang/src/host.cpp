@@ -176,9 +176,7 @@ std::span<const hostrt::Value> HostCall::marshal(const std::vector<Value>& args,
 Value HostCall::instance(Interp& in, const Value& receiver, const std::string& name,
                          const std::vector<Value>& args, bool propertyFirst)
 {
-    hostrt::Object* o = receiverObject(in, receiver, name);
-    Member m = member(o->cls, name, false, propertyFirst && args.empty());
-    if (m == None) noMember(in, o->cls, name);
+    Member m = memberOf(in, receiver, name, false, propertyFirst && args.empty());
     // Vectors of its own: the site's hold the arguments of the call that is being prepared.
     std::vector<hostrt::Ref> keep;
     std::vector<hostrt::Value> host;
@@ -211,18 +209,7 @@ hostrt::CallResult HostCall::callEvaluated(Interp& in, const Value& receiver,
                                            Member& m)
 {
     // The arguments and what was made for them are kept until the call has returned.
-    struct Busy
-    {
-        HostCall& c;
-        ~Busy()
-        {
-            c.busy_ = false;
-            c.keep_.clear();
-        }
-    } busy{*this};
-    busy_ = true;
-    args_.clear();
-    keep_.clear();
+    ArgumentsInUse inUse(*this);
     for (auto& a : args)
         args_.push_back(a->hostValue(in, keep_));
     return callWith(in, receiver, name, propertyFirst && args.empty(), args_, m);
@@ -239,20 +226,7 @@ Value HostCall::instanceTraced(Interp& in, const Value& receiver, const std::str
             values.push_back(a->eval(in));
         return instance(in, receiver, name, values, propertyFirst);
     }
-    struct Busy
-    {
-        HostCall& c;
-        ~Busy()
-        {
-            c.busy_ = false;
-            c.keep_.clear();
-            c.shown_.clear();
-        }
-    } busy{*this};
-    busy_ = true;
-    args_.clear();
-    keep_.clear();
-    shown_.clear();
+    ArgumentsInUse inUse(*this);
     for (auto& a : args) {
         if (in.options.trace) {
             shown_.push_back(a->eval(in));
@@ -261,9 +235,7 @@ Value HostCall::instanceTraced(Interp& in, const Value& receiver, const std::str
             args_.push_back(a->hostValue(in, keep_));
         }
     }
-    hostrt::Object* o = receiverObject(in, receiver, name);
-    Member m = member(o->cls, name, false, propertyFirst && args.empty());
-    if (m == None) noMember(in, o->cls, name);
+    Member m = memberOf(in, receiver, name, false, propertyFirst && args.empty());
     return finishInstance(in, receiver.ref, m, name, args_, shown_);
 }
 
@@ -318,9 +290,8 @@ Value HostCall::make(Interp& in, const hostrt::ClassInfo* cls, const std::vector
 void HostCall::store(Interp& in, const Value& receiver, const std::string& name,
                      const std::vector<Value>& args, const Value& value)
 {
-    hostrt::Object* o = receiverObject(in, receiver, name);
-    Member m = member(o->cls, name, true, args.empty());
-    if (m == None) noMember(in, o->cls, name);
+    Member m = memberOf(in, receiver, name, true, args.empty());
+    hostrt::Object* o = receiver.obj();
     CocoaRecording rec(in);
     hostrt::CallResult r = site(m, name, nullptr)(o, marshal(args, &value));
     keep_.clear();

@@ -134,13 +134,21 @@ class HostCall
     }
     hostrt::CallResult callEvaluated(Interp& in, const Value& receiver, const std::string& name,
                                      Args& args, bool propertyFirst, Member& m);
+    // What `name` is in the receiver's class; a receiver that is no object, or a class without
+    // the member, raises the program's exception.
+    Member memberOf(Interp& in, const Value& receiver, const std::string& name, bool store,
+                    bool property)
+    {
+        hostrt::Object* o = receiverObject(in, receiver, name);
+        Member m = member(o->cls, name, store, property);
+        if (m == None) [[unlikely]]
+            noMember(in, o->cls, name);
+        return m;
+    }
     hostrt::CallResult callWith(Interp& in, const Value& receiver, const std::string& name,
                                 bool property, std::span<const hostrt::Value> with, Member& m)
     {
-        hostrt::Object* o = receiverObject(in, receiver, name);
-        m = member(o->cls, name, false, property);
-        if (m == None) [[unlikely]]
-            noMember(in, o->cls, name);
+        m = memberOf(in, receiver, name, false, property);
         return site(m, name, nullptr)(receiver.ref, with);
     }
     // The call answered the nil of a method without a result, as it did before.
@@ -180,6 +188,26 @@ class HostCall
     const hostrt::MethodInfo* resultless_ = nullptr;  // the last overload called without a result
     std::vector<hostrt::Value> fixedArgs_;            // the arguments when they are Fixed
     std::array<std::optional<hostrt::CallSite>, kSites> sites_;
+
+    // Marks args_ in use while a call's arguments are made and the call runs, and gives back
+    // what was made for them when it ends.
+    struct ArgumentsInUse
+    {
+        explicit ArgumentsInUse(HostCall& c) : c(c)
+        {
+            c.busy_ = true;
+            c.args_.clear();
+            c.keep_.clear();
+            c.shown_.clear();
+        }
+        ~ArgumentsInUse()
+        {
+            c.busy_ = false;
+            c.keep_.clear();
+            c.shown_.clear();
+        }
+        HostCall& c;
+    };
 
     std::vector<hostrt::Value> args_;  // the arguments of the call under way
     std::vector<hostrt::Ref> keep_;    // strings and arrays made for them
