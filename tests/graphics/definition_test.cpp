@@ -30,7 +30,12 @@ std::vector<std::string> declarationsOf(const std::vector<Row>& rows)
 void expectRows(const std::vector<hostrt::MethodRow>& actual,
                 const std::vector<nsgraphics_definition::MethodText>& expected)
 {
-    EXPECT_EQ(declarationsOf(actual), declarationsOf(expected));
+    const std::vector<std::string> registered = declarationsOf(actual);
+    const std::vector<std::string> recorded = declarationsOf(expected);
+    for (const std::string& declaration : registered)
+        if (std::find(recorded.begin(), recorded.end(), declaration) == recorded.end())
+            ADD_FAILURE() << "\"" << declaration << "\" is registered but not in the record";
+    EXPECT_EQ(registered, recorded) << "the registered rows are not the record's, in its order";
     for (const nsgraphics_definition::MethodText& text : expected) {
         SCOPED_TRACE(text.declaration);
         auto row = std::find_if(actual.begin(), actual.end(), [&](const hostrt::MethodRow& r) {
