@@ -64,6 +64,18 @@ class CheckLayout(unittest.TestCase):
         self.assertEqual(status, 1)
         self.assertIn("b -> a: b/b.c uses a_fn, defined in a", err)
 
+    def test_symbol_several_folders_define_is_taken_from_the_included_one(self):
+        # c/ defines b's function too (as each plugin defines its entry point); a/ includes b's
+        # header, so it builds on b, not on c, which builds on a.
+        files = dict(LAYERED, **{"c/c.c": '#include "a/a.h"\nvoid b_fn(void) { a_fn(); }\n'})
+        status, err = check(files, ["a/a.c", "b/b.c", "c/c.c"])
+        self.assertEqual((status, err), (0, ""))
+        # Without the include, a/ may take it from either, and c/ closes a loop.
+        files["a/a.c"] = '#include "a/a.h"\nvoid b_fn(void);\nvoid a_fn(void) { b_fn(); }\n'
+        status, err = check(files, ["a/a.c", "b/b.c", "c/c.c"])
+        self.assertEqual(status, 1)
+        self.assertIn("a -> c: a/a.c uses b_fn, defined in c", err)
+
     def test_parent_directory_include_is_refused(self):
         files = dict(LAYERED, **{"a/part/x.c": '#include "../a.h"\n'})
         status, err = check(files, ["a/a.c", "b/b.c", "a/part/x.c"])
