@@ -133,6 +133,10 @@ template <typename T>
     return obj && livingObject(obj) ? stateOf<T>(obj) : nullptr;
 }
 
+// A host exception raised by one of the host's own methods, through the host's raise entry:
+// the program meets it when the method returns, as with a plugin's.
+void raiseInHost(const char* className, const std::string& message);
+
 // Registers a built-in class at load time; superclass by name (registered before).
 ClassInfo* builtInClass(const char* name, const char* superclass = nullptr);
 void addProperty(ClassInfo* cls, const char* name, const char* type, HostGetter get,
