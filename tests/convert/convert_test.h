@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <hostrt/hostrt.h>
 #include <siblings/siblings.h>
+#include <objc/testing.h>
 
 #include <string>
 

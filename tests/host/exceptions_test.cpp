@@ -6,6 +6,7 @@
 #include <hostrt/calls.h>
 #include <hostrt/hostrt.h>
 #include <siblings/siblings.h>
+#include <objc/testing.h>
 
 #include <cstring>
 #include <ostream>

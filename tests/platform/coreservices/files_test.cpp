@@ -4,6 +4,7 @@
 #include <Foundation/Foundation.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <objc/testing.h>
 #include <unistd.h>
 
 #include <cstdlib>

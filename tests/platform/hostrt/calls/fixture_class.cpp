@@ -2,6 +2,7 @@
 #include "fixture_class.h"
 
 #include <objc/runtime.h>
+#include <objc/testing.h>
 
 #include <cstdlib>
 #include <cstring>
