@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -39,6 +40,11 @@ struct Encoding;
 
 OBJC_EXPORT std::string describe(id obj);  // "<NSString 0x8051234>" or "nil"
 OBJC_EXPORT std::string describeFloat(double v, int digits);
+// The trace text of characters: the bytes in double quotes, so a trace line stays one line
+// whatever the text holds. A quote and a backslash are written \" and \\; newline, carriage
+// return and tab \n, \r and \t; NUL \0; every other byte below 0x20, and 0x7F, \x with two
+// hex digits (\x1B). Bytes from 0x80 up pass unchanged, so UTF-8 text stays readable.
+OBJC_EXPORT std::string quoted(std::string_view bytes);
 
 #define OBJC_SCALAR_ENCODING(T, c, fmt)         \
     template <>                                 \
@@ -116,13 +122,13 @@ template <>
 struct Encoding<const char*>
 {
     static constexpr const char* code = "r*";
-    static std::string describe(const char* v) { return v ? '"' + std::string(v) + '"' : "NULL"; }
+    static std::string describe(const char* v) { return v ? quoted(v) : "NULL"; }
 };
 template <>
 struct Encoding<char*>
 {
     static constexpr const char* code = "*";
-    static std::string describe(char* v) { return v ? '"' + std::string(v) + '"' : "NULL"; }
+    static std::string describe(char* v) { return v ? quoted(v) : "NULL"; }
 };
 // Objects (any pointer to a type deriving from objc_object) and classes. The tests are pointer
 // conversions, so a pointer to an incomplete type is accepted (and travels as an address).

@@ -26,7 +26,9 @@ struct TraceRecord
     std::string receiverClass;  // class name, "nil" for a nil receiver
     bool classSide;             // true when the receiver is a class
     std::string selector;
-    std::vector<std::string> args;  // each argument as Encoding<T>::describe gives it
+    // Each argument as Encoding<T>::describe gives it: characters (C strings, and NSStrings
+    // through Foundation's describer) as objc::quoted writes them, so none breaks a line.
+    std::vector<std::string> args;
 };
 
 namespace trace {
