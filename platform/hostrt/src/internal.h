@@ -45,7 +45,8 @@ void stringDying(const String* s);
 
 // References on living objects and strings, inline on the paths of the entries; lock, unlock,
 // lockString and unlockString are these after the liveness test. A dying object ignores them.
-// At zero the object or string dies, out of line.
+// At zero the string dies, out of line; so does the object, once the objects already dying
+// (whose destructors may have released it) are done.
 void objectDies(Object* obj);
 void stringDies(String* s);
 inline void addReference(Object* obj)
