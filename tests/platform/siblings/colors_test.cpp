@@ -6,11 +6,6 @@
 
 namespace {
 
-using namespace objc::literals;
-using hostrt::CallResult;
-using hostrt::Ref;
-using hostrt::Value;
-
 TEST_F(SiblingMethods, ColourMakersAnswerTheirComponents)
 {
     struct Case

@@ -6,11 +6,6 @@
 
 namespace {
 
-using namespace objc::literals;
-using hostrt::CallResult;
-using hostrt::Ref;
-using hostrt::Value;
-
 TEST_F(SiblingMethods, ValueClassesAreMadeFromTheirFieldsAsNearestFloats)
 {
     NSRect made = rectOf(make("NSRectQOB", {0.1, 2.0, 3.0, 4.5}));

@@ -9,12 +9,6 @@
 
 namespace {
 
-using namespace objc::literals;
-using hostrt::CallResult;
-using hostrt::Ref;
-using hostrt::Value;
-using objc::send;
-
 TEST_F(SiblingMethods, PathMakersAnswerPathsOfTheirShapes)
 {
     Ref rect = make("NSRectQOB", {10.0, 20.0, 30.0, 40.0});

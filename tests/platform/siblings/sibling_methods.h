@@ -16,6 +16,12 @@
 
 #include "balance.h"
 
+using namespace objc::literals;
+using hostrt::CallResult;
+using hostrt::Ref;
+using hostrt::Value;
+using objc::send;
+
 class SiblingMethods : public BalanceTest
 {
   protected:
@@ -26,44 +32,41 @@ class SiblingMethods : public BalanceTest
     }
 
     // The result of a call that must run cleanly.
-    static hostrt::Ref ok(const hostrt::CallResult& r)
+    static Ref ok(const CallResult& r)
     {
         EXPECT_TRUE(r.ok()) << r.error << r.exceptionClass() << ": " << r.exceptionMessage();
         return r.owned;
     }
-    static hostrt::Ref make(const char* cls, std::vector<hostrt::Value> args = {})
+    static Ref make(const char* cls, std::vector<Value> args = {})
     {
         return ok(hostrt::newObject(cls, std::move(args)));
     }
-    static hostrt::Ref shared(const char* cls, const char* name,
-                              std::vector<hostrt::Value> args = {})
+    static Ref shared(const char* cls, const char* name, std::vector<Value> args = {})
     {
         return ok(hostrt::callShared(cls, name, std::move(args)));
     }
-    static hostrt::Ref answer(const hostrt::Ref& o, const char* name,
-                              std::vector<hostrt::Value> args = {})
+    static Ref answer(const Ref& o, const char* name, std::vector<Value> args = {})
     {
         return ok(hostrt::call(o, name, std::move(args)));
     }
-    static double number(const hostrt::Ref& o, const char* name,
-                         std::vector<hostrt::Value> args = {})
+    static double number(const Ref& o, const char* name, std::vector<Value> args = {})
     {
-        hostrt::CallResult r = hostrt::call(o, name, std::move(args));
+        CallResult r = hostrt::call(o, name, std::move(args));
         EXPECT_TRUE(r.ok()) << name << ": " << r.error << r.exceptionMessage();
         return r.value.number();
     }
-    static std::string text(const hostrt::Ref& o, const char* name)
+    static std::string text(const Ref& o, const char* name)
     {
-        hostrt::CallResult r = hostrt::call(o, name);
+        CallResult r = hostrt::call(o, name);
         EXPECT_TRUE(r.ok()) << name << ": " << r.error << r.exceptionMessage();
         return r.value.string() ? hostrt::stringBytes(r.value.string()) : "(nil)";
     }
     static std::string str(NSRect r) { return toStdString(NSStringFromRect(r)); }
-    static NSRect rectOf(const hostrt::Ref& o) { return siblings::valueOf<NSRect>(o.object()); }
-    static NSRect boundsOf(const hostrt::Ref& path) { return rectOf(answer(path, "bounds")); }
-    static id cocoa(const hostrt::Ref& o) { return siblings::wrappedObject(o.object()); }
+    static NSRect rectOf(const Ref& o) { return siblings::valueOf<NSRect>(o.object()); }
+    static NSRect boundsOf(const Ref& path) { return rectOf(answer(path, "bounds")); }
+    static id cocoa(const Ref& o) { return siblings::wrappedObject(o.object()); }
     // The class and message of the host exception a call raised, "" when none.
-    static std::string raised(const hostrt::CallResult& r)
+    static std::string raised(const CallResult& r)
     {
         EXPECT_TRUE(r.called) << r.error;
         return r.raised() ? r.exceptionClass() + ": " + r.exceptionMessage() : "";

@@ -6,11 +6,6 @@
 
 namespace {
 
-using namespace objc::literals;
-using hostrt::CallResult;
-using hostrt::Ref;
-using objc::send;
-
 TEST_F(SiblingMethods, AConstructorCalledAgainReleasesWhatTheWrapperHeld)
 {
     Ref view = make("NSViewQOB", {0.0, 0.0, 1.0, 1.0});

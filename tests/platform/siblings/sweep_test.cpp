@@ -8,11 +8,11 @@
 
 namespace {
 
-using namespace objc::literals;
-using hostrt::CallResult;
-using hostrt::Ref;
-using hostrt::Value;
-using objc::send;
+// The classes whose objects wrap a Cocoa object.
+constexpr const char* kWrapperClasses[] = {
+    "NSColorQOB",          "NSBezierPathQOB",       "NSAffineTransformQOB",
+    "NSFontQOB",           "NSAttributedStringQOB", "NSImageQOB",
+    "NSBitmapImageRepQOB", "NSWindowQOB",           "NSViewQOB"};
 
 // A live object of each wrapper class, made by its own methods.
 Ref live(const std::string& cls)
@@ -70,9 +70,7 @@ Value sample(const hostrt::Param& p, std::vector<Ref>& keep, bool wrappers = fal
 TEST_F(SiblingMethods, EveryMethodOfAWrapperHoldingNothingRaisesNilObjectException)
 {
     int swept = 0;
-    for (const char* name : {"NSColorQOB", "NSBezierPathQOB", "NSAffineTransformQOB", "NSFontQOB",
-                             "NSAttributedStringQOB", "NSImageQOB", "NSBitmapImageRepQOB",
-                             "NSWindowQOB", "NSViewQOB"}) {
+    for (const char* name : kWrapperClasses) {
         const hostrt::RegisteredClass* cls = hostrt::registeredClass(name);
         ASSERT_NE(cls, nullptr) << name;
         for (const hostrt::MethodRow& m : cls->methods) {
@@ -105,9 +103,7 @@ TEST_F(SiblingMethods, EveryMethodOfALiveWrapperRunsOnSampleArgumentsWithoutLeak
         send<id>("NSGraphicsContext"_cls, "graphicsContextWithBitmapImageRep:"_sel, bitmap);
     send<void>("NSGraphicsContext"_cls, "setCurrentContext:"_sel, context);
     int swept = 0;
-    for (const char* name : {"NSColorQOB", "NSBezierPathQOB", "NSAffineTransformQOB", "NSFontQOB",
-                             "NSAttributedStringQOB", "NSImageQOB", "NSBitmapImageRepQOB",
-                             "NSWindowQOB", "NSViewQOB"}) {
+    for (const char* name : kWrapperClasses) {
         const hostrt::RegisteredClass* cls = hostrt::registeredClass(name);
         ASSERT_NE(cls, nullptr) << name;
         for (const hostrt::MethodRow& m : cls->methods) {

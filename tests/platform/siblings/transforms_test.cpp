@@ -8,12 +8,6 @@
 
 namespace {
 
-using namespace objc::literals;
-using hostrt::CallResult;
-using hostrt::Ref;
-using hostrt::Value;
-using objc::send;
-
 TEST_F(SiblingMethods, TransformsComposeAsCocoaDocumentsThem)
 {
     auto matrix = [](const Ref& t) {

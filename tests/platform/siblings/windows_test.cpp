@@ -6,12 +6,6 @@
 
 namespace {
 
-using namespace objc::literals;
-using hostrt::CallResult;
-using hostrt::Ref;
-using hostrt::Value;
-using objc::send;
-
 TEST_F(SiblingMethods, WindowsHoldContentViewsWithSubviews)
 {
     Ref window = make("NSWindowQOB", {0.0, 0.0, 100.0, 50.0});
