@@ -7,8 +7,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <hostrt/hostrt.h>
-#include <siblings/siblings.h>
 #include <objc/testing.h>
+#include <siblings/siblings.h>
 
 #include <string>
 

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 #include <hostrt/calls.h>
 #include <hostrt/hostrt.h>
-#include <siblings/siblings.h>
 #include <objc/testing.h>
+#include <siblings/siblings.h>
 
 #include <cstring>
 #include <ostream>

@@ -3,8 +3,8 @@
 #include <CoreServices/CoreServices.h>
 #include <Foundation/Foundation.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <objc/testing.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
