@@ -3,6 +3,7 @@
 
 #include <Foundation/Foundation.h>
 #include <objc/runtime.h>
+#include <objc/testing.h>
 
 #include "interp.h"
 

@@ -4,6 +4,7 @@
 #include <AppKit/AppKitTesting.h>
 #include <hostlang/hostlang.h>
 #include <objc/runtime.h>
+#include <objc/testing.h>
 #include <siblings/siblings.h>
 
 #include <fstream>

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <hostrt/calls.h>
 #include <objc/runtime.h>
+#include <objc/testing.h>
 
 #include <cstdio>
 #include <filesystem>
