@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "graphics_fixture.h"
 
 using namespace objc::literals;
@@ -638,6 +640,116 @@ TEST_F(LifecycleTest, CGContextFactoryPassesTheFlippedStateAndOwnsTheHolder)
         EXPECT_EQ(f.owner, holder.object());
         EXPECT_EQ(send<BOOL>(f.handle, "isFlipped"_sel), flipped ? YES : NO);
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Objects used again: an Owner the program assigned, and a constructor called on a live object.
+
+// The host writes Owner itself and holds a lock for the field; letting go of the target gives
+// that lock back in whatever state the object was when the program assigned it.
+TEST_F(LifecycleTest, AnOwnerTheProgramAssignedIsUnlockedWithTheTarget)
+{
+    bitmapGraphics();  // a current context for Constructor
+    NSWindow* w = window();
+    struct Case
+    {
+        const char* state;
+        std::function<Ref()> make;
+    } cases[] = {
+        {"New", [] { return hostrt::makeObject("NSGraphicsQOB"); }},
+        {"after Constructor", [] { return hostrt::newObject("NSGraphicsQOB").owned; }},
+        {"after a failed constructor",
+         [] { return hostrt::newObject("NSGraphicsQOB", {Value::nilOf("NSWindowQOB")}).owned; }},
+        {"invalidated",
+         [&] {
+             Ref g = hostrt::newObject("NSGraphicsQOB", {wrap("NSWindowQOB", w)}).owned;
+             hostrt::call(g, "invalidate");
+             return g;
+         }},
+        {"with an owner of its own",
+         [&] { return hostrt::newObject("NSGraphicsQOB", {wrap("NSWindowQOB", w)}).owned; }},
+    };
+    for (const Case& c : cases)
+        for (bool invalidate : {true, false}) {
+            SCOPED_TRACE(std::string(c.state) + (invalidate ? ", invalidated" : ", destroyed"));
+            Ref g = c.make();
+            ASSERT_TRUE(g);
+            Ref previous = hostrt::readProperty(g, "Owner").owned;
+            const Ref& assigned = hold(hostrt::makeDictionary({}));
+            ASSERT_TRUE(quiet(hostrt::writeProperty(g, "Owner", assigned)));
+            EXPECT_EQ(hostrt::references(assigned), 2);
+            // An owner the plugin had locked is given back by the host as it writes the field.
+            if (previous) {
+                EXPECT_EQ(hostrt::references(previous), 2);  // the case's and ours
+            }
+            if (invalidate) {
+                EXPECT_TRUE(quiet(hostrt::call(g, "invalidate")));
+                EXPECT_EQ(hostrt::references(assigned), 1);
+                EXPECT_EQ(fieldsOf(g).owner, nullptr);
+            }
+            g = Ref();
+            EXPECT_EQ(hostrt::references(assigned), 1);
+        }
+}
+
+// A constructor called on an object that holds a target lets go of the old one first, as
+// invalidate does: its owner unlocked, its focus unlocked, its context released.
+TEST_F(LifecycleTest, ConstructorOnALiveObjectReleasesItsOldTargetFirst)
+{
+    NSWindow* w = window();
+    struct Old
+    {
+        const char* name;
+        std::function<Ref()> target;
+    } olds[] = {
+        {"bitmap",
+         [&] { return wrap("NSBitmapImageRepQOB", keep(appkit_testing::makeBitmap(4, 4))); }},
+        {"view", [&] { return wrap("NSViewQOB", view(true)); }},
+        {"image", [&] { return wrap("NSImageQOB", image(4, 4)); }},
+    };
+    struct New
+    {
+        const char* name;
+        std::function<std::vector<Value>()> args;
+    } news[] = {
+        {"Constructor", [] { return std::vector<Value>{}; }},
+        {"NSWindowQOB", [&] { return std::vector<Value>{wrap("NSWindowQOB", w)}; }},
+        {"window", [&] { return std::vector<Value>{hold(hostrt::makeWindow(w))}; }},
+        {"NSViewQOB", [&] { return std::vector<Value>{wrap("NSViewQOB", view(true))}; }},
+        {"NSImageQOB", [&] { return std::vector<Value>{wrap("NSImageQOB", image(4, 4))}; }},
+        {"NSBitmapImageRepQOB",
+         [&] {
+             return std::vector<Value>{
+                 wrap("NSBitmapImageRepQOB", keep(appkit_testing::makeBitmap(4, 4)))};
+         }},
+        {"a nil target", [] { return std::vector<Value>{Value::nilOf("NSViewQOB")}; }},
+    };
+    for (const Old& o : olds)
+        for (const New& n : news) {
+            SCOPED_TRACE(std::string(o.name) + ", then " + n.name);
+            Ref old = o.target();
+            Ref g = hostrt::newObject("NSGraphicsQOB", {old}).owned;
+            Fields before = fieldsOf(g);
+            ASSERT_TRUE(before.valid);
+            ASSERT_EQ(hostrt::references(old), 3);  // the fixture's, ours and the object's
+            objc::trace::start();
+            CallResult r = hostrt::construct(g, n.args());
+            EXPECT_TRUE(r.called) << r.error;
+            EXPECT_EQ(hostrt::references(old), 2);
+            size_t releases = 0, unlocks = 0;
+            for (const objc::TraceRecord& t : objc::trace::records()) {
+                releases += t.receiver == before.handle && t.selector == "release";
+                unlocks +=
+                    before.focus && t.receiver == before.focus && t.selector == "unlockFocus";
+            }
+            objc::trace::stop();
+            EXPECT_GE(releases, 1u);
+            EXPECT_EQ(unlocks, before.focus ? 1u : 0u);
+            EXPECT_NE(fieldsOf(g).owner, old.object());
+            g = Ref();
+            EXPECT_EQ(hostrt::references(old), 2);
+            appkit_testing::resetThreadState();
+        }
 }
 
 }  // namespace
