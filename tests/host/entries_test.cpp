@@ -294,4 +294,30 @@ TEST_F(HostEntries, SiblingReadersSeeTheInstanceData)
     EXPECT_EQ(siblingValue<NSRect>(nullptr).size.width, 0.0f);
 }
 
+// Once the host has given an entry, it is kept: the resolver is asked for each entry once.
+TEST_F(EveryWrapper, EachWrapperAsksForItsEntryOnceAndKeepsIt)
+{
+    for (const WrapperCase& c : cases()) {
+        SCOPED_TRACE(c.entry);
+        for (int use = 0; use < 3; ++use)
+            EXPECT_FALSE(c.answeredZero());
+        EXPECT_EQ(hostrt::resolutionCount(c.entry), 1);
+    }
+}
+
+TEST_F(HostEntries, EveryEntryIsAskedForOnceAndKept)
+{
+    static const char* const names[] = {
+#define QOB_TEST_ENTRY_NAME(name, result, params) #name,
+        QOB_HOST_ENTRIES(QOB_TEST_ENTRY_NAME)
+#undef QOB_TEST_ENTRY_NAME
+    };
+    for (size_t i = 0; i < static_cast<size_t>(HostEntry::count); ++i) {
+        SCOPED_TRACE(names[i]);
+        for (int use = 0; use < 3; ++use)
+            EXPECT_TRUE(hostHas(static_cast<HostEntry>(i)));
+        EXPECT_EQ(hostrt::resolutionCount(names[i]), 1);
+    }
+}
+
 }  // namespace
