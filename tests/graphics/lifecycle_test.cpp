@@ -339,7 +339,8 @@ TEST_F(LifecycleTest, DestructorReleasesTargetAndNothingAfterInvalidate)
 // translated there.
 TEST_F(LifecycleTest, ReleaseStepsAllRunWhenUnlockFocusRaises)
 {
-    const Ref& target = wrap("NSViewQOB", view(true));
+    NSView* v = view(true);
+    const Ref& target = wrap("NSViewQOB", v);
     const Ref& g = construct({target});
     injectNSException("unlockFocus", "focus lost");
     CallResult invalidated = hostrt::call(g, "invalidate");
@@ -357,6 +358,10 @@ TEST_F(LifecycleTest, ReleaseStepsAllRunWhenUnlockFocusRaises)
     ASSERT_TRUE(raised);
     EXPECT_EQ(raised->message, "focus lost again");
     hostrt::clearRaisedException();
+    // The unlockFocus that raised never ran: AppKit still holds both locks.
+    EXPECT_EQ(appkit_testing::focusLocksHeld(), 2);
+    send<void>(v, "unlockFocus"_sel);
+    send<void>(v, "unlockFocus"_sel);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -750,6 +755,52 @@ TEST_F(LifecycleTest, ConstructorOnALiveObjectReleasesItsOldTargetFirst)
             EXPECT_EQ(hostrt::references(old), 2);
             appkit_testing::resetThreadState();
         }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Cocoa answering as the stand-in does not: an image whose focus yields no current context.
+
+NSGraphicsContext* noCurrentContext(objc_class*, SEL)
+{
+    return nil;
+}
+
+TEST_F(LifecycleTest, ImageWhoseFocusYieldsNoContext)
+{
+    objc::addClassMethod<&noCurrentContext>("NSGraphicsContext"_cls, "currentContext");
+    NSImage* i = image(4, 4);
+    const Ref& target = wrap("NSImageQOB", i);
+    auto unlocksOf = [&] {
+        size_t n = 0;
+        for (const objc::TraceRecord& t : objc::trace::records())
+            n += t.receiver == i && t.selector == "unlockFocus";
+        return n;
+    };
+
+    // The constructor gives the focus back before it raises, and takes no target.
+    objc::trace::start();
+    CallResult r;
+    const Ref& g = construct({target}, &r);
+    EXPECT_TRUE(raisedNil(r, "No graphics context for this NSImage."));
+    EXPECT_EQ(unlocksOf(), 1u);
+    EXPECT_EQ(appkit_testing::focusLocksHeld(), 0);
+    EXPECT_TRUE(isNew(fieldsOf(g)));
+    EXPECT_EQ(hostrt::references(target), 1);
+
+    // The factory keeps the focus with a nil Handle, until invalidate.
+    objc::trace::start();
+    CallResult made = factory("graphicsContextWithNSImage", {target});
+    ASSERT_TRUE(quiet(made));
+    Fields f = fieldsOf(made.owned);
+    EXPECT_TRUE(f.valid);
+    EXPECT_EQ(f.handle, nil);
+    EXPECT_EQ(f.focus, i);
+    EXPECT_EQ(f.owner, target.object());
+    EXPECT_EQ(unlocksOf(), 0u);
+    EXPECT_EQ(appkit_testing::focusLocksHeld(), 1);
+    EXPECT_TRUE(quiet(hostrt::call(made.owned, "invalidate")));
+    EXPECT_EQ(unlocksOf(), 1u);
+    EXPECT_EQ(appkit_testing::focusLocksHeld(), 0);
 }
 
 }  // namespace
