@@ -198,7 +198,7 @@ TEST_F(NewNSStringTest, WithoutStringDataTheBytesAreCopiedThroughLenB)
     Ref s = hostrt::makeString("copied", kCFStringEncodingUTF8);
     hostrt::resetEntryCounts();
 
-    // A UTF-8 C string is read up to its terminator: the copy must end in zero bytes.
+    // The bytes are copied by the length LenB answers (StringCopyTest shows the copy itself).
     EXPECT_EQ(text(NewNSString(handle(s))), "copied");
     EXPECT_EQ(hostrt::callCount("StringGetCString"), 1);
     EXPECT_EQ(hostrt::globalMethodLookupCount("LenB"), 1);
@@ -507,6 +507,45 @@ TEST_F(StringCopyTest, NegativeLengthGivesNilWithoutACopy)
     Ref s = hostrt::makeString("abc", kCFStringEncodingUTF8);
     EXPECT_EQ(NewNSString(handle(s)), nil);
     EXPECT_TRUE(copies.empty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Ready strings on hosts of each age, and a host that has one only when asked again.
+
+TEST_F(NewNSStringTest, OlderHostsGiveTheirReadyStringAtTheFirstAsking)
+{
+    useHost(2011.5);
+    NSString* ready = NSStr("ready");
+    Ref s = hostrt::makeString("other bytes", kCFStringEncodingUTF8, (CFStringRef)ready);
+    hostrt::resetEntryCounts();
+    EXPECT_EQ(NewNSString(handle(s)), (id)ready);
+    EXPECT_EQ(hostrt::callCount("REALGetStringCFString"), 1);
+    EXPECT_EQ(hostrt::callCount("REALLockString"), 0);
+}
+
+int cfStringAskings = 0;
+CFStringRef readyFromTheSecondAsking(REALstring s, RBBoolean flag)
+{
+    if (++cfStringAskings < 2) return nullptr;
+    return reinterpret_cast<CFStringRef (*)(REALstring, RBBoolean)>(
+        hostrt_resolve("REALGetStringCFString"))(s, flag);
+}
+void* resolveReadyFromTheSecondAsking(const char* name)
+{
+    if (std::string_view(name) == "REALGetStringCFString")
+        return reinterpret_cast<void*>(&readyFromTheSecondAsking);
+    return hostrt_resolve(name);
+}
+
+TEST_F(NewNSStringTest, HostsFrom2012AreAskedAgainForTheReadyString)
+{
+    gResolver = resolveReadyFromTheSecondAsking;
+    NSString* ready = NSStr("second");
+    Ref s = hostrt::makeString("other bytes", kCFStringEncodingUTF8, (CFStringRef)ready);
+    hostrt::resetEntryCounts();
+    EXPECT_EQ(NewNSString(handle(s)), (id)ready);
+    EXPECT_EQ(cfStringAskings, 2);
+    EXPECT_EQ(hostrt::callCount("PluginGetStringData"), 0);
 }
 
 }  // namespace

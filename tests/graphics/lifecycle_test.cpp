@@ -6,7 +6,9 @@
 
 #include <functional>
 
+#include "graphics/graphics.h"
 #include "graphics_fixture.h"
+#include "host/wrappers.h"
 
 using namespace objc::literals;
 using objc::send;
@@ -801,6 +803,91 @@ TEST_F(LifecycleTest, ImageWhoseFocusYieldsNoContext)
     EXPECT_TRUE(quiet(hostrt::call(made.owned, "invalidate")));
     EXPECT_EQ(unlocksOf(), 1u);
     EXPECT_EQ(appkit_testing::focusLocksHeld(), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hosts that answer otherwise than the stand-in's usual way.
+
+// Every way a host window can be without an NSWindow, for the constructor and the factory alike.
+TEST_F(LifecycleTest, HostWindowWithoutNSWindowIsNil)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<Value()> target;
+        const char* missingEntry;
+    } cases[] = {
+        // First, before the plugin has found the entry in this process.
+        {"a host that cannot read properties",
+         [&] { return Value(hold(hostrt::makeWindow(window()))); }, "REALGetPropValueInt"},
+        {"nil", [] { return Value::nilOf("window"); }, nullptr},
+        {"an unreadable Handle",
+         [&] { return Value(hold(hostrt::makeWindow(window(), {.handleReadable = false}))); },
+         nullptr},
+        {"Handle 0", [&] { return Value(hold(hostrt::makeWindow(nil))); }, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.missingEntry) hostrt::removeEntry(c.missingEntry);
+        CallResult r;
+        const Ref& g = construct({c.target()}, &r);
+        EXPECT_TRUE(raisedNil(r, "window is nil"));
+        EXPECT_TRUE(isNew(fieldsOf(g)));
+        CallResult n = factory("graphicsContextWithWindow", {c.target()});
+        EXPECT_TRUE(raisedNil(n, "window is nil"));
+        EXPECT_TRUE(n.value.isNil());
+        if (c.missingEntry) hostrt::restoreEntry(c.missingEntry);
+    }
+}
+
+TEST_F(LifecycleTest, GraphicsContextAnswersNilWithoutNewInstance)
+{
+    // A current context made in Cocoa, so the plugin has not yet found "PluginNewInstance".
+    NSBitmapImageRep* rep = keep(appkit_testing::makeBitmap(4, 4));
+    send<void>("NSGraphicsContext"_cls, "setCurrentContext:"_sel,
+               send<id>("NSGraphicsContext"_cls, "graphicsContextWithBitmapImageRep:"_sel, rep));
+    hostrt::removeEntry("PluginNewInstance");
+    CallResult r = factory("graphicsContext");
+    hostrt::restoreEntry("PluginNewInstance");
+    EXPECT_TRUE(quiet(r));
+    EXPECT_TRUE(r.value.isNil());
+}
+
+TEST_F(LifecycleTest, CGContextFactoryWithoutObjectIsaRaisesIllegalCast)
+{
+    CGContextRef port = appkit_testing::makeCGContext(4, 4);
+    const Ref& holder = wrap("CGContextQOB", port);
+    CGContextRelease(port);
+    hostrt::removeEntry("RuntimeObjectIsa");
+    CallResult r = factory("graphicsContextWithCGContext", {holder});
+    hostrt::restoreEntry("RuntimeObjectIsa");
+    EXPECT_EQ(r.exceptionClass(), "IllegalCastException");
+    EXPECT_EQ(r.exceptionMessage(), "Variant does not contain a CGContextQOB.");
+    EXPECT_TRUE(r.value.isNil());
+    EXPECT_EQ(hostrt::references(holder), 1);
+}
+
+// Without the unlock entry the owner stays locked (nothing can unlock it), and is forgotten.
+TEST_F(LifecycleTest, InvalidateWithoutUnlockEntryForgetsTheOwner)
+{
+    const Ref& target = wrap("NSWindowQOB", window());
+    const Ref& g = construct({target});
+    ASSERT_EQ(hostrt::references(target), 2);
+    hostrt::removeEntry("REALUnlockObject");
+    EXPECT_TRUE(quiet(hostrt::call(g, "invalidate")));
+    hostrt::restoreEntry("REALUnlockObject");
+    EXPECT_TRUE(isNew(fieldsOf(g)));
+    EXPECT_EQ(hostrt::references(target), 2);
+    REALUnlockObject(target.as<REALobject>());  // the lock the plugin could not give back
+}
+
+TEST_F(LifecycleTest, InvalidateAndDestructorOfNoObjectDoNothing)
+{
+    objc::trace::start();
+    InvalidNSGraphics(nullptr);
+    NSGraphicsDestructor(nullptr);
+    EXPECT_TRUE(objc::trace::records().empty());
+    EXPECT_EQ(hostrt::raiseCount(), 0);
 }
 
 }  // namespace

@@ -320,4 +320,49 @@ TEST_F(HostEntries, EveryEntryIsAskedForOnceAndKept)
     }
 }
 
+// A host whose booleans are any non-zero byte for true: 0x80 here.
+RBBoolean byteOf(RBBoolean answer)
+{
+    return answer ? 0x80 : 0;
+}
+RBBoolean objectIsaAnswering0x80(REALobject o, REALclassRef c)
+{
+    return byteOf(reinterpret_cast<RBBoolean (*)(REALobject, REALclassRef)>(
+        hostrt_resolve("RuntimeObjectIsa"))(o, c));
+}
+RBBoolean propValueIntAnswering0x80(REALobject o, const char* name, int32_t* value)
+{
+    return byteOf(reinterpret_cast<RBBoolean (*)(REALobject, const char*, int32_t*)>(
+        hostrt_resolve("REALGetPropValueInt"))(o, name, value));
+}
+RBBoolean stringDataAnswering0x80(REALstring s, uint32_t encoding, REALstringData* data)
+{
+    return byteOf(reinterpret_cast<RBBoolean (*)(REALstring, uint32_t, REALstringData*)>(
+        hostrt_resolve("PluginGetStringData"))(s, encoding, data));
+}
+void* resolveBooleansAs0x80(const char* name)
+{
+    std::string_view entry(name);
+    if (entry == "RuntimeObjectIsa") return reinterpret_cast<void*>(&objectIsaAnswering0x80);
+    if (entry == "REALGetPropValueInt") return reinterpret_cast<void*>(&propValueIntAnswering0x80);
+    if (entry == "PluginGetStringData") return reinterpret_cast<void*>(&stringDataAnswering0x80);
+    return hostrt_resolve(name);
+}
+
+TEST_F(HostEntries, AnyNonZeroByteIsTrue)
+{
+    gResolver = resolveBooleansAs0x80;
+    Ref nilException = hostrt::newInstance("NilObjectException");
+    EXPECT_TRUE(isInstanceOf(nilException.as<REALobject>(), "RuntimeException"));
+    EXPECT_FALSE(isInstanceOf(nilException.as<REALobject>(), "IllegalCastException"));
+    Ref date = hostrt::makeDate(2001, 2, 3, 4, 5, 6);
+    int32_t year = 0;
+    EXPECT_TRUE(REALGetPropValueInt32(date.as<REALobject>(), "Year", &year));
+    EXPECT_EQ(year, 2001);
+    Ref text = hostrt::makeString("abc");
+    REALstringData data{};
+    ASSERT_TRUE(PluginGetStringData(text.as<REALstring>(), 0xFFFF, &data));
+    PluginDisposeStringData(&data);
+}
+
 }  // namespace
