@@ -168,5 +168,17 @@ TEST_F(NoSiblingsTest, OnlyTheHostWindowConstructorPrepares)
     EXPECT_EQ(preparations(), 0u);
 }
 
+// Without the sibling plugin there is no class "CGContextQOB" for any object to be.
+TEST_F(NoSiblingsTest, NoObjectIsACGContextQOB)
+{
+    const Ref& dictionary = hold(hostrt::makeDictionary({}));
+    CallResult r =
+        hostrt::callShared("NSGraphicsQOB", "graphicsContextWithCGContext", {dictionary});
+    ASSERT_TRUE(r.called) << r.error;
+    EXPECT_EQ(r.exceptionClass(), "IllegalCastException");
+    EXPECT_EQ(r.exceptionMessage(), "Variant does not contain a CGContextQOB.");
+    EXPECT_TRUE(r.value.isNil());
+}
+
 }  // namespace
 }  // namespace graphics_test

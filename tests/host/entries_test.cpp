@@ -365,4 +365,15 @@ TEST_F(HostEntries, AnyNonZeroByteIsTrue)
     PluginDisposeStringData(&data);
 }
 
+// Before REALPluginMain has kept the resolver, every entry is missing and asked for again.
+TEST_F(HostEntries, WithoutAResolverEveryEntryIsMissing)
+{
+    gResolver = nullptr;
+    Ref block = hostrt::makeMemoryBlock("abc");
+    EXPECT_FALSE(hostHas(HostEntry::memoryBlockGetSize));
+    EXPECT_EQ(REALMemoryBlockGetSize(block.as<REALobject>()), 0);
+    gResolver = hostrt::resolver();
+    EXPECT_EQ(REALMemoryBlockGetSize(block.as<REALobject>()), 3);
+}
+
 }  // namespace

@@ -439,6 +439,21 @@ TEST_F(HostExceptions, WithoutUnlockObjectTheExceptionIsStillRaised)
     REALUnlockObject(raised->object.as<REALobject>());  // the lock the plugin could not give back
 }
 
+TEST_F(HostExceptions, WithoutUnlockStringTheMessageIsStillSet)
+{
+    hostrt::removeEntry("REALUnlockString");
+    RaiseException("NilObjectException", "held", 0);
+    hostrt::restoreEntry("REALUnlockString");
+    auto raised = hostrt::raisedException();
+    ASSERT_TRUE(raised.has_value());
+    EXPECT_EQ(raised->message, "held");
+    hostrt::PropValue message;
+    ASSERT_TRUE(hostrt::getProperty(raised->object.object(), "Message", message) && message.s);
+    Ref read = Ref::adopt(message.s);  // the read's reference
+    EXPECT_EQ(hostrt::references(read), 3) << "the field's, the plugin's and this reader's";
+    REALUnlockString(read.as<REALstring>());  // the lock the plugin could not give back
+}
+
 TEST_F(HostExceptions, TranslationWithoutRaiseEntryGivesTheSiblingsObjectBack)
 {
     ASSERT_TRUE(siblings::loadSiblings());
