@@ -11,6 +11,7 @@
 #include "convert_test.h"
 #include "host/memory.h"
 #include "host/wrappers.h"
+#include "host_answers.h"
 
 using namespace objc::literals;
 using hostrt::Ref;
@@ -253,15 +254,10 @@ const char* noCString(REALstring)
 {
     return nullptr;
 }
-void* resolveWithoutCString(const char* name)
-{
-    if (std::string_view(name) == "StringGetCString") return reinterpret_cast<void*>(&noCString);
-    return hostrt_resolve(name);
-}
 
 TEST_F(NewNSStringTest, NoCStringAddressGivesNil)
 {
-    gResolver = resolveWithoutCString;
+    gResolver = host_answers::answering("StringGetCString", &noCString);
     hostrt::removeEntry("PluginGetStringData");
     // UTF-16 turns any bytes into characters, so bytes never written would show as a string.
     Ref s = hostrt::makeString(std::string("h\0i\0", 4), 0x0100);
@@ -423,13 +419,7 @@ void watchedFree(void* block)
 void disposeAfterReading(REALstringData* data)
 {
     disposedBytes.assign(static_cast<const char*>(data->data), data->length + 4);
-    reinterpret_cast<void (*)(REALstringData*)>(hostrt_resolve("PluginDisposeStringData"))(data);
-}
-void* resolveReadingDisposal(const char* name)
-{
-    if (std::string_view(name) == "PluginDisposeStringData")
-        return reinterpret_cast<void*>(&disposeAfterReading);
-    return hostrt_resolve(name);
+    host_answers::hostEntry<void(REALstringData*)>("PluginDisposeStringData")(data);
 }
 
 class StringCopyTest : public NewNSStringTest
@@ -454,7 +444,7 @@ const std::string kFourZeros(4, '\0');
 
 TEST_F(StringCopyTest, CopyHoldsTheBytesAndFourZeroBytesAndGoesToTheDisposeEntry)
 {
-    gResolver = resolveReadingDisposal;
+    gResolver = host_answers::answering("PluginDisposeStringData", &disposeAfterReading);
     Ref s = hostrt::makeString("copied", kCFStringEncodingUTF8);
     EXPECT_EQ(text(NewNSString(handle(s))), "copied");
     ASSERT_EQ(copies.size(), 1u);
@@ -494,16 +484,10 @@ REALproc loadNegativeLenB(const char*, const char* declaration)
         return reinterpret_cast<REALproc>(&negativeLength);
     return nullptr;
 }
-void* resolveNegativeLenB(const char* name)
-{
-    if (std::string_view(name) == "REALLoadGlobalMethod")
-        return reinterpret_cast<void*>(&loadNegativeLenB);
-    return hostrt_resolve(name);
-}
 
 TEST_F(StringCopyTest, NegativeLengthGivesNilWithoutACopy)
 {
-    gResolver = resolveNegativeLenB;
+    gResolver = host_answers::answering("REALLoadGlobalMethod", &loadNegativeLenB);
     Ref s = hostrt::makeString("abc", kCFStringEncodingUTF8);
     EXPECT_EQ(NewNSString(handle(s)), nil);
     EXPECT_TRUE(copies.empty());
@@ -527,19 +511,13 @@ int cfStringAskings = 0;
 CFStringRef readyFromTheSecondAsking(REALstring s, RBBoolean flag)
 {
     if (++cfStringAskings < 2) return nullptr;
-    return reinterpret_cast<CFStringRef (*)(REALstring, RBBoolean)>(
-        hostrt_resolve("REALGetStringCFString"))(s, flag);
-}
-void* resolveReadyFromTheSecondAsking(const char* name)
-{
-    if (std::string_view(name) == "REALGetStringCFString")
-        return reinterpret_cast<void*>(&readyFromTheSecondAsking);
-    return hostrt_resolve(name);
+    return host_answers::hostEntry<CFStringRef(REALstring, RBBoolean)>("REALGetStringCFString")(
+        s, flag);
 }
 
 TEST_F(NewNSStringTest, HostsFrom2012AreAskedAgainForTheReadyString)
 {
-    gResolver = resolveReadyFromTheSecondAsking;
+    gResolver = host_answers::answering("REALGetStringCFString", &readyFromTheSecondAsking);
     NSString* ready = NSStr("second");
     Ref s = hostrt::makeString("other bytes", kCFStringEncodingUTF8, (CFStringRef)ready);
     hostrt::resetEntryCounts();

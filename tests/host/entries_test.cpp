@@ -12,6 +12,7 @@
 #include "balance.h"
 #include "host/siblings.h"
 #include "host/wrappers.h"
+#include "host_answers.h"
 
 namespace {
 
@@ -327,31 +328,25 @@ RBBoolean byteOf(RBBoolean answer)
 }
 RBBoolean objectIsaAnswering0x80(REALobject o, REALclassRef c)
 {
-    return byteOf(reinterpret_cast<RBBoolean (*)(REALobject, REALclassRef)>(
-        hostrt_resolve("RuntimeObjectIsa"))(o, c));
+    return byteOf(
+        host_answers::hostEntry<RBBoolean(REALobject, REALclassRef)>("RuntimeObjectIsa")(o, c));
 }
 RBBoolean propValueIntAnswering0x80(REALobject o, const char* name, int32_t* value)
 {
-    return byteOf(reinterpret_cast<RBBoolean (*)(REALobject, const char*, int32_t*)>(
-        hostrt_resolve("REALGetPropValueInt"))(o, name, value));
+    return byteOf(host_answers::hostEntry<RBBoolean(REALobject, const char*, int32_t*)>(
+        "REALGetPropValueInt")(o, name, value));
 }
 RBBoolean stringDataAnswering0x80(REALstring s, uint32_t encoding, REALstringData* data)
 {
-    return byteOf(reinterpret_cast<RBBoolean (*)(REALstring, uint32_t, REALstringData*)>(
-        hostrt_resolve("PluginGetStringData"))(s, encoding, data));
-}
-void* resolveBooleansAs0x80(const char* name)
-{
-    std::string_view entry(name);
-    if (entry == "RuntimeObjectIsa") return reinterpret_cast<void*>(&objectIsaAnswering0x80);
-    if (entry == "REALGetPropValueInt") return reinterpret_cast<void*>(&propValueIntAnswering0x80);
-    if (entry == "PluginGetStringData") return reinterpret_cast<void*>(&stringDataAnswering0x80);
-    return hostrt_resolve(name);
+    return byteOf(host_answers::hostEntry<RBBoolean(REALstring, uint32_t, REALstringData*)>(
+        "PluginGetStringData")(s, encoding, data));
 }
 
 TEST_F(HostEntries, AnyNonZeroByteIsTrue)
 {
-    gResolver = resolveBooleansAs0x80;
+    host_answers::answering("RuntimeObjectIsa", &objectIsaAnswering0x80);
+    host_answers::answering("REALGetPropValueInt", &propValueIntAnswering0x80);
+    gResolver = host_answers::answering("PluginGetStringData", &stringDataAnswering0x80);
     Ref nilException = hostrt::newInstance("NilObjectException");
     EXPECT_TRUE(isInstanceOf(nilException.as<REALobject>(), "RuntimeException"));
     EXPECT_FALSE(isInstanceOf(nilException.as<REALobject>(), "IllegalCastException"));
