@@ -526,4 +526,17 @@ TEST_F(NewNSStringTest, HostsFrom2012AreAskedAgainForTheReadyString)
     EXPECT_EQ(hostrt::callCount("PluginGetStringData"), 0);
 }
 
+// LenB is kept once the host has given it, and asked for again while it has not.
+TEST_F(StringCopyTest, LenBIsAskedForAgainUntilTheHostHasIt)
+{
+    hostrt::removeGlobalMethod("LenB");
+    Ref s = hostrt::makeString("later", kCFStringEncodingUTF8);
+    EXPECT_EQ(NewNSString(handle(s)), nil);
+    EXPECT_EQ(NewNSString(handle(s)), nil);
+    hostrt::restoreGlobalMethod("LenB");
+    EXPECT_EQ(text(NewNSString(handle(s))), "later");
+    EXPECT_EQ(text(NewNSString(handle(s))), "later");
+    EXPECT_EQ(hostrt::globalMethodLookupCount("LenB"), 3);
+}
+
 }  // namespace
