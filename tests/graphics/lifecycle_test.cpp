@@ -665,6 +665,8 @@ TEST_F(LifecycleTest, AnOwnerTheProgramAssignedIsUnlockedWithTheTarget)
     } cases[] = {
         {"New", [] { return hostrt::makeObject("NSGraphicsQOB"); }},
         {"after Constructor", [] { return hostrt::newObject("NSGraphicsQOB").owned; }},
+        {"made by graphicsContext",
+         [] { return hostrt::callShared("NSGraphicsQOB", "graphicsContext").owned; }},
         {"after a failed constructor",
          [] { return hostrt::newObject("NSGraphicsQOB", {Value::nilOf("NSWindowQOB")}).owned; }},
         {"invalidated",
@@ -755,7 +757,8 @@ TEST_F(LifecycleTest, ConstructorOnALiveObjectReleasesItsOldTargetFirst)
             EXPECT_NE(fieldsOf(g).owner, old.object());
             g = Ref();
             EXPECT_EQ(hostrt::references(old), 2);
-            appkit_testing::resetThreadState();
+            EXPECT_EQ(appkit_testing::focusLocksHeld(), 0);
+            appkit_testing::resetThreadState();  // the next case starts with no context current
         }
 }
 
