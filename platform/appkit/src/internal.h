@@ -173,6 +173,7 @@ inline Port* currentPort()
 // unlockFocus pops the entry of `owner`, restoring the state saved when it was pushed.
 void pushFocus(id owner, GraphicsContext* ctx, bool savedState);
 void popFocus(id owner, const char* call);
+size_t focusLocks();  // entries on the calling thread's focus stack
 // +[NSGraphicsContext saveGraphicsState] and restoreGraphicsState: the current context and its
 // port's state, pushed and popped; a pop with nothing pushed raises naming `call`.
 void saveCurrentContext();

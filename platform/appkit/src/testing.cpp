@@ -209,4 +209,9 @@ void resetThreadState()
     appkit::resetThreadState();
 }
 
+int focusLocksHeld()
+{
+    return static_cast<int>(appkit::focusLocks());
+}
+
 }  // namespace appkit_testing

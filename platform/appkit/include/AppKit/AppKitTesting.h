@@ -63,5 +63,7 @@ OBJC_EXPORT NSImage* loadPNG(const std::string& path);
 
 // Forgets the calling thread's current context and its focus stack (releasing what they held).
 OBJC_EXPORT void resetThreadState();
+// The focus locks of views and images on the calling thread not yet given back by unlockFocus.
+OBJC_EXPORT int focusLocksHeld();
 
 }  // namespace appkit_testing
