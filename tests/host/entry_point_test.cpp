@@ -148,7 +148,7 @@ void* namesRecordingResolver(const char* name)
 TEST(EntryPointOrder, FindsTheAnnouncementEntryFirstAndAsksForItOnce)
 {
     hostrt::removeEntry("RegisterPluginVersion");
-    REALPluginMain(&namesRecordingResolver);
+    pluginMain(&namesRecordingResolver, fixtureClass);
     ASSERT_GE(askedFor.size(), 3u);
     EXPECT_EQ(askedFor[0], "RegisterPluginVersion");
     EXPECT_EQ(askedFor[1], "REALGetRBVersion");
