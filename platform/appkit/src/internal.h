@@ -315,6 +315,10 @@ struct Font : NSFont
 };
 // The font of attribute dictionaries that name none: DejaVu Sans 12.
 const FontSpec& defaultFont();
+// A new font map (owned) that draws with the stand-in's own font set.
+PangoFontMap* newFontMap();
+// The calling thread's font map, which all its text is laid out with.
+PangoFontMap* fontMap();
 // The pango context text is laid out with, one per antialiasing setting and thread.
 PangoContext* layoutContext(bool antialias);
 

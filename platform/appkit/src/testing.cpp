@@ -186,6 +186,11 @@ void forgetCairoState(id target)
     if (Port* p = portOf(target)) p->forget();
 }
 
+PangoFontMap* pangoFontMap()
+{
+    return appkit::fontMap();
+}
+
 bool writePNG(id target, const std::string& path, std::string* error)
 {
     cairo_surface_t* s = surfaceOf(target);

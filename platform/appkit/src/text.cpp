@@ -144,24 +144,33 @@ struct KeptLayout
 // layout that all text of the thread is laid out in.
 struct PangoThreadState
 {
+    PangoFontMap* fontMap = nullptr;
     PangoContext* contexts[2] = {nullptr, nullptr};
     KeptLayout layouts[2];
     ~PangoThreadState()
     {
-        // Each layout holds its context until the layout goes, after this.
+        // Each layout holds its context, and each context the font map, until the layout goes,
+        // after this.
         for (PangoContext* c : contexts)
             if (c) g_object_unref(c);
+        if (fontMap) g_object_unref(fontMap);
     }
 };
 thread_local PangoThreadState tPango;
 
 }  // namespace
 
+PangoFontMap* fontMap()
+{
+    if (!tPango.fontMap) tPango.fontMap = newFontMap();
+    return tPango.fontMap;
+}
+
 PangoContext* layoutContext(bool antialias)
 {
     PangoContext*& c = tPango.contexts[antialias];
     if (!c) {
-        c = pango_font_map_create_context(pango_cairo_font_map_get_default());
+        c = pango_font_map_create_context(fontMap());
         cairo_font_options_t* o = cairo_font_options_create();
         cairo_font_options_set_hint_style(o, CAIRO_HINT_STYLE_NONE);
         cairo_font_options_set_hint_metrics(o, CAIRO_HINT_METRICS_OFF);

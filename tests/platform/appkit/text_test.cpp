@@ -460,7 +460,7 @@ void apply(Turn turn, float height)
 void drawWithPango(id context, const char* text, const char* font, float size, const float rgb[3],
                    NSPoint at, bool flipped, bool antialias)
 {
-    PangoContext* pc = pango_font_map_create_context(pango_cairo_font_map_get_default());
+    PangoContext* pc = pango_font_map_create_context(appkit_testing::pangoFontMap());
     cairo_font_options_t* o = cairo_font_options_create();
     cairo_font_options_set_hint_style(o, CAIRO_HINT_STYLE_NONE);
     cairo_font_options_set_hint_metrics(o, CAIRO_HINT_METRICS_OFF);
