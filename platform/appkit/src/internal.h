@@ -266,7 +266,8 @@ BitmapRep* newBitmapRep(cairo_surface_t* surface, bool hasAlpha);
 // kMaxImageSide a side (cairo's own limit); its header is read first, so a small file that
 // would decode to a huge image is refused before anything is decoded.
 constexpr int kMaxImageSide = 32767;
-constexpr long long kMaxImagePixels = 8192LL * 8192;  // 256 MiB of pixels
+constexpr int kMaxImageSquare = 8192;  // the side of the largest square image
+constexpr long long kMaxImagePixels = 1LL * kMaxImageSquare * kMaxImageSquare;  // 256 MiB
 // The PNG image in the file at path as an ARGB32 surface, rows bottom up; null when there is no
 // such file, it cannot be read or it holds no whole PNG image. Raises NSInvalidArgumentException
 // naming `call` for an image beyond the limits.

@@ -96,13 +96,18 @@ cairo_surface_t* readPNG(NSString* path, const char* call)
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(name.c_str(), "rb"), std::fclose);
     uint32_t width, height;
     if (!f || !headerSize(f.get(), width, height)) return nullptr;
-    if (width > uint32_t(kMaxImageSide) || height > uint32_t(kMaxImageSide) ||
-        uint64_t(width) * height > uint64_t(kMaxImagePixels))
-        raise(NSInvalidArgumentException, std::string(call) + ": the PNG image in \"" + name +
-                                              "\" is " + std::to_string(width) + " by " +
-                                              std::to_string(height) + " pixels, more than the " +
-                                              std::to_string(kMaxImagePixels) +
-                                              " pixels (8192 by 8192) an image may have");
+    const std::string refused = std::string(call) + ": the PNG image in \"" + name + "\" is " +
+                                std::to_string(width) + " by " + std::to_string(height) +
+                                " pixels, ";
+    if (width > uint32_t(kMaxImageSide) || height > uint32_t(kMaxImageSide))
+        raise(NSInvalidArgumentException, refused + "more than the " +
+                                              std::to_string(kMaxImageSide) +
+                                              " pixels a side an image may have");
+    if (uint64_t(width) * height > uint64_t(kMaxImagePixels))
+        raise(NSInvalidArgumentException,
+              refused + "more than the " + std::to_string(kMaxImagePixels) + " pixels (" +
+                  std::to_string(kMaxImageSquare) + " by " + std::to_string(kMaxImageSquare) +
+                  ") an image may have");
     std::rewind(f.get());
     cairo_surface_t* s = cairo_image_surface_create_from_png_stream(readBytes, f.get());
     if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {

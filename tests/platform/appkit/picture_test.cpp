@@ -178,8 +178,14 @@ TEST_F(PictureTest, ReadingAPNGFileAnswersNilForNoImageAndRaisesForOneTooLarge)
     struct
     {
         const char* file;
-        const char* size;
-    } refused[] = {{"appkit_bomb.png", "20000 by 20000"}, {"appkit_wide.png", "40000 by 10"}};
+        const char* why;
+    } refused[] = {
+        {"appkit_bomb.png",
+         "20000 by 20000 pixels, more than the 67108864 pixels (8192 by 8192) an image may have"},
+        {"appkit_wide.png",
+         "40000 by 10 pixels, more than the 32767 pixels a side an image may "
+         "have"},
+    };
     for (const auto& r : refused) {
         const std::string path = kDir + "/" + r.file;
         auto [name, reason] = raised([&] {
@@ -187,9 +193,7 @@ TEST_F(PictureTest, ReadingAPNGFileAnswersNilForNoImageAndRaisesForOneTooLarge)
         });
         EXPECT_EQ(name, "NSInvalidArgumentException");
         EXPECT_EQ(reason, "+[NSBitmapImageRep imageRepWithContentsOfFile:]: the PNG image in \"" +
-                              path + "\" is " + r.size +
-                              " pixels, more than the 67108864 pixels (8192 by 8192) an image "
-                              "may have");
+                              path + "\" is " + r.why);
     }
     writeFile(kDir + "/appkit_largest.png", pngHeader(8192, 8192));
     EXPECT_EQ(raised([&] {
