@@ -95,7 +95,7 @@ TEST_F(SiblingMethods, BadBitmapAndImageInputRaises)
     Ref missing = hostrt::makeString(::testing::TempDir() + "no_such_image.png");
     EXPECT_EQ(raised(hostrt::newObject("NSImageQOB", {missing})),
               "IOException: no PNG image can be read from \"" + ::testing::TempDir() +
-                  "no_such_image.png\"");
+                  "no_such_image.png\": there is no such file");
     EXPECT_EQ(raised(hostrt::newObject("NSBitmapImageRepQOB", {missing})).rfind("IOException", 0),
               0u);
     Ref unwritable = hostrt::makeString("/no/such/folder/out.png");

@@ -13,6 +13,7 @@
 
 typedef struct _cairo_surface cairo_surface_t;  // as <cairo.h> declares them
 typedef struct _cairo cairo_t;
+typedef struct _PangoFontMap PangoFontMap;  // as <pango/pango.h> declares it
 
 namespace appkit_testing {
 
@@ -55,6 +56,10 @@ OBJC_EXPORT cairo_surface_t* cairoSurface(id target);
 // call forgetCairoState afterwards.
 OBJC_EXPORT cairo_t* cairoContext(id target);
 OBJC_EXPORT void forgetCairoState(id target);
+
+// The pango font map the calling thread's text is laid out with (not retained): the stand-in's
+// own font set, for tests that draw the same text through pango itself.
+OBJC_EXPORT PangoFontMap* pangoFontMap();
 
 // Writes the target as a PNG file; false (with cairo's reason in *error) on failure.
 OBJC_EXPORT bool writePNG(id target, const std::string& path, std::string* error = nullptr);
