@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <hostrt/calls.h>
 #include <hostrt/hostrt.h>
+#include <objc/testing.h>
 #include <siblings/siblings.h>
 #include <unistd.h>
 
