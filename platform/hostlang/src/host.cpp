@@ -75,13 +75,16 @@ void traceCall(Interp& in, const hostrt::CallResult& r, CocoaRecording& rec, con
     if (!in.options.trace) return;
     in.err << "trace: " << in.line << ": " << what();
     if (r.method) in.err << " [" << r.method->text << "]";
+    // Messages are written on the line with their control characters escaped, as strings are.
     if (!r.called || !r.error.empty())
-        in.err << " -> failed: " << r.error;
+        in.err << " -> failed: " << escaped(r.error, false);
     else if (r.cocoaException) {
         CocoaEscape c = escape(*r.cocoaException, in.line);
-        in.err << " -> Cocoa exception " << c.name << ": " << c.reason;
+        in.err << " -> Cocoa exception " << escaped(c.name, false) << ": "
+               << escaped(c.reason, false);
     } else if (r.exception)
-        in.err << " -> raised " << r.exception->className << ": " << r.exception->message;
+        in.err << " -> raised " << r.exception->className << ": "
+               << escaped(r.exception->message, false);
     else if (r.value.isNil() && r.method && r.method->decl.resultType.empty())
         in.err << " -> done";
     else

@@ -4,6 +4,7 @@
 // (binder.h).
 #include <hostrt/hostrt.h>
 
+#include <algorithm>
 #include <unordered_set>
 
 #include "binder.h"
@@ -250,6 +251,7 @@ class Parser
                 args.push_back(parseExpr());
             } while (acceptOp(","));
             (name ? name->parens : member->parens) = true;
+            measure(*target, at, {member ? member->receiver.get() : nullptr}, args);
         }
         if (member) {
             auto s = node<MemberStmt>(at);
@@ -303,6 +305,7 @@ class Parser
                     auto n = node<NewExpr>(typeTok);
                     n->type = type;
                     n->args = std::move(newArgs);
+                    measure(*n, typeTok, {}, n->args);
                     init = std::move(n);
                 }
                 s->init = std::move(init);
@@ -670,12 +673,33 @@ class Parser
     static constexpr int kMaxNesting = 200;
     int nesting_ = 0;
 
+    // Evaluation recurses along the longest path of an expression's tree, and so does its
+    // destruction; operator chains (a + b + c ..., a.b.c ...) grow it without nesting, so a tree
+    // deeper than this is refused too.
+    static constexpr int kMaxHeight = 1000;
+
+    // Sets the node's height over its operands and arguments; "nested too deeply" at `at` when
+    // it is beyond kMaxHeight.
+    void measure(Expr& e, const Token& at, std::initializer_list<const Expr*> operands,
+                 const Args& args = Args())
+    {
+        int below = 0;
+        for (const Expr* o : operands)
+            if (o) below = std::max(below, o->height);
+        for (const ExprPtr& a : args)
+            below = std::max(below, a->height);
+        e.height = below + 1;
+        if (e.height > kMaxHeight) fail(at, "nested too deeply");
+    }
+
     ExprPtr binary(const Token& at, Binary::Op op, ExprPtr l, ExprPtr r)
     {
         auto b = node<Binary>(at);
         b->op = op;
         b->left = std::move(l);
         b->right = std::move(r);
+        b->constant = op != Binary::Is && b->left->isConstant() && b->right->isConstant();
+        measure(*b, at, {b->left.get(), b->right.get()});
         return fold(std::move(b));
     }
 
@@ -735,9 +759,12 @@ class Parser
     // A prefix operator applied to what `operand` reads.
     ExprPtr prefix(const char* op, ExprPtr (Parser::*operand)())
     {
-        auto u = node<Unary>(next());
+        const Token& at = next();
+        auto u = node<Unary>(at);
         u->op = op;
         u->operand = (this->*operand)();
+        u->constant = u->operand->isConstant();
+        measure(*u, at, {u->operand.get()});
         return fold(std::move(u));
     }
 
@@ -773,6 +800,7 @@ class Parser
                 e->type = parseType();
                 if (e->type.base != Type::Class || e->type.isArray)
                     fail(typeTok, "'IsA' needs a class, not " + e->type.name);
+                measure(*e, at, {e->operand.get()});
                 l = std::move(e);
             } else {
                 return l;
@@ -828,6 +856,7 @@ class Parser
             if (auto* n = dynamic_cast<NameExpr*>(e.get()); n && !n->parens)
                 binder_.bindLater(m.get());
             if (auto* v = dynamic_cast<VarRef*>(e.get())) m->receiverSlot = v->slot;
+            measure(*m, name, {e.get()}, m->args);
             m->receiver = std::move(e);
             e = std::move(m);
         }
@@ -880,6 +909,7 @@ class Parser
                     if (n->type.base != Type::Class || n->type.isArray)
                         fail(typeTok, "'New' needs a class, not " + n->type.name);
                     if (acceptOp("(")) n->args = parseArgs();
+                    measure(*n, at, {}, n->args);
                     return n;
                 }
                 if (keywords().count(at.lower)) break;
@@ -901,6 +931,7 @@ class Parser
                     n->args = parseArgs();
                     if (!b->type.isArray) fail(at, "'" + at.text + "' is not an array");
                     if (n->args.size() != 1) fail(at, "an array takes one index");
+                    measure(*n, at, {}, n->args);
                     return n;
                 }
                 auto n = node<NameExpr>(at);
@@ -910,6 +941,7 @@ class Parser
                     n->parens = true;
                     n->args = parseArgs();
                 }
+                measure(*n, at, {}, n->args);
                 binder_.bindLater(n.get());
                 return n;
             }

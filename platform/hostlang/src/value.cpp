@@ -38,6 +38,15 @@ Value defaultValue(const Type& t)
     }
 }
 
+void checkStringSize(size_t bytes, int line)
+{
+    if (bytes > kMaxStringBytes)
+        raise(exc::kOutOfMemory,
+              "out of memory: a String of " + std::to_string(bytes) + " bytes is beyond the " +
+                  std::to_string(kMaxStringBytes) + " a String can hold",
+              line);
+}
+
 void raise(const char* className, const std::string& message, int line)
 {
     hostrt::Ref e = hostrt::newInstance(className);
@@ -90,14 +99,48 @@ std::string toText(const Value& v)
     return "";
 }
 
+std::string escaped(std::string_view text, bool quotes)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        auto b = static_cast<unsigned char>(c);
+        switch (c) {
+            case '"':
+                out += quotes ? "\\\"" : "\"";
+                break;
+            case '\\':
+                out += quotes ? "\\\\" : "\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\0':
+                out += "\\0";
+                break;
+            default:
+                if (b < 0x20 || b == 0x7F) {
+                    static const char hex[] = "0123456789abcdef";
+                    out += "\\x";
+                    out += hex[b >> 4];
+                    out += hex[b & 15];
+                } else {
+                    out += c;
+                }
+        }
+    }
+    return out;
+}
+
 std::string describe(const Value& v)
 {
-    if (v.kind == Kind::String) {
-        std::string out = "\"";
-        for (char c : v.s)
-            out += c == '"' ? std::string("\"\"") : std::string(1, c);
-        return out + "\"";
-    }
+    if (v.kind == Kind::String) return "\"" + escaped(v.s) + "\"";
     if (v.kind == Kind::Object) return hostrt::className(v.obj()) + " object";
     return toText(v);
 }

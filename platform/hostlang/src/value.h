@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace hostlang {
@@ -140,11 +141,20 @@ struct Type
     std::string name;  // as written, for messages
 };
 
+// An array holds at most 2^24 elements: a larger one is a program error (OutOfBoundsException),
+// not an allocation.
+inline constexpr size_t kMaxElements = size_t{1} << 24;
+
 struct ArrayValue
 {
     Type element;
     std::vector<Value> items;
 };
+
+// A string holds at most 2^26 bytes: a longer one is refused with the host's OutOfMemoryException
+// before it is made, so that growing a string in a loop stops there on every machine, and well
+// before a 32-bit process runs out of address space.
+inline constexpr size_t kMaxStringBytes = size_t{1} << 26;
 
 // -x for the host's integers, which wrap: the negation of the most negative is itself.
 inline int64_t negated(int64_t x)
@@ -182,11 +192,20 @@ inline constexpr const char* kOutOfBounds = "OutOfBoundsException";
 inline constexpr const char* kUnsupported = "UnsupportedOperationException";
 inline constexpr const char* kStackOverflow = "StackOverflowException";
 inline constexpr const char* kDivisionByZero = "DivisionByZeroException";
+inline constexpr const char* kOutOfMemory = "OutOfMemoryException";
 }  // namespace exc
 
-// Values as Print and Str show them, and as the trace shows arguments.
+// Values as Print and Str show them.
 std::string toText(const Value& v);
+// Values as messages and the trace show them, on one line: a string quoted, with its quotes,
+// backslashes and control characters escaped as in C (\" \\ \n \r \t \0 \xNN).
 std::string describe(const Value& v);
+// The text with the escapes of a described string, without the quotes; with `quotes` false,
+// only the control characters are escaped (a message on one line).
+std::string escaped(std::string_view text, bool quotes = true);
+
+// Raises OutOfMemoryException for a string of `bytes` beyond kMaxStringBytes.
+void checkStringSize(size_t bytes, int line);
 
 // The value converted to the declared type, or a TypeMismatchException / IllegalCastException.
 Value coerce(Value v, const Type& t, int line);

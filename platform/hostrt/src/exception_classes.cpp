@@ -1,6 +1,7 @@
 // The built-in exception classes: "RuntimeException" with its "Message" and "ErrorNumber", and
 // its subclasses "NilObjectException", "IllegalCastException", "OutOfBoundsException",
-// "InvalidArgumentException", "UnsupportedOperationException" and "IOException".
+// "InvalidArgumentException", "UnsupportedOperationException", "IOException" and
+// "OutOfMemoryException".
 #include "internal.h"
 
 namespace hostrt {
@@ -70,6 +71,7 @@ struct Classes
         builtInClass("InvalidArgumentException", "RuntimeException");
         builtInClass("UnsupportedOperationException", "RuntimeException");
         builtInClass("IOException", "RuntimeException");
+        builtInClass("OutOfMemoryException", "RuntimeException");
     }
 } const classes;
 
