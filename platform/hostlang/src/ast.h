@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host.h"
+#include "host_calls.h"
 #include "value.h"
 
 namespace hostlang {
@@ -152,7 +152,7 @@ struct NewExpr : Expr
 {
     Type type;
     Args args;
-    HostCall site;
+    HostCaller host;
     Value eval(Interp& in) override;
 };
 
@@ -185,13 +185,13 @@ struct NameExpr : Expr
 // constant, or a method of an array.
 struct MemberExpr final : Expr
 {
-    // What every evaluation reads comes first, the call site's own state among it.
+    // What every evaluation reads comes first, the host caller's own state among it.
     bool classConstant = false;  // Class.name: a constant of the class
     bool parens = false;
     const hostrt::ClassInfo* sharedClass = nullptr;  // Class.name(args): a shared method
     std::optional<Slot> receiverSlot;  // a variable receiver, read in place without a copy
     ExprPtr receiver;
-    HostCall site;
+    HostCaller host;
     Args args;
     std::string name;
     Value constant;

@@ -400,7 +400,7 @@ Value arrayMember(Interp& in, Value& target, const std::string& name, std::vecto
 Value NewExpr::eval(Interp& in)
 {
     std::vector<Value> a = evalArgs(in, args);
-    return site.make(in, type.cls, a);
+    return host.make(in, type.cls, a);
 }
 
 Value NameExpr::eval(Interp& in)
@@ -433,7 +433,7 @@ void NameExpr::assign(Interp& in, Value v)
 Value MemberExpr::eval(Interp& in)
 {
     if (classConstant) return constant;
-    if (sharedClass) return site.shared(in, sharedClass, name, evalArgs(in, args));
+    if (sharedClass) return host.shared(in, sharedClass, name, evalArgs(in, args));
     // A variable receiver is read in place: it is looked at once the arguments are made.
     if (receiverSlot) return callOn(in, receiverSlot->of(in));
     return callOn(in, receiver->eval(in));
@@ -446,14 +446,14 @@ Value MemberExpr::callOn(Interp& in, const Value& r)
         std::vector<Value> a = evalArgs(in, args);
         return arrayMember(in, target, name, a);
     }
-    return site.instance(in, r, name, args, !parens);
+    return host.instance(in, r, name, args, !parens);
 }
 
 void MemberExpr::assign(Interp& in, Value v)
 {
     Value r = receiver->eval(in);
     std::vector<Value> a = evalArgs(in, args);
-    site.store(in, r, name, a, v);
+    host.store(in, r, name, a, v);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -503,7 +503,7 @@ Flow MemberStmt::exec(Interp& in)
     if (m.receiverSlot) [[likely]] {
         const Value& r = m.receiverSlot->of(in);
         if (r.kind != Kind::Array) [[likely]] {
-            m.site.perform(in, r, m.name, m.args, !m.parens);
+            m.host.perform(in, r, m.name, m.args, !m.parens);
             return Flow::Normal;
         }
     }

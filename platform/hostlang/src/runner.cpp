@@ -180,7 +180,7 @@ int runSource(std::string_view source, const std::string& file, const Options& o
                 status = kCocoaEscape;
             }
         }
-        program.reset();  // the literals and call sites let go of their values
+        program.reset();  // the literals and host callers let go of their values
         if (!canvas.finish(err) && status == kOk) status = kSetupError;
     }
     out.flush();
