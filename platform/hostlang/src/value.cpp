@@ -126,7 +126,7 @@ std::string escaped(std::string_view text, bool quotes)
                 break;
             default:
                 if (b < 0x20 || b == 0x7F) {
-                    static const char hex[] = "0123456789abcdef";
+                    static const char hex[] = "0123456789ABCDEF";
                     out += "\\x";
                     out += hex[b >> 4];
                     out += hex[b & 15];

@@ -197,8 +197,10 @@ inline constexpr const char* kOutOfMemory = "OutOfMemoryException";
 
 // Values as Print and Str show them.
 std::string toText(const Value& v);
-// Values as messages and the trace show them, on one line: a string quoted, with its quotes,
-// backslashes and control characters escaped as in C (\" \\ \n \r \t \0 \xNN).
+// Values as messages and the trace show them, on one line: a string in double quotes, its quote
+// and backslash written \" and \\, newline, carriage return and tab \n, \r and \t, NUL \0, every
+// other byte below 0x20 and 0x7F \x with two hex digits (\x1B), bytes from 0x80 up unchanged:
+// the form the Cocoa message trace writes characters in.
 std::string describe(const Value& v);
 // The text with the escapes of a described string, without the quotes; with `quotes` false,
 // only the control characters are escaped (a message on one line).

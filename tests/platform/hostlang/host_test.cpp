@@ -82,8 +82,8 @@ TEST_F(ProgramTest, TraceWritesEachCallOnOneLineWithStringsEscaped)
     EXPECT_EQ(r.status, hostlang::kOk) << r.err;
     // Quotes, backslashes and control characters are escaped as in C.
     EXPECT_EQ(r.err, R"trace(trace: 1: New Dictionary -> Dictionary object
-trace: 3: Dictionary.Value("a\0b") = "one\ntwo \"\\\t\x1b" [Value(key As Variant, Assigns value As Variant)] -> done
-trace: 4: Dictionary.Value("a\0b") [Value(key As Variant) As Variant] -> "one\ntwo \"\\\t\x1b"
+trace: 3: Dictionary.Value("a\0b") = "one\ntwo \"\\\t\x1B" [Value(key As Variant, Assigns value As Variant)] -> done
+trace: 4: Dictionary.Value("a\0b") [Value(key As Variant) As Variant] -> "one\ntwo \"\\\t\x1B"
 trace: 5: New NSGraphicsQOB [Constructor] -> NSGraphicsQOB object
 trace: 7: NSGraphicsQOB.fillRect("a\0b", 2) -> failed: no overload of "fillRect" fits (String, Integer 2): "fillRect(r as NSRectQOB)" "fillRect(x as double, y as double, w as double, h as double, operation as integer)" "fillRect(x as double, y as double, w as double, h as double)"
 )trace");
