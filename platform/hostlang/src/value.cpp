@@ -38,6 +38,21 @@ Value defaultValue(const Type& t)
     }
 }
 
+ArrayValue::~ArrayValue()
+{
+    std::vector<std::shared_ptr<ArrayValue>> dying;
+    auto takeLastHeld = [&](std::vector<Value>& from) {
+        for (Value& v : from)
+            if (v.array && v.array.use_count() == 1) dying.push_back(std::move(v.array));
+    };
+    takeLastHeld(items);
+    while (!dying.empty()) {
+        std::shared_ptr<ArrayValue> a = std::move(dying.back());
+        dying.pop_back();
+        takeLastHeld(a->items);
+    }  // each dies here with no array of its own left to release
+}
+
 void checkStringSize(size_t bytes, int line)
 {
     if (bytes > kMaxStringBytes)

@@ -149,6 +149,13 @@ struct ArrayValue
 {
     Type element;
     std::vector<Value> items;
+
+    ArrayValue() = default;
+    ArrayValue(const ArrayValue&) = default;
+    ArrayValue& operator=(const ArrayValue&) = default;
+    // The arrays only this one holds die one after another, not by the recursion of their
+    // destructors: a long chain of arrays each holding the next cannot overflow the stack.
+    ~ArrayValue();
 };
 
 // A string holds at most 2^26 bytes: a longer one is refused with the host's OutOfMemoryException

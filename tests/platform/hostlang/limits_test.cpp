@@ -181,6 +181,23 @@ TEST_F(ProgramTest, AStringGrowsNoFurtherThanItsLimit)
               "bytes is beyond the 67108864 a String can hold\n");
 }
 
+TEST_F(ProgramTest, ALongChainOfArraysHoldingEachOtherIsDroppedWithoutRecursion)
+{
+    Outcome o =
+        run("Dim head() As Variant\n"
+            "For i As Integer = 1 To 200000\n"
+            "  Dim cell() As Variant\n"
+            "  cell.Append head\n"
+            "  head = cell\n"
+            "Next\n"
+            "Print Str(head.Count)\n"
+            "Dim empty() As Variant\n"
+            "head = empty\n"
+            "Print Str(head.Count)\n");
+    EXPECT_EQ(o.status, hostlang::kOk) << o.err;
+    EXPECT_EQ(o.out, "1\n0\n");
+}
+
 #if !defined(__SANITIZE_ADDRESS__)
 // Under AddressSanitizer an allocation that fails stops the process by design, so memory that
 // truly runs out is tried in the plain build only.
