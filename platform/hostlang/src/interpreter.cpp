@@ -161,7 +161,7 @@ const char* opText(Binary::Op op)
 
 int64_t asInteger(const Value& v)
 {
-    return v.isInteger() ? v.i : static_cast<int64_t>(v.d);
+    return v.isInteger() ? v.i : toInteger(v.d);
 }
 
 Value integerResult(int64_t n, const Value& a, const Value& b)

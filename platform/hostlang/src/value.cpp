@@ -169,8 +169,8 @@ namespace {
     raise(exc::kTypeMismatch, "cannot use " + what + " as " + t.name, line);
 }
 
-// A double stored into an integer: truncated toward zero and clamped, as the host converts a
-// double argument for an integer parameter.
+}  // namespace
+
 int64_t toInteger(double d)
 {
     if (std::isnan(d)) return 0;
@@ -178,8 +178,6 @@ int64_t toInteger(double d)
     if (d <= -9.2e18) return INT64_MIN;
     return static_cast<int64_t>(d);
 }
-
-}  // namespace
 
 Value coerce(Value v, const Type& t, int line)
 {

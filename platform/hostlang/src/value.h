@@ -216,6 +216,10 @@ std::string escaped(std::string_view text, bool quotes = true);
 // Raises OutOfMemoryException for a string of `bytes` beyond kMaxStringBytes.
 void checkStringSize(size_t bytes, int line);
 
+// A double as an integer: truncated toward zero and clamped to Int64 (NaN is 0), as the host
+// converts a double argument for an integer parameter.
+int64_t toInteger(double d);
+
 // The value converted to the declared type, or a TypeMismatchException / IllegalCastException.
 Value coerce(Value v, const Type& t, int line);
 
