@@ -56,6 +56,7 @@ Flow runGuarded(Interp& in, Block& block)
 
 namespace {
 
+// AddressSanitizer's frames are larger, so its reserve below the floor is too.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kSanitized = true;
 #elif defined(__has_feature)
@@ -68,6 +69,7 @@ constexpr bool kSanitized = false;
 constexpr bool kSanitized = false;
 #endif
 
+// The thread's stack less a quarter of it (half under AddressSanitizer), read once per thread.
 const char* readStackFloor()
 {
     pthread_attr_t attr;

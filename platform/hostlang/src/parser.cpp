@@ -9,7 +9,6 @@
 
 #include "binder.h"
 #include "folding.h"
-#include "interp.h"
 #include "lexer.h"
 #include "scopes.h"
 
