@@ -38,6 +38,30 @@ Value defaultValue(const Type& t)
     }
 }
 
+ArrayValue::~ArrayValue()
+{
+    std::vector<std::shared_ptr<ArrayValue>> dying;
+    auto takeLastHeld = [&](std::vector<Value>& from) {
+        for (Value& v : from)
+            if (v.array && v.array.use_count() == 1) dying.push_back(std::move(v.array));
+    };
+    takeLastHeld(items);
+    while (!dying.empty()) {
+        std::shared_ptr<ArrayValue> a = std::move(dying.back());
+        dying.pop_back();
+        takeLastHeld(a->items);
+    }  // each dies here with no array of its own left to release
+}
+
+void checkStringSize(size_t bytes, int line)
+{
+    if (bytes > kMaxStringBytes)
+        raise(exc::kOutOfMemory,
+              "out of memory: a String of " + std::to_string(bytes) + " bytes is beyond the " +
+                  std::to_string(kMaxStringBytes) + " a String can hold",
+              line);
+}
+
 void raise(const char* className, const std::string& message, int line)
 {
     hostrt::Ref e = hostrt::newInstance(className);
@@ -90,14 +114,48 @@ std::string toText(const Value& v)
     return "";
 }
 
+std::string escaped(std::string_view text, bool quotes)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        auto b = static_cast<unsigned char>(c);
+        switch (c) {
+            case '"':
+                out += quotes ? "\\\"" : "\"";
+                break;
+            case '\\':
+                out += quotes ? "\\\\" : "\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\0':
+                out += "\\0";
+                break;
+            default:
+                if (b < 0x20 || b == 0x7F) {
+                    static const char hex[] = "0123456789ABCDEF";
+                    out += "\\x";
+                    out += hex[b >> 4];
+                    out += hex[b & 15];
+                } else {
+                    out += c;
+                }
+        }
+    }
+    return out;
+}
+
 std::string describe(const Value& v)
 {
-    if (v.kind == Kind::String) {
-        std::string out = "\"";
-        for (char c : v.s)
-            out += c == '"' ? std::string("\"\"") : std::string(1, c);
-        return out + "\"";
-    }
+    if (v.kind == Kind::String) return "\"" + escaped(v.s) + "\"";
     if (v.kind == Kind::Object) return hostrt::className(v.obj()) + " object";
     return toText(v);
 }
@@ -111,8 +169,8 @@ namespace {
     raise(exc::kTypeMismatch, "cannot use " + what + " as " + t.name, line);
 }
 
-// A double stored into an integer: truncated toward zero and clamped, as the host converts a
-// double argument for an integer parameter.
+}  // namespace
+
 int64_t toInteger(double d)
 {
     if (std::isnan(d)) return 0;
@@ -120,8 +178,6 @@ int64_t toInteger(double d)
     if (d <= -9.2e18) return INT64_MIN;
     return static_cast<int64_t>(d);
 }
-
-}  // namespace
 
 Value coerce(Value v, const Type& t, int line)
 {

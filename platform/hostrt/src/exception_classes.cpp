@@ -71,8 +71,9 @@ struct Classes
         builtInClass("InvalidArgumentException", "RuntimeException");
         builtInClass("UnsupportedOperationException", "RuntimeException");
         builtInClass("IOException", "RuntimeException");
-        for (const char* name : {"TypeMismatchException", "StackOverflowException",
-                                 "DivisionByZeroException", "KeyNotFoundException"})
+        for (const char* name :
+             {"TypeMismatchException", "StackOverflowException", "DivisionByZeroException",
+              "KeyNotFoundException", "OutOfMemoryException"})
             builtInClass(name, "RuntimeException");
     }
 } const classes;

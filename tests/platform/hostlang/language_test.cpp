@@ -85,6 +85,10 @@ const Case kCases[] = {
      "Print Format(1e20, \"#,##0\")\n",
      "-9223372036854775808 -9223372036854775808 -9223372036854775808\n3 531\n"
      "100,000,000,000,000,000,000\n"},
+    {"IntegerDivisionOfDoublesTruncatesAndClampsThem",
+     "Dim z As Double\n"
+     "Print Str(7.9 \\ 2) + \" \" + Str(1e300 \\ 1e10) + \" \" + Str((z / z) Mod 7)\n",
+     "3 922337203 0\n"},
     {"DoublesStoredIntoIntegersAreTruncated",
      "Dim i As Integer = 2.9\n"
      "Dim j As Integer = -2.9\n"
