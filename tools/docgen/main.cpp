@@ -1,9 +1,9 @@
 // docgen: writes the user's documentation into a checkout.
 //   docgen reference ROOT   ROOT/docs/NSGraphicsQOB.md and its pictures in ROOT/docs/reference,
-//                           and the class's counts in ROOT/README.md
+//                           the class's counts in ROOT/README.md, and ROOT/docs/siblings.md
 //   docgen gallery ROOT     ROOT/docs/gallery/NAME.png for each gallery program, and the grid of
 //                           thumbnails in ROOT/README.md
-// Exits 1, saying why, when the reference disagrees with the class or a program fails.
+// Exits 1, saying why, when a reference disagrees with its classes or a program fails.
 #include <Foundation/FoundationTesting.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -59,8 +59,16 @@ int reference(const fs::path& root)
         std::cerr << "docgen: cannot write README.md\n";
         return 1;
     }
+    docgen::Reference siblings = docgen::generateSiblingReference();
+    for (const std::string& e : siblings.errors)
+        std::cerr << "docgen: " << e << "\n";
+    if (!siblings.errors.empty()) return 1;
+    if (!writeFile(docs / "siblings.md", siblings.markdown)) {
+        std::cerr << "docgen: cannot write " << (docs / "siblings.md") << "\n";
+        return 1;
+    }
     std::cout << "docgen: wrote docs/NSGraphicsQOB.md, " << ref.pictures.size()
-              << " pictures in docs/reference and README's counts\n";
+              << " pictures in docs/reference, README's counts and docs/siblings.md\n";
     return 0;
 }
 
