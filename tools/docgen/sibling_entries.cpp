@@ -404,13 +404,16 @@ const std::vector<SiblingMember> kMembers = {
     {"NSImageQOB", S::Method, "Constructor(path as string)",
      "Reads a PNG file into a new image of the picture's size; raises an exception saying why "
      "when the file cannot be read as a PNG image."},
-    {"NSImageQOB", S::Method, "size as NSSizeQOB", "The image's size, as a new `NSSizeQOB`."},
+    {"NSImageQOB", S::Method, "size as NSSizeQOB",
+     "The image's size in points, as a new `NSSizeQOB`; that of its first representation when "
+     "it was made of size 0."},
     {"NSImageQOB", S::Method, "setSize(size as NSSizeQOB)",
-     "Sets the size the image is drawn at; a negative size raises `InvalidArgumentException`, "
-     "Nil `NilObjectException`."},
+     "Sets the image's size in points, to which its pixels are scaled when it is drawn; a "
+     "negative size raises `InvalidArgumentException`, Nil `NilObjectException`."},
     {"NSImageQOB", S::Method, "addRepresentation(rep as NSBitmapImageRepQOB)",
-     "Adds the bitmap as one of the image's representations, drawn when the image is; Nil "
-     "raises `NilObjectException`."},
+     "Adds the bitmap to the image's representations. An image draws its first one, so the "
+     "bitmap is drawn when the image had none (made of a size and never drawn into); Nil raises "
+     "`NilObjectException`."},
 
     // NSFontQOB.
     {"NSFontQOB", S::Method, "fontName as string",
