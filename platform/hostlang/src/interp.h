@@ -5,6 +5,7 @@
 #include <hostlang/hostlang.h>
 
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -26,7 +27,7 @@ struct Interp
           options(options),
           out(out),
           err(err),
-          random(options.seed)
+          random(seeded(options.seed))
     {
     }
 
@@ -49,11 +50,19 @@ struct Interp
     LoopKind jump = LoopKind::Any;
     Value result;
 
-    // Rnd: a 64-bit xorshift generator, the same sequence on every machine for a seed.
+    // Rnd: a 64-bit xorshift generator, the same sequence on every machine for a seed; seeded
+    // from the clock when no seed is given.
     uint64_t random;
     double nextRandom();
+    static uint64_t seeded(std::optional<uint32_t> seed);
 
     Value call(Function& f, std::vector<Value> args);
+};
+
+// Quit: the program ends here with the status.
+struct Quitting
+{
+    int status = 0;
 };
 
 inline Value& Slot::of(Interp& in) const

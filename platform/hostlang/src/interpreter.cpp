@@ -2,6 +2,7 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <new>
 #include <stdexcept>
@@ -20,6 +21,22 @@ bool truth(const Value& v, int line)
 {
     if (v.kind != Kind::Boolean) raise(exc::kTypeMismatch, describe(v) + " is not a Boolean", line);
     return v.i != 0;
+}
+
+uint64_t Interp::seeded(std::optional<uint32_t> seed)
+{
+    // The seed is spread over the state's 64 bits (splitmix64), which are never all zero: a
+    // xorshift generator would answer 0 forever from there.
+    uint64_t z =
+        seed ? *seed
+             : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                   static_cast<uint64_t>(
+                       std::chrono::system_clock::now().time_since_epoch().count());
+    z += 0x9E3779B97F4A7C15ull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z ^= z >> 31;
+    return z ? z : 0x9E3779B97F4A7C15ull;
 }
 
 double Interp::nextRandom()
@@ -204,18 +221,6 @@ Value arithmetic(Binary::Op op, const Value& a, const Value& b, int line)
     double r = op == Binary::Add ? x + y : op == Binary::Sub ? x - y : x * y;
     if (a.kind == Kind::Double || b.kind == Kind::Double) return Value::dbl(r);
     return Value::single(r);
-}
-
-// Strings compare without regard to case, as the host compares them.
-int compareText(const std::string& a, const std::string& b)
-{
-    size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        int x = std::tolower(static_cast<unsigned char>(a[i]));
-        int y = std::tolower(static_cast<unsigned char>(b[i]));
-        if (x != y) return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
 }
 
 bool isReference(const Value& v)

@@ -175,6 +175,8 @@ int runSource(std::string_view source, const std::string& file, const Options& o
                     << hostrt::className(r.exception.object()) << ": " << messageOf(r.exception)
                     << "\n";
                 status = kUncaught;
+            } catch (const Quitting& q) {
+                status = q.status;
             } catch (const CocoaEscape& c) {
                 err << file << ":" << c.line << ": Cocoa exception " << c.name
                     << " left the plugin: " << c.reason << "\n";
