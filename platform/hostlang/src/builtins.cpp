@@ -116,7 +116,7 @@ Type commonType(Interp& in, const std::vector<Value>& values)
 {
     auto fail = [&](const Value& v) -> Type {
         raise(exc::kTypeMismatch,
-              "Array cannot hold " + describe(v) + " with " + describe(values[0]), in.line);
+              "Array cannot hold both " + describe(values[0]) + " and " + describe(v), in.line);
     };
     Type t;
     const Value& first = values[0];

@@ -30,8 +30,9 @@ void encode(int32_t c, std::string& out)
                static_cast<size_t>(utf8proc_encode_char(c, bytes)));
 }
 
-// Each character of s mapped to one code point by map(code point, previous code point); a
-// malformed character stays as it is.
+// Each character of s mapped by map(code point, previous code point) to a code point, or to
+// several (map answers -1 after appending them to out itself); a malformed character stays as it
+// is.
 template <class Map>
 std::string mapped(const std::string& s, Map map)
 {
@@ -43,8 +44,8 @@ std::string mapped(const std::string& s, Map map)
         int32_t c = decode(s, at[k], at[k + 1]);
         if (c < 0)
             out.append(s, at[k], at[k + 1] - at[k]);
-        else
-            encode(map(c, previous), out);
+        else if (int32_t m = map(c, previous, out); m >= 0)
+            encode(m, out);
         previous = c;
     }
     return out;
@@ -52,7 +53,7 @@ std::string mapped(const std::string& s, Map map)
 
 std::string lowered(const std::string& s)
 {
-    return mapped(s, [](int32_t c, int32_t) { return utf8proc_tolower(c); });
+    return mapped(s, [](int32_t c, int32_t, std::string&) { return utf8proc_tolower(c); });
 }
 
 bool isLetterOrDigit(int32_t c)
@@ -322,8 +323,13 @@ const Builtin kText[] = {
      }},
     {"uppercase", 1, 1,
      [](Interp& in, ArgList& a) {
-         return Value::string(mapped(textArg(in, a[0], "Uppercase"),
-                                     [](int32_t c, int32_t) { return utf8proc_toupper(c); }));
+         // ß has no upper case of its own: it becomes SS, as Unicode's special casing says.
+         return Value::string(
+             mapped(textArg(in, a[0], "Uppercase"), [](int32_t c, int32_t, std::string& out) {
+                 if (c != 0xDF) return utf8proc_toupper(c);
+                 out += "SS";
+                 return -1;
+             }));
      }},
     {"lowercase", 1, 1,
      [](Interp& in, ArgList& a) { return Value::string(lowered(textArg(in, a[0], "Lowercase"))); }},
@@ -331,7 +337,7 @@ const Builtin kText[] = {
      [](Interp& in, ArgList& a) {
          // The first letter of each word in title case, the others in lower case.
          return Value::string(
-             mapped(textArg(in, a[0], "Titlecase"), [](int32_t c, int32_t previous) {
+             mapped(textArg(in, a[0], "Titlecase"), [](int32_t c, int32_t previous, std::string&) {
                  return isLetterOrDigit(previous) ? utf8proc_tolower(c) : utf8proc_totitle(c);
              }));
      }},

@@ -166,8 +166,8 @@ std::string kindName(const Value& v)
 
 const char* opText(Binary::Op op)
 {
-    static const char* const text[] = {"+", "-", "*",  "/",  "\\",  "Mod", "^",   "=", "<>",
-                                       "<", ">", "<=", ">=", "And", "Or",  "Xor", "Is"};
+    static const char* const text[] = {"+", "-", "*",  "/",  "\\",  "Mod", "^",   "=",  "<>",
+                                       "<", ">", "<=", ">=", "And", "Or",  "Xor", "Is", "&"};
     return text[op];
 }
 
@@ -308,6 +308,11 @@ Value Binary::eval(Interp& in)
     }
     Value b = right->eval(in);
     if (op <= Pow) return arithmetic(op, a, b, in.line);
+    if (op == Concat) {
+        // & joins strings, as + does.
+        if (a.kind != Kind::String || b.kind != Kind::String) badOperands(op, a, b, in.line);
+        return arithmetic(Add, a, b, in.line);
+    }
     if (op == Is) {
         if (!isReference(a) || !isReference(b)) badOperands(op, a, b, in.line);
         return Value::boolean(sameReference(a, b));
@@ -358,15 +363,39 @@ void checkRoom(const ArrayValue& a, int line)
               "an array holds at most " + std::to_string(kMaxElements) + " elements", line);
 }
 
-// Methods of an array: Ubound, Count, Append (Add), Insert, Remove, IndexOf.
+// Sorts numbers, or strings without regard to case, in place; equal elements keep their order
+// and NaN goes last.
+void sortElements(Interp& in, ArrayValue& a)
+{
+    auto all = [&](bool (*test)(const Value&)) {
+        return std::all_of(a.items.begin(), a.items.end(), test);
+    };
+    if (all([](const Value& v) { return v.kind == Kind::String; })) {
+        std::stable_sort(a.items.begin(), a.items.end(),
+                         [](const Value& x, const Value& y) { return compareText(x.s, y.s) < 0; });
+        return;
+    }
+    if (!all([](const Value& v) { return v.isNumber(); }))
+        raise(exc::kTypeMismatch,
+              "Sort needs an array of numbers or strings, not " + a.element.name + "()", in.line);
+    std::stable_sort(a.items.begin(), a.items.end(), [](const Value& x, const Value& y) {
+        if (x.isInteger() && y.isInteger()) return x.i < y.i;
+        double p = x.number(), q = y.number();
+        return !std::isnan(p) && (std::isnan(q) || p < q);
+    });
+}
+
+// Methods of an array: Ubound, Count, Append (Add), Insert, Remove, IndexOf, Pop, Sort.
 Value arrayMember(Interp& in, Value& target, const std::string& name, std::vector<Value>& args)
 {
     ArrayValue& a = arrayOf(target, in.line);
-    auto is = [&](const char* n, size_t count) {
+    auto is = [&](const char* n, size_t count, size_t most = 0) {
         if (!hostrt::sameName(name, n)) return false;
-        if (args.size() != count)
+        if (args.size() < count || args.size() > std::max(count, most))
             raise(exc::kTypeMismatch,
-                  std::string(n) + " takes " + std::to_string(count) + " argument(s)", in.line);
+                  std::string(n) + " takes " + std::to_string(count) +
+                      (most > count ? " or " + std::to_string(most) : "") + " argument(s)",
+                  in.line);
         return true;
     };
     if (is("Ubound", 0) || is("LastIndex", 0))
@@ -389,8 +418,10 @@ Value arrayMember(Interp& in, Value& target, const std::string& name, std::vecto
         a.items.erase(a.items.begin() + static_cast<long>(i));
         return Value();
     }
-    if (is("IndexOf", 1)) {
-        for (size_t i = 0; i < a.items.size(); ++i) {
+    if (is("IndexOf", 1, 2)) {
+        // IndexOf(value [, start]): the first index from start of an equal element, or -1.
+        size_t from = args.size() > 1 ? checkedIndex(a, args[1], in.line, true) : 0;
+        for (size_t i = from; i < a.items.size(); ++i) {
             const Value& e = a.items[i];
             bool comparable = (e.isNumber() && args[0].isNumber()) ||
                               (e.kind == args[0].kind && e.kind != Kind::Array);
@@ -398,6 +429,16 @@ Value arrayMember(Interp& in, Value& target, const std::string& name, std::vecto
                 return Value::integer(static_cast<int64_t>(i));
         }
         return Value::integer(-1);
+    }
+    if (is("Pop", 0)) {
+        if (a.items.empty()) raise(exc::kOutOfBounds, "Pop of an empty array", in.line);
+        Value last = std::move(a.items.back());
+        a.items.pop_back();
+        return last;
+    }
+    if (is("Sort", 0)) {
+        sortElements(in, a);
+        return Value();
     }
     raise(exc::kUnsupported, "an array has no member \"" + name + "\"", in.line);
 }

@@ -703,11 +703,12 @@ class Parser
     }
 
     // The binary operators by precedence, loosest first. Not and the comparisons sit between
-    // And and +; the unary minus and ^ bind tighter than *.
+    // And and &; the unary minus and ^ bind tighter than *.
     enum Level
     {
         kOr,
         kAnd,
+        kConcat,
         kAdd,
         kMod,
         kIntDiv,
@@ -719,6 +720,7 @@ class Parser
         static const std::vector<std::pair<const char*, Binary::Op>> ops[] = {
             {{"or", Binary::Or}, {"xor", Binary::Xor}},
             {{"and", Binary::And}},
+            {{"&", Binary::Concat}},
             {{"+", Binary::Add}, {"-", Binary::Sub}},
             {{"mod", Binary::Mod}},
             {{"\\", Binary::IntDiv}},
@@ -776,7 +778,7 @@ class Parser
 
     ExprPtr parseCompare()
     {
-        ExprPtr l = parseLevel(kAdd);
+        ExprPtr l = parseLevel(kConcat);
         static const std::pair<const char*, Binary::Op> ops[] = {
             {"=", Binary::Eq},  {"<>", Binary::Ne}, {"<=", Binary::Le},
             {">=", Binary::Ge}, {"<", Binary::Lt},  {">", Binary::Gt}};
@@ -785,13 +787,13 @@ class Parser
             bool matched = false;
             for (auto& [text, op] : ops)
                 if (acceptOp(text)) {
-                    l = binary(at, op, std::move(l), parseLevel(kAdd));
+                    l = binary(at, op, std::move(l), parseLevel(kConcat));
                     matched = true;
                     break;
                 }
             if (matched) continue;
             if (acceptWord("is")) {
-                l = binary(at, Binary::Is, std::move(l), parseLevel(kAdd));
+                l = binary(at, Binary::Is, std::move(l), parseLevel(kConcat));
             } else if (acceptWord("isa")) {
                 auto e = node<IsAExpr>(at);
                 e->operand = std::move(l);
