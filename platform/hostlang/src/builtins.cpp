@@ -2,6 +2,8 @@
 // and the lookup of every group's.
 #include "builtins.h"
 
+#include <hostlang/syntax.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -327,6 +329,14 @@ std::vector<const Builtin*> allBuiltins()
     for (std::span<const Builtin> group : {std::span<const Builtin>(kBuiltins), textBuiltins()})
         for (const Builtin& b : group)
             out.push_back(&b);
+    return out;
+}
+
+std::vector<BuiltinSignature> builtinSignatures()
+{
+    std::vector<BuiltinSignature> out;
+    for (const Builtin* b : allBuiltins())
+        out.push_back({b->name, b->minArgs, b->maxArgs});
     return out;
 }
 

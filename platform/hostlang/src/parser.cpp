@@ -14,8 +14,6 @@
 
 namespace hostlang {
 
-namespace {
-
 const std::unordered_set<std::string>& keywords()
 {
     static const std::unordered_set<std::string> k = {
@@ -28,6 +26,8 @@ const std::unordered_set<std::string>& keywords()
     };
     return k;
 }
+
+namespace {
 
 using Binding = Scopes::Binding;
 
