@@ -241,6 +241,7 @@ const Builtin kText[] = {
          if (start < 0 || start > static_cast<int64_t>(s.length()) ||
              start < static_cast<int64_t>(f.length()))
              return Value::integer(0);
+         if (f.text.empty()) return Value::integer(start);
          for (size_t byte = s.at[static_cast<size_t>(start)] - f.text.size();;) {
              size_t found = s.text.rfind(f.text, byte);
              if (found == std::string::npos) return Value::integer(0);
