@@ -290,13 +290,7 @@ const Builtin kBuiltins[] = {
              out.array->items.push_back(coerce(std::move(v), t, in.line));
          return out;
      }},
-    {"args", 0, 0,
-     [](Interp& in, ArgList&) {
-         Value out = defaultValue(Type{Type::String, nullptr, true, "String"});
-         for (const std::string& s : in.options.args)
-             out.array->items.push_back(Value::string(s));
-         return out;
-     }},
+    {"args", 0, 0, [](Interp& in, ArgList&) { return stringArray(in.options.args); }},
 };
 
 }  // namespace

@@ -32,6 +32,9 @@ double numberArg(Interp& in, const Value& v, const char* fn);
 const std::string& textArg(Interp& in, const Value& v, const char* fn);
 int64_t integerArg(Interp& in, const Value& v, const char* fn);
 
+// A new String array of the strings.
+Value stringArray(std::vector<std::string> items);
+
 // Byte offsets of the characters (UTF-8 code points) of a string, and its byte length at the end.
 std::vector<size_t> codePoints(const std::string& s);
 // Strings compared as the host compares them: without regard to case, over all of Unicode.

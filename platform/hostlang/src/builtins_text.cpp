@@ -176,14 +176,6 @@ Value digits(Interp& in, const Value& v, int bitsPerDigit, const char* fn)
     return Value::string(out);
 }
 
-Value stringArray(std::vector<std::string> items)
-{
-    Value out = defaultValue(Type{Type::String, nullptr, true, "String"});
-    for (std::string& s : items)
-        out.array->items.push_back(Value::string(std::move(s)));
-    return out;
-}
-
 const Builtin kText[] = {
     {"len", 1, 1,
      [](Interp& in, ArgList& a) {
@@ -383,6 +375,14 @@ const Builtin kText[] = {
 std::span<const Builtin> textBuiltins()
 {
     return kText;
+}
+
+Value stringArray(std::vector<std::string> items)
+{
+    Value out = defaultValue(Type{Type::String, nullptr, true, "String"});
+    for (std::string& s : items)
+        out.array->items.push_back(Value::string(std::move(s)));
+    return out;
 }
 
 std::vector<size_t> codePoints(const std::string& s)
