@@ -368,17 +368,18 @@ std::string describe(id obj)
     return b;
 }
 
-std::string quoted(std::string_view bytes)
+std::string escaped(std::string_view bytes, bool quotes)
 {
-    std::string out = "\"";
+    std::string out;
+    out.reserve(bytes.size());
     for (char ch : bytes) {
         auto b = static_cast<unsigned char>(ch);
         switch (b) {
             case '"':
-                out += "\\\"";
+                out += quotes ? "\\\"" : "\"";
                 break;
             case '\\':
-                out += "\\\\";
+                out += quotes ? "\\\\" : "\\";
                 break;
             case '\n':
                 out += "\\n";
@@ -402,7 +403,12 @@ std::string quoted(std::string_view bytes)
                 }
         }
     }
-    return out + '"';
+    return out;
+}
+
+std::string quoted(std::string_view bytes)
+{
+    return '"' + escaped(bytes, true) + '"';
 }
 
 std::string describeFloat(double v, int digits)
