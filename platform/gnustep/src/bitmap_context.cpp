@@ -164,6 +164,13 @@ void contextFlushGraphics(NSGraphicsContext* self, SEL op)
     sendSuper<void>(superOf(self), self, op);
 }
 
+// The image's context draws into a window of GNUstep's image cache, so it answers YES; a bitmap
+// context never draws to the screen.
+BOOL contextIsDrawingToScreen(NSGraphicsContext*, SEL)
+{
+    return NO;
+}
+
 void contextRelease(NSGraphicsContext* self, SEL op)
 {
     bool repaired = repairs().count(self) != 0;
@@ -254,6 +261,7 @@ void repairContextClass(id context)
     object_setClass(context, repairedClass(context, "GSRepairedBitmapContext_", [](Class cls) {
                         objc::addMethod<&contextFlushGraphics>(cls, "flushGraphics");
                         objc::addMethod<&contextRelease>(cls, "release");
+                        objc::addMethod<&contextIsDrawingToScreen>(cls, "isDrawingToScreen");
                     }));
 }
 

@@ -12,7 +12,9 @@
 //   - before the bitmap's pixels are read (-bitmapData, -colorAtX:y:, -getPixel:atX:y:,
 //     -representationUsingType:properties:, -TIFFRepresentation), so a picture written while
 //     its context is still current holds what was drawn.
-// The context and the bitmap get subclasses of their own classes that add those steps, so
+// The context answers NO to -isDrawingToScreen, as a bitmap context does (the image's context
+// draws into a window of GNUstep's image cache, and says YES). The context and the bitmap get
+// subclasses of their own classes that add those steps, so
 // objects the repair did not make are untouched. A bitmap of 8-bit samples (RGB or RGBA, not
 // planar) is supported; another raises NSInvalidArgumentException naming the repair.
 #pragma once
