@@ -102,31 +102,39 @@ void copyPixels(NSBitmapImageRep* from, NSBitmapImageRep* to)
     }
 }
 
+// Marks the repair's own steps for their duration (see writingBack).
+struct Busy
+{
+    Busy() { writingBack = true; }
+    ~Busy() { writingBack = false; }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+};
+
 // Reads the image's pixels into its bitmap.
 void writeBack(const Repair& r)
 {
     if (writingBack || !r.rep) return;
-    writingBack = true;
+    Busy busy;
     objc::AutoreleasePool pool;
+    send<void>(r.image, "lockFocus"_sel);
+    id read = nil;
     try {
-        send<void>(r.image, "lockFocus"_sel);
-        id read = send<id>("NSBitmapImageRep"_cls, "alloc"_sel);
+        read = send<id>("NSBitmapImageRep"_cls, "alloc"_sel);
         read = send<id>(read, "initWithFocusedViewRect:"_sel,
                         NSMakeRect(0, 0, CGFloat(r.width), CGFloat(r.height)));
-        send<void>(r.image, "unlockFocus"_sel);
-        if (read) {
-            struct Release
-            {
-                id object;
-                ~Release() { objc_release(object); }
-            } hold{read};
-            copyPixels(static_cast<NSBitmapImageRep*>(read), r.rep);
-        }
     } catch (...) {
-        writingBack = false;
+        send<void>(r.image, "unlockFocus"_sel);
         throw;
     }
-    writingBack = false;
+    send<void>(r.image, "unlockFocus"_sel);
+    if (!read) return;
+    struct Release
+    {
+        id object;
+        ~Release() { objc_release(object); }
+    } hold{read};
+    copyPixels(static_cast<NSBitmapImageRep*>(read), r.rep);
 }
 
 void writeBackContext(id context)
@@ -287,23 +295,23 @@ id contextWithBitmap(Class, SEL, NSBitmapImageRep* rep)
     NSInteger width = send<NSInteger>(rep, "pixelsWide"_sel);
     NSInteger height = send<NSInteger>(rep, "pixelsHigh"_sel);
     if (width <= 0 || height <= 0) return nil;
+    // Nothing here is a use of another repaired context: a context made before for the same
+    // bitmap does not write back over the pixels this one starts with.
+    Busy busy;
     layoutOf(rep);  // a bitmap the repair cannot write back is refused now
     id image = send<id>("NSImage"_cls, "alloc"_sel);
     image = send<id>(image, "initWithSize:"_sel, NSMakeSize(CGFloat(width), CGFloat(height)));
-    NSRect all = NSMakeRect(0, 0, CGFloat(width), CGFloat(height));
-    writingBack = true;  // locking the focus is not a use of another repaired context
     id context = nil;
     try {
         send<void>(image, "lockFocus"_sel);
         context = currentContext();
-        send<void>(rep, "drawInRect:"_sel, all);  // the bitmap's pixels to start with
+        // The bitmap's pixels to start with.
+        send<void>(rep, "drawInRect:"_sel, NSMakeRect(0, 0, CGFloat(width), CGFloat(height)));
         send<void>(image, "unlockFocus"_sel);
     } catch (...) {
-        writingBack = false;
         objc_release(image);
         throw;
     }
-    writingBack = false;
     repairContextClass(context);
     repairBitmapClass(rep);
     repairs()[context] = Repair{static_cast<NSImage*>(image), rep, width, height};

@@ -9,6 +9,11 @@
 using namespace objc::literals;
 using objc::send;
 
+// GNUstep's headers define these as constants of their own; the stand-in's declare them extern.
+const NSPoint NSZeroPoint = {0, 0};
+const NSSize NSZeroSize = {0, 0};
+const NSRect NSZeroRect = {{0, 0}, {0, 0}};
+
 NSString* NSConstStr(const char* utf8)
 {
     static std::mutex lock;
