@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include <unistd.h>
 
@@ -15,14 +13,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string readFile(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class PlatformPictures : public ::testing::Test
 {
@@ -48,7 +38,7 @@ TEST_F(PlatformPictures, EveryDifferenceIsAccountedForAndThePageIsCurrent)
     for (const std::string& e : report.errors)
         ADD_FAILURE() << e;
     EXPECT_EQ(report.pictures, 50);
-    EXPECT_EQ(report.markdown, readFile(PROJECT_ROOT "/docs/platforms.md"))
+    EXPECT_EQ(report.markdown, platforms::readFile(PROJECT_ROOT "/docs/platforms.md"))
         << "docs/platforms.md is stale: ./run platforms";
 }
 

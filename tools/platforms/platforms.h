@@ -26,6 +26,9 @@ struct Report
     int beyond = 0;  // pictures beyond the tolerance
 };
 
+// The bytes of a file ("" when it cannot be read).
+std::string readFile(const std::string& path);
+
 // Compares the drawing in `out` with root/docs, writing the maps of the pictures beyond the
 // tolerance into mapsDir (docs/platforms/differences).
 Report compare(const std::string& root, const std::string& out, const Drawing& drawing,
