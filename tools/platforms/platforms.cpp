@@ -86,6 +86,12 @@ std::vector<std::pair<const std::string*, const std::string*>> pairLines(
     return pairs;
 }
 
+// A line of the reference that only frames a printed result.
+bool markupOnly(const std::string* line)
+{
+    return !line || line->empty() || *line == "Prints:" || *line == "</pre>" || *line == "<pre>";
+}
+
 std::string flat(std::string rel)
 {
     for (char& c : rel)
@@ -205,7 +211,8 @@ Report compare(const std::string& root, const std::string& out, const Drawing& d
                 r.errors.push_back("the reference differs in " + heading);
             }
         }
-        text << "- stand-ins: `" << (a ? *a : "") << "`, GNUstep: `" << (b ? *b : "") << "`\n";
+        if (!markupOnly(a) || !markupOnly(b))
+            text << "- stand-ins: `" << (a ? *a : "") << "`, GNUstep: `" << (b ? *b : "") << "`\n";
     }
     // Programs and probes that went otherwise on this platform, each accounted for by the known
     // difference its text starts with.
@@ -214,7 +221,9 @@ Report compare(const std::string& root, const std::string& out, const Drawing& d
         const KnownDifference* known = nullptr;
         for (const KnownDifference& k : knownDifferences())
             if (e.rfind(k.picture, 0) == 0) known = &k;
-        failures << "- `" << e.substr(0, e.find('\n')) << "`<br>";
+        std::string line = e.substr(0, e.find('\n'));
+        std::replace(line.begin(), line.end(), '`', '\'');
+        failures << "- `" << line << "`<br>";
         if (known) {
             failures << "**" << known->follows << "**: " << known->why << "\n";
             explained[known->picture] = true;

@@ -48,10 +48,21 @@ fi
 echo "setup gnustep: fetching ${#packages[@]} packages into $dest"
 rm -rf "$dest"
 mkdir -p "$dest/debs" "$dest/root"
-# apt-get download writes into the current directory; the _apt user may not reach it.
-(cd "$dest/debs" && apt-get download -q -o APT::Sandbox::User=root "${packages[@]}" 2>&1 |
-  grep -v '^Get:' || true)
+# apt-get download writes into the current directory; the _apt user may not reach it. Package
+# lists older than the registry's files are brought up to date once, and the download retried.
+download() {
+  (cd "$dest/debs" && apt-get download -q -o APT::Sandbox::User=root "${packages[@]}" 2>&1 |
+    grep -v '^Get:' || true)
+}
+download
 count=$(find "$dest/debs" -name '*.deb' | wc -l)
+if [ "$count" -ne ${#packages[@]} ]; then
+  echo "setup gnustep: updating the package lists and fetching again"
+  as_root apt-get update -q
+  rm -f "$dest/debs"/*.deb
+  download
+  count=$(find "$dest/debs" -name '*.deb' | wc -l)
+fi
 if [ "$count" -ne ${#packages[@]} ]; then
   echo "setup gnustep: fetched $count of ${#packages[@]} packages" >&2
   exit 1
