@@ -40,6 +40,9 @@ TEST_F(PlatformPictures, EveryDifferenceIsAccountedForAndThePageIsCurrent)
     EXPECT_EQ(report.pictures, 50);
     EXPECT_EQ(report.markdown, platforms::readFile(PROJECT_ROOT "/docs/platforms.md"))
         << "docs/platforms.md is stale: ./run platforms";
+    EXPECT_EQ(drawing.referenceMarkdown,
+              platforms::readFile(PROJECT_ROOT "/docs/platforms/gnustep/NSGraphicsQOB.md"))
+        << "the GNUstep reference is stale: ./run platforms";
 }
 
 TEST_F(PlatformPictures, GNUstepDrawsTheCheckedInPictures)

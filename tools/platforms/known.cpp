@@ -69,7 +69,12 @@ const std::vector<KnownDifference>& knownDifferences()
         {"gallery/state.png", "Stand-ins", kGraphicsPort},
         {"gallery/barchart.png", "Stand-ins", kText},
         {"gallery/piechart.png", "Stand-ins", kText},
-        {"gallery/catching.png", "Stand-ins", kText},
+        {"gallery/catching.png", "Stand-ins",
+         "The captions differ as text does. Two rows say other things: restoreGraphicsState "
+         "without a save raises nothing on GNUstep (see section 32 of the reference), and "
+         "fillRect with operation 99 draws nothing and raises nothing, where the stand-in raises "
+         "NSInvalidArgumentException; Cocoa documents no result for an operation outside the "
+         "fourteen, so that row follows no documentation on either side."},
         {"gallery/legacy.png", "Stand-ins",
          "Cocoa draws a character the font lacks (the star and the check mark are not in DejaVu "
          "Serif) with a font that has it; GNUstep's cairo back-end draws a question mark. The "
