@@ -9,10 +9,10 @@ namespace {
 // The causes that recur, each said once.
 const char* const kText =
     "Cocoa measures and places text in fractional points (the documentation of "
-    "sizeWithAttributes: tells callers to round up themselves) and kerns by the font's "
-    "kerning; GNUstep rounds text metrics up to whole points and lays text out without "
-    "kerning, so measured, centred and baseline-aligned text lands up to a point off and "
-    "glyphs differ along every line.";
+    "sizeWithAttributes: tells callers to round sizes up themselves); GNUstep answers text "
+    "sizes in whole points and its cairo back-end advances glyphs by whole device pixels, so "
+    "lines come out a little wider, and measured, centred or baseline-aligned text lands a "
+    "point or two off.";
 const char* const kRectFill =
     "NSRectFill is documented to fill with the current colour by NSCompositeCopy, so a "
     "translucent colour replaces what is there; GNUstep's NSRectFill composites by SourceOver, "
@@ -46,8 +46,8 @@ const char* const kDash =
     "1.4 times as long (17 and 6 here).";
 const char* const kLineWidth =
     "NSBezierPath's line width is documented in the user space, so a scaled context strokes "
-    "thicker lines, as the stand-ins do; GNUstep draws a line 1 unit wide as the thinnest line "
-    "the device can show, whatever the scale.";
+    "thicker lines, as the stand-ins do; GNUstep strokes the rectangle drawn after scaling "
+    "by 2 and 3 one device pixel wide, as if unscaled.";
 
 }  // namespace
 
@@ -78,7 +78,7 @@ const std::vector<KnownDifference>& knownDifferences()
         {"gallery/legacy.png", "Stand-ins",
          "Cocoa draws a character the font lacks (the star and the check mark are not in DejaVu "
          "Serif) with a font that has it; GNUstep's cairo back-end draws a question mark. The "
-         "widths, measured without kerning, come out wider, as for text."},
+         "measured widths come out wider, as for text."},
         {"reference/method-00-stroke.png", "Stand-ins", kDash},
         {"reference/method-07-boundingRectWithSize.png", "Stand-ins", kBounding},
         {"reference/method-08-drawWithRect.png", "Stand-ins", kDrawWithRect},
