@@ -445,12 +445,16 @@ struct Thunk<F, R (*)(Self*, SEL, A...)>
             raiseAsObjectiveC(e);
         }
     }
-    static std::string types()
+    // The method's type encoding, made once and kept, as the runtime may keep the pointer.
+    static const char* types()
     {
-        std::string s = Encoding<R>::code;
-        s += "@:";
-        ((s += Encoding<std::decay_t<A>>::code), ...);
-        return s;
+        static const std::string s = [] {
+            std::string t = Encoding<R>::code;
+            t += "@:";
+            ((t += Encoding<std::decay_t<A>>::code), ...);
+            return t;
+        }();
+        return s.c_str();
     }
 };
 }  // namespace detail
@@ -460,8 +464,7 @@ template <auto F>
 void addMethod(Class cls, const char* name)
 {
     using T = detail::Thunk<F>;
-    class_addMethod(cls, sel_registerName(name), reinterpret_cast<IMP>(&T::call),
-                    T::types().c_str());
+    class_addMethod(cls, sel_registerName(name), reinterpret_cast<IMP>(&T::call), T::types());
 }
 
 template <auto F>
