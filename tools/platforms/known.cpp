@@ -108,6 +108,9 @@ const std::vector<KnownDifference>& knownDifferences()
         {"### 32. `restoreGraphicsState`", "Neither", kRestore},
         {"### 34. `isFlipped as boolean`", "Stand-ins", kGraphicsPort},
         {"### 35. `graphicsPort as variant`", "Stand-ins", kGraphicsPort},
+        {"### 37. `imageInterpolation as integer`", "Stand-ins",
+         "Cocoa documents NSImageInterpolationDefault (0) as a context's setting until one is "
+         "set; GNUstep's contexts answer NSImageInterpolationNone (1) from the start."},
         {"### 42. `Constructor(targetView as NSViewQOB)`", "Neither",
          "Cocoa does not document -lockFocus on a view in no window; the stand-in then makes no "
          "context (the object keeps Handle 0), GNUstep fails an assertion and raises "

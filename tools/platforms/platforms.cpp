@@ -86,6 +86,13 @@ std::vector<std::pair<const std::string*, const std::string*>> pairLines(
     return pairs;
 }
 
+// The sections of the reference whose printed numbers are text metrics.
+bool measuresText(const std::string& heading)
+{
+    return heading.find("`sizeWithAttributes") != std::string::npos ||
+           heading.find("`boundingRectWithSize") != std::string::npos;
+}
+
 // A line of the reference that only frames a printed result.
 bool markupOnly(const std::string* line)
 {
@@ -195,7 +202,7 @@ Report compare(const std::string& root, const std::string& out, const Drawing& d
     for (const auto& [a, b] : pairLines(standIn, here)) {
         if (a && a->rfind("### ", 0) == 0) heading = *a;
         if (a && b && *a == *b) continue;
-        if (a && b && withinMetrics(*a, *b)) {
+        if (a && b && measuresText(heading) && withinMetrics(*a, *b)) {
             ++metricLines;
             continue;
         }
@@ -256,7 +263,8 @@ Report compare(const std::string& root, const std::string& out, const Drawing& d
           "why; its map shows the pixels that differ (red beyond antialiasing, orange within).\n\n"
        << "Text metrics come back in whole points on GNUstep (its -sizeWithAttributes: and "
           "-boundingRectWithSize:options:attributes: round up), so printed sizes are compared "
-          "with a tolerance of their own: a line of the reference whose numbers are each within "
+          "with a tolerance of their own: a line printed by sizeWithAttributes or "
+          "boundingRectWithSize in the reference whose numbers are each within "
        << kMetricsTolerance << " point of the stand-ins' agrees. " << metricLines
        << " lines of the reference differ only within it.\n\n"
        << "## Pictures\n\n"
