@@ -48,10 +48,13 @@ fi
 echo "setup gnustep: fetching ${#packages[@]} packages into $dest"
 rm -rf "$dest"
 mkdir -p "$dest/debs" "$dest/root"
-# apt-get download writes into the current directory; the _apt user may not reach it. Package
-# lists older than the registry's files are brought up to date once, and the download retried.
+# apt-get download writes into the current directory, which root's download sandbox (the _apt
+# user) may not reach, so root downloads as itself. Package lists older than the registry's files
+# are brought up to date once, and the download retried.
+sandbox=()
+if [ "$(id -u)" -eq 0 ]; then sandbox=(-o APT::Sandbox::User=root); fi
 download() {
-  (cd "$dest/debs" && apt-get download -q -o APT::Sandbox::User=root "${packages[@]}" 2>&1 |
+  (cd "$dest/debs" && apt-get download -q "${sandbox[@]}" "${packages[@]}" 2>&1 |
     grep -v '^Get:' || true)
 }
 download
