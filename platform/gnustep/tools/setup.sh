@@ -84,8 +84,12 @@ sed -e "s|=/usr/local/|=$dest/root/usr/local/|" -e "s|=/usr/|=$dest/root/usr/|" 
   -e "s|^GNUSTEP_USER_DEFAULTS_DIR=.*|GNUSTEP_USER_DEFAULTS_DIR=$dest/defaults|" \
   "$dest/root/etc/GNUstep/GNUstep.conf" >"$conf"
 mkdir -p "$dest/home" "$dest/defaults"
-# The cairo back-end, chosen in the global defaults domain; window decorations are GNUstep's
-# own, since Xvfb runs no window manager that could report their sizes.
+# The cairo back-end under the name gnustep-gui loads when no default names one: processes that
+# start together on a fresh root may not all read the defaults (the first ones make the
+# database's lock), and each must still find its back-end.
+ln -s libgnustep-cairo-029.bundle "$lib/GNUstep/Bundles/libgnustep-back-029.bundle"
+# Window decorations are GNUstep's own, since Xvfb runs no window manager that could report
+# their sizes; the back-end is named here too.
 cat >"$dest/defaults/NSGlobalDomain.plist" <<'DEFAULTS'
 {
   GSBackend = "libgnustep-cairo";
