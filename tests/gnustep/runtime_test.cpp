@@ -2,6 +2,7 @@
 // and back, classes whose instances are C++ types, autorelease pools.
 #include <Foundation/Foundation.h>
 #include <gtest/gtest.h>
+#include <objc/testing.h>
 
 #include <string>
 

@@ -1,6 +1,7 @@
 // The runtime layer over the GNU runtime: exceptions carried through C++, autorelease pools,
 // classes whose instances are C++ types, the message trace and the trace texts.
 #include <objc/runtime.h>
+#include <objc/testing.h>
 
 #include <cmath>
 #include <cstring>

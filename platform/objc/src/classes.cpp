@@ -368,49 +368,6 @@ std::string describe(id obj)
     return b;
 }
 
-std::string escaped(std::string_view bytes, bool quotes)
-{
-    std::string out;
-    out.reserve(bytes.size());
-    for (char ch : bytes) {
-        auto b = static_cast<unsigned char>(ch);
-        switch (b) {
-            case '"':
-                out += quotes ? "\\\"" : "\"";
-                break;
-            case '\\':
-                out += quotes ? "\\\\" : "\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case 0:
-                out += "\\0";
-                break;
-            default:
-                if (b < 0x20 || b == 0x7F) {
-                    char hex[5];
-                    std::snprintf(hex, sizeof hex, "\\x%02X", b);
-                    out += hex;
-                } else {
-                    out += ch;
-                }
-        }
-    }
-    return out;
-}
-
-std::string quoted(std::string_view bytes)
-{
-    return '"' + escaped(bytes, true) + '"';
-}
-
 std::string describeFloat(double v, int digits)
 {
     char b[64];

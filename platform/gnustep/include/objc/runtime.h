@@ -26,6 +26,7 @@
 #include <exception>
 #include <new>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -98,6 +99,12 @@ OBJC_EXPORT std::string describe(id obj);  // "<NSString 0x8051234>" or "nil"
 using ObjectDescriber = std::string (*)(id obj);
 OBJC_EXPORT void setObjectDescriber(ObjectDescriber describer);
 OBJC_EXPORT std::string describeFloat(double v, int digits);
+// The trace text of characters, as the stand-in runtime writes it: the bytes in double quotes, a
+// quote and a backslash written \" and \\, newline, carriage return and tab \n, \r and \t, NUL
+// \0, every other byte below 0x20 and 0x7F \x with two hex digits; bytes from 0x80 up unchanged.
+OBJC_EXPORT std::string quoted(std::string_view bytes);
+// The same escapes without the quotes; with `quotes` false a quote and a backslash pass unchanged.
+OBJC_EXPORT std::string escaped(std::string_view bytes, bool quotes = true);
 
 #define OBJC_SCALAR_ENCODING(T, c, fmt)         \
     template <>                                 \
@@ -173,13 +180,13 @@ template <>
 struct Encoding<const char*>
 {
     static constexpr const char* code = "r*";
-    static std::string describe(const char* v) { return v ? '"' + std::string(v) + '"' : "NULL"; }
+    static std::string describe(const char* v) { return v ? quoted(v) : "NULL"; }
 };
 template <>
 struct Encoding<char*>
 {
     static constexpr const char* code = "*";
-    static std::string describe(char* v) { return v ? '"' + std::string(v) + '"' : "NULL"; }
+    static std::string describe(char* v) { return v ? quoted(v) : "NULL"; }
 };
 template <class T>
 inline constexpr bool isObjectPointer = std::is_convertible_v<T*, const volatile objc_object*>;
@@ -476,10 +483,6 @@ void addClassMethod(Class cls, const char* name)
 // ---------------------------------------------------------------------------------------------
 // Memory.
 
-// GNUstep keeps no count of live objects that a balance could read: this answers 0, and the
-// balance checks that read it belong to the stand-in runtime.
-OBJC_EXPORT long liveObjectCount();
-
 // Keeps obj alive as long as the process (one retain never given back). Answers obj.
 OBJC_EXPORT id makeImmortal(id obj);
 
@@ -494,25 +497,6 @@ class AutoreleasePool
   private:
     void* token_;
 };
-
-// ---------------------------------------------------------------------------------------------
-// The message trace (no fault injection on this platform).
-
-struct TraceRecord
-{
-    id receiver;
-    std::string receiverClass;
-    bool classSide;
-    std::string selector;
-    std::vector<std::string> args;
-};
-
-namespace trace {
-OBJC_EXPORT void start();
-OBJC_EXPORT void stop();
-OBJC_EXPORT const std::vector<TraceRecord>& records();
-OBJC_EXPORT std::vector<TraceRecord> of(const char* selector);
-}  // namespace trace
 
 }  // namespace objc
 
