@@ -152,11 +152,11 @@ const std::vector<KnownDifference>& platformNotes()
          "manager call are a layer over Foundation (a CF string is an NSString, CFRelease is "
          "release)."},
         {"Text attributes", "Stand-ins",
-         "An NSFont attribute whose value is no font (a colour, say): GNUstep raises "
-         "NSInvalidArgumentException, since the value is sent what only fonts answer, as Cocoa "
-         "does; the AppKit stand-in draws with the default font and raises nothing. After that "
-         "exception GNUstep's text system is left inconsistent: the next measurement raises "
-         "NSInternalInconsistencyException about unprocessed editing, a GNUstep fault."},
+         "An attribute whose value is of another kind (a colour as the NSFont, a font as the "
+         "NSColor): both raise NSInvalidArgumentException, since the value is sent what only "
+         "its kind answers, as Cocoa does. After that exception GNUstep's text system is left "
+         "inconsistent: the next measurement raises NSInternalInconsistencyException about "
+         "unprocessed editing, a GNUstep fault."},
         {"Constants", "GNUstep",
          "NSImageInterpolationMedium and NSStringDrawingTruncatesLastVisibleLine are not "
          "defined by GNUstep 0.29; the plugin passes their numbers, and GNUstep ignores them."},
