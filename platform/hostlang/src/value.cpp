@@ -2,6 +2,8 @@
 // from the host's call layer.
 #include "value.h"
 
+#include <objc/runtime.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -116,41 +118,7 @@ std::string toText(const Value& v)
 
 std::string escaped(std::string_view text, bool quotes)
 {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        auto b = static_cast<unsigned char>(c);
-        switch (c) {
-            case '"':
-                out += quotes ? "\\\"" : "\"";
-                break;
-            case '\\':
-                out += quotes ? "\\\\" : "\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\0':
-                out += "\\0";
-                break;
-            default:
-                if (b < 0x20 || b == 0x7F) {
-                    static const char hex[] = "0123456789ABCDEF";
-                    out += "\\x";
-                    out += hex[b >> 4];
-                    out += hex[b & 15];
-                } else {
-                    out += c;
-                }
-        }
-    }
-    return out;
+    return objc::escaped(text, quotes);
 }
 
 std::string describe(const Value& v)
@@ -225,21 +193,11 @@ Value coerce(Value v, const Type& t, int line)
     return v;
 }
 
-hostrt::Value toHost(const Value& v, std::vector<hostrt::Ref>& keep)
+hostrt::Value toHostOther(const Value& v, std::vector<hostrt::Ref>& keep)
 {
     switch (v.kind) {
         case Kind::Null:
             return v.s.empty() ? hostrt::Value() : hostrt::Value::nilOf(v.s);
-        case Kind::Integer:
-            return hostrt::Value(static_cast<int32_t>(v.i));
-        case Kind::Int64:
-            return hostrt::Value(static_cast<int64_t>(v.i));
-        case Kind::Single:
-            return hostrt::Value(static_cast<float>(v.d));
-        case Kind::Double:
-            return hostrt::Value(v.d);
-        case Kind::Boolean:
-            return hostrt::Value(v.i != 0);
         case Kind::String:
             keep.push_back(hostrt::makeString(v.s));
             return hostrt::Value(keep.back());
@@ -280,8 +238,9 @@ hostrt::Value toHost(const Value& v, std::vector<hostrt::Ref>& keep)
             keep.push_back(hostrt::makeArray(kind, elements));
             return hostrt::Value(keep.back());
         }
+        default:  // numbers and booleans, which toHost makes itself
+            return toHost(v, keep);
     }
-    return hostrt::Value();
 }
 
 namespace {
