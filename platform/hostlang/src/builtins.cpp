@@ -191,31 +191,23 @@ const Builtin kBuiltins[] = {
          return Value::dbl(leadingNumber(s));
      }},
     {"vartype", 1, 1,
-     [](Interp& in, ArgList& a) {
-         // The host's variant type codes.
+     [](Interp&, ArgList& a) {
+         // The host's variant type codes; an array's adds its elements' to kTypeArray.
          const Value& v = a[0];
          static const hostrt::ClassInfo* date = hostrt::findClass("Date");
-         switch (v.kind) {
-             case Kind::Null:
-                 return Value::integer(0);
-             case Kind::Integer:
-                 return Value::integer(2);
-             case Kind::Int64:
-                 return Value::integer(3);
-             case Kind::Single:
-                 return Value::integer(4);
-             case Kind::Double:
-                 return Value::integer(5);
-             case Kind::String:
-                 return Value::integer(8);
-             case Kind::Boolean:
-                 return Value::integer(11);
-             case Kind::Object:
-                 return Value::integer(date && hostrt::isa(v.obj(), date) ? 7 : 9);
-             case Kind::Array:
-                 return Value::integer(4096);
-         }
-         raise(exc::kTypeMismatch, "VarType cannot tell " + describe(v), in.line);
+         static const std::pair<Kind, int32_t> codes[] = {
+             {Kind::Null, hostrt::kTypeNil},       {Kind::Integer, hostrt::kTypeInteger},
+             {Kind::Int64, hostrt::kTypeInt64},    {Kind::Single, hostrt::kTypeSingle},
+             {Kind::Double, hostrt::kTypeDouble},  {Kind::String, hostrt::kTypeString},
+             {Kind::Boolean, hostrt::kTypeBoolean}};
+         if (v.kind == Kind::Array)
+             return Value::integer(hostrt::typeCode(elementKind(v.array->element)));
+         if (v.kind == Kind::Object)
+             return Value::integer(date && hostrt::isa(v.obj(), date) ? hostrt::kTypeDate
+                                                                      : hostrt::kTypeObject);
+         for (auto [kind, code] : codes)
+             if (v.kind == kind) return Value::integer(code);
+         return Value::integer(hostrt::kTypeObject);
      }},
     {"format", 2, 2,
      [](Interp& in, ArgList& a) {

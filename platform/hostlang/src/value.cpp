@@ -193,6 +193,14 @@ Value coerce(Value v, const Type& t, int line)
     return v;
 }
 
+hostrt::ElementKind elementKind(const Type& t)
+{
+    using EK = hostrt::ElementKind;
+    static const EK kinds[] = {EK::Int32,  EK::Int64,  EK::Single, EK::Double, EK::Boolean,
+                               EK::String, EK::Object, EK::Object, EK::Object};
+    return kinds[t.base];
+}
+
 hostrt::Value toHostOther(const Value& v, std::vector<hostrt::Ref>& keep)
 {
     switch (v.kind) {
@@ -205,9 +213,7 @@ hostrt::Value toHostOther(const Value& v, std::vector<hostrt::Ref>& keep)
             return hostrt::Value(v.ref);
         case Kind::Array: {
             using EK = hostrt::ElementKind;
-            static const EK kinds[] = {EK::Int32,  EK::Int64,  EK::Single, EK::Double, EK::Boolean,
-                                       EK::String, EK::Object, EK::Object, EK::Object};
-            EK kind = kinds[v.array->element.base];
+            EK kind = elementKind(v.array->element);
             std::vector<hostrt::Element> elements;
             for (const Value& e : v.array->items) {
                 hostrt::Value h = toHost(e, keep);
