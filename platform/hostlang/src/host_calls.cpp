@@ -104,11 +104,15 @@ const hostrt::ClassInfo* exceptionClass()
 
 }  // namespace
 
-void HostCaller::notAnObject(Interp& in, const Value& receiver, const std::string& name)
+void HostCaller::notAnObject(Interp& in, const Value& receiver, const std::string& name) const
 {
+    const std::string& what = receiverText.empty() ? std::string("the receiver") : receiverText;
+    const std::string member =
+        receiverText.empty() ? "\"" + name + "\"" : receiverText + "." + name;
     if (receiver.kind == Kind::Null)
-        raise(exc::kNilObject, "Nil has no member \"" + name + "\"", in.line);
-    raise(exc::kTypeMismatch, describe(receiver) + " has no member \"" + name + "\"", in.line);
+        raise(exc::kNilObject, member + ": " + what + " is Nil", in.line);
+    raise(exc::kTypeMismatch,
+          member + ": " + what + " is " + describe(receiver) + ", which has no members", in.line);
 }
 
 Value HostCaller::outcome(Interp& in, const hostrt::CallResult& r, const hostrt::Object* receiver,

@@ -837,10 +837,34 @@ class Parser
         return args;
     }
 
+    // The program's text of the tokens from `from` up to `to`, for messages: as written when
+    // they are on one line, joined by spaces otherwise.
+    std::string textBetween(size_t from, size_t to) const
+    {
+        const Token& first = t_[from];
+        const Token& end = t_[to];
+        if (first.line == end.line && static_cast<size_t>(first.line) <= prog_.lines.size()) {
+            std::string text = prog_.lines[static_cast<size_t>(first.line - 1)].substr(
+                static_cast<size_t>(first.col - 1), static_cast<size_t>(end.col - first.col));
+            while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+                text.pop_back();
+            return text;
+        }
+        std::string text;
+        for (size_t i = from; i < to; ++i) {
+            if (t_[i].kind == Tok::Newline) continue;
+            if (!text.empty()) text += ' ';
+            text += t_[i].kind == Tok::String ? "\"" + t_[i].text + "\"" : t_[i].text;
+        }
+        return text;
+    }
+
     ExprPtr parsePostfix()
     {
+        const size_t start = p_;
         ExprPtr e = parsePrimary();
         while (isOp(".")) {
+            const size_t dot = p_;
             next();
             const Token& name = peek();
             if (name.kind != Tok::Name)
@@ -848,6 +872,7 @@ class Parser
             next();
             auto m = node<MemberExpr>(name);
             m->name = name.text;
+            m->host.receiverText = textBetween(start, dot);
             if (acceptOp("(")) {
                 m->parens = true;
                 m->args = parseArgs();

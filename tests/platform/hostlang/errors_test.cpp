@@ -126,7 +126,7 @@ const Case kRuntime[] = {
     {"ConditionNotBoolean", "If 1 Then Print \"x\"\n",
      "test.rbs:1: uncaught TypeMismatchException: 1 is not a Boolean"},
     {"NilReceiver", "Dim d As Dictionary\nPrint Str(d.Count)\n",
-     "test.rbs:2: uncaught NilObjectException: Nil has no member \"Count\""},
+     "test.rbs:2: uncaught NilObjectException: d.Count: d is Nil"},
     {"NoOverloadFits", "Dim g As New NSGraphicsQOB\ng.fillRect \"a\", 2\n",
      "test.rbs:2: uncaught TypeMismatchException: no overload of \"fillRect\" fits (String, "
      "Integer 2): "

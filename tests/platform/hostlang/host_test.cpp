@@ -129,8 +129,7 @@ Next
                     canvas(8, 8));
     EXPECT_EQ(r.status, hostlang::kOk) << r.err;
     EXPECT_EQ(r.out,
-              "filled\ncaught: No target for this NSGraphics\ncaught: Nil has no member "
-              "\"fillRect\"\n");
+              "filled\ncaught: No target for this NSGraphics\ncaught: g.fillRect: g is Nil\n");
 }
 
 // A member called as a statement with literal arguments drops its result and gives back what
