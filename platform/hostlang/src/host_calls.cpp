@@ -7,6 +7,7 @@
 #include <objc/testing.h>
 
 #include "interp.h"
+#include "members.h"
 
 namespace hostlang {
 
@@ -122,7 +123,10 @@ Value HostCaller::outcome(Interp& in, const hostrt::CallResult& r, const hostrt:
     if (r.exception) throw Raised{r.exception->object, in.line};
     if (!r.called || !r.error.empty()) {
         if (r.noMember && receiver)
-            raise(exc::kUnsupported, receiver->cls->name + " has no member \"" + name + "\"",
+            raise(exc::kUnsupported,
+                  hasMember(receiver->cls, name)
+                      ? "\"" + name + "\" of " + receiver->cls->name + " cannot be assigned"
+                      : noMemberMessage(receiver->cls, name),
                   in.line);
         raise(reading && r.property ? exc::kRuntime : exc::kTypeMismatch, r.error, in.line);
     }

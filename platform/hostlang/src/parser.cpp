@@ -2,6 +2,7 @@
 // tokens. Variables are bound as they are declared (scopes.h), constant operations folded as they
 // are read (folding.h), and the other names bound by the binder once the whole program is read
 // (binder.h).
+#include <hostrt/calls.h>
 #include <hostrt/hostrt.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include "binder.h"
 #include "folding.h"
 #include "lexer.h"
+#include "members.h"
 #include "scopes.h"
 
 namespace hostlang {
@@ -859,6 +861,15 @@ class Parser
         return text;
     }
 
+    // A member named on a variable of a plugin's class is one the class has: the program is
+    // refused before it runs otherwise, as the host's compiler refuses it.
+    void checkMember(const Type& type, const Token& name) const
+    {
+        if (type.base != Type::Class || type.isArray || !type.cls) return;
+        if (!hostrt::registeredClass(type.cls->name) || hasMember(type.cls, name.text)) return;
+        fail(name, noMemberMessage(type.cls, name.text));
+    }
+
     ExprPtr parsePostfix()
     {
         const size_t start = p_;
@@ -879,7 +890,10 @@ class Parser
             }
             if (auto* n = dynamic_cast<NameExpr*>(e.get()); n && !n->parens)
                 binder_.bindLater(m.get());
-            if (auto* v = dynamic_cast<VarRef*>(e.get())) m->receiverSlot = v->slot;
+            if (auto* v = dynamic_cast<VarRef*>(e.get())) {
+                m->receiverSlot = v->slot;
+                checkMember(v->type, name);
+            }
             measure(*m, name, {e.get()}, m->args);
             m->receiver = std::move(e);
             e = std::move(m);

@@ -134,6 +134,9 @@ const Case kRuntime[] = {
      "operation as integer)\" \"fillRect(x as double, y as double, w as double, h as double)\""},
     {"UnknownMethod", "Dim d As New Dictionary\nd.Frobnicate\n",
      "test.rbs:2: uncaught UnsupportedOperationException: Dictionary has no member \"Frobnicate\""},
+    {"AssignedMethodWithoutASetter", "Dim v As Variant = New NSGraphicsQOB\nv.fill = 3\n",
+     "test.rbs:2: uncaught UnsupportedOperationException: \"fill\" of NSGraphicsQOB cannot be "
+     "assigned"},
     {"WrongClassAssigned", "Dim v As Variant = New Dictionary\nDim g As NSGraphicsQOB = v\n",
      "test.rbs:2: uncaught IllegalCastException: a Dictionary is not a NSGraphicsQOB"},
     {"IntegerDivisionByZero", "Dim z As Integer\nPrint Str(1 \\ z)\n",
