@@ -13,6 +13,7 @@
 #include "lexer.h"
 #include "members.h"
 #include "scopes.h"
+#include "unsupported.h"
 
 namespace hostlang {
 
@@ -116,6 +117,7 @@ class Parser
     const Token& expectName(const char* what)
     {
         const Token& t = peek();
+        if (const char* c = unsupportedModifier(t, peek(1))) fail(t, notSupported(c));
         if (t.kind != Tok::Name || keywords().count(t.lower))
             fail(t, std::string("expected ") + what + ", found " + shown(t));
         return next();
@@ -204,6 +206,8 @@ class Parser
     void parseStatement(Block& out)
     {
         const Token& at = peek();
+        if (const char* c = unsupportedStatement(at, peek(1)); c && !scopes_.lookup(at.lower))
+            fail(at, notSupported(c));
         if (at.kind == Tok::Name) {
             const std::string& w = at.lower;
             if (w == "dim" || w == "var") return parseDim(out);
@@ -951,6 +955,8 @@ class Parser
                     return n;
                 }
                 if (keywords().count(at.lower)) break;
+                if (const char* c = unsupportedExpression(at); c && !scopes_.lookup(at.lower))
+                    fail(at, notSupported(c));
                 next();
                 if (const Binding* b = scopes_.lookup(at.lower)) {
                     if (b->isConst) {
