@@ -179,10 +179,11 @@ int report(std::ostream& err, const std::string& file, long cocoaBefore, size_t 
     long made = cocoaLive() - cocoaBefore;
     long ownObjects = static_cast<long>(hostrt::liveObjectCount() - objectsBefore);
     if (kept.empty() && ownObjects > 0) {
-        err << file << ": balance: the program's own " << ownObjects
-            << " object(s) still hold each other at the end";
-        if (made > 0) err << ", with " << made << " Cocoa object(s)";
-        err << " (a cycle of references it made; set one of them to Nil to end it)\n";
+        err << file << ": balance: the program itself still holds " << ownObjects
+            << " host object(s) at the end (the values inside them counted)";
+        if (made > 0) err << ", and with them " << made << " Cocoa object(s)";
+        err << ", through a cycle of references it made (a Dictionary holding itself, or two "
+               "holding each other); the plugins kept none\n";
         return kOk;
     }
     for (const hostrt::Imbalance& i : kept) {
