@@ -45,6 +45,31 @@ void addName(std::vector<std::string>& names, const std::string& name)
     names.push_back(name);
 }
 
+const std::string& nameOf(const hostrt::MethodInfo& m)
+{
+    return m.decl.name;
+}
+template <class Member>
+const std::string& nameOf(const Member& m)
+{
+    return m.name;
+}
+
+// The names of two kinds of member of the class and its superclasses, each name once.
+template <class A, class B>
+std::vector<std::string> namesIn(const hostrt::ClassInfo* cls, std::vector<A> hostrt::ClassInfo::*a,
+                                 std::vector<B> hostrt::ClassInfo::*b)
+{
+    std::vector<std::string> names;
+    for (const hostrt::ClassInfo* c = cls; c; c = c->superclass) {
+        for (const A& m : c->*a)
+            addName(names, nameOf(m));
+        for (const B& m : c->*b)
+            addName(names, nameOf(m));
+    }
+    return names;
+}
+
 }  // namespace
 
 bool hasMember(const hostrt::ClassInfo* cls, std::string_view name)
@@ -54,26 +79,12 @@ bool hasMember(const hostrt::ClassInfo* cls, std::string_view name)
 
 std::vector<std::string> memberNames(const hostrt::ClassInfo* cls)
 {
-    std::vector<std::string> names;
-    for (const hostrt::ClassInfo* c = cls; c; c = c->superclass) {
-        for (const hostrt::MethodInfo& m : c->methods)
-            addName(names, m.decl.name);
-        for (const hostrt::PropertyInfo& p : c->properties)
-            addName(names, p.name);
-    }
-    return names;
+    return namesIn(cls, &hostrt::ClassInfo::methods, &hostrt::ClassInfo::properties);
 }
 
 std::vector<std::string> sharedMemberNames(const hostrt::ClassInfo* cls)
 {
-    std::vector<std::string> names;
-    for (const hostrt::ClassInfo* c = cls; c; c = c->superclass) {
-        for (const hostrt::MethodInfo& m : c->sharedMethods)
-            addName(names, m.decl.name);
-        for (const hostrt::ConstantInfo& k : c->constants)
-            addName(names, k.name);
-    }
-    return names;
+    return namesIn(cls, &hostrt::ClassInfo::sharedMethods, &hostrt::ClassInfo::constants);
 }
 
 std::string didYouMean(std::string_view name, const std::vector<std::string>& names)
