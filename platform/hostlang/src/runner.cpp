@@ -131,14 +131,18 @@ bool canWriteCanvas(const Options& o, std::ostream& err)
     if (folder.empty()) folder = ".";
     struct stat st;
     std::string why;
-    if (::stat(o.canvasOut.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        why = "it is a folder";
-    else if (::stat(folder.c_str(), &st) != 0)
+    if (::stat(o.canvasOut.c_str(), &st) == 0) {  // written over
+        if (S_ISDIR(st.st_mode))
+            why = "it is a folder";
+        else if (::access(o.canvasOut.c_str(), W_OK) != 0)
+            why = "it is not writable";
+    } else if (::stat(folder.c_str(), &st) != 0) {
         why = "the folder " + folder.string() + " does not exist";
-    else if (!S_ISDIR(st.st_mode))
+    } else if (!S_ISDIR(st.st_mode)) {
         why = folder.string() + " is not a folder";
-    else if (::access(folder.c_str(), W_OK) != 0)
+    } else if (::access(folder.c_str(), W_OK) != 0) {
         why = "the folder " + folder.string() + " is not writable";
+    }
     if (why.empty()) return true;
     err << "cannot write " << o.canvasOut << ": " << why << "\n";
     return false;
