@@ -849,9 +849,11 @@ class Parser
     {
         const Token& first = t_[from];
         const Token& end = t_[to];
-        if (first.line == end.line && static_cast<size_t>(first.line) <= prog_.lines.size()) {
-            std::string text = prog_.lines[static_cast<size_t>(first.line - 1)].substr(
-                static_cast<size_t>(first.col - 1), static_cast<size_t>(end.col - first.col));
+        const size_t line = static_cast<size_t>(first.line - 1);
+        if (first.line == end.line && line < prog_.lines.size() &&
+            static_cast<size_t>(first.col - 1) <= prog_.lines[line].size()) {
+            std::string text = prog_.lines[line].substr(static_cast<size_t>(first.col - 1),
+                                                        static_cast<size_t>(end.col - first.col));
             while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
                 text.pop_back();
             return text;
