@@ -17,7 +17,8 @@
 namespace hostlang_test {
 namespace {
 
-int runCommandLine(std::vector<std::string> args)
+// hostlang's main as the process's own, writing to its standard output and error.
+int runMain(std::vector<std::string> args)
 {
     args.insert(args.begin(), "hostlang");
     std::vector<char*> argv;
@@ -44,11 +45,9 @@ void PrintTo(const Refused& r, std::ostream* os)
 
 TEST_P(CommandLine, RefusesWhatItCannotUse)
 {
-    ::testing::internal::CaptureStderr();
-    int status = runCommandLine(GetParam().args);
-    std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(status, hostlang::kSetupError);
-    EXPECT_EQ(err.substr(0, err.find('\n')), GetParam().message);
+    Outcome o = runCommandLineIn(".", GetParam().args);
+    EXPECT_EQ(o.status, hostlang::kSetupError);
+    EXPECT_EQ(o.err.substr(0, o.err.find('\n')), GetParam().message);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -101,12 +100,12 @@ std::string temporaryPath(const std::string& name)
         .string();
 }
 
-TEST(CommandLineHelp, PrintsTheUsageAndEveryOption)
+TEST_F(ProgramTest, HelpPrintsTheUsageAndEveryOption)
 {
-    ::testing::internal::CaptureStdout();
-    int status = runCommandLine({"--help"});
-    std::string out = ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(status, hostlang::kOk);
+    Outcome o = runCommandLineIn(".", {"--help"});
+    const std::string& out = o.out;
+    EXPECT_EQ(o.status, hostlang::kOk);
+    EXPECT_EQ(o.err, "");
     EXPECT_EQ(out.substr(0, out.find('\n')), "usage: hostlang [OPTIONS] FILE [ARGS...]");
     for (const char* option : {"--trace ", "--trace=cocoa", "--host-version", "--without",
                                "--no-siblings", "--canvas", "--out", "--seed", "--time-limit"})
@@ -128,14 +127,10 @@ TEST_F(ProgramTest, AnOutFolderThatCannotBeWrittenIsReportedBeforeTheProgramRuns
         {folder, "cannot write " + folder + ": it is a folder\n"},
     };
     for (const Case& c : cases) {
-        ::testing::internal::CaptureStdout();
-        ::testing::internal::CaptureStderr();
-        int status = runCommandLine({"--canvas", "4x4", "--out", c.out, file});
-        std::string out = ::testing::internal::GetCapturedStdout();
-        std::string err = ::testing::internal::GetCapturedStderr();
-        EXPECT_EQ(status, hostlang::kSetupError) << c.out;
-        EXPECT_EQ(out, "") << c.out;
-        EXPECT_EQ(err, c.message);
+        Outcome o = runCommandLineIn(".", {"--canvas", "4x4", "--out", c.out, file});
+        EXPECT_EQ(o.status, hostlang::kSetupError) << c.out;
+        EXPECT_EQ(o.out, "") << c.out;
+        EXPECT_EQ(o.err, c.message);
     }
     std::remove(file.c_str());
 }
@@ -146,12 +141,10 @@ TEST_F(ProgramTest, AnUnreadableProgramFileSaysWhy)
     const std::string file = temporaryPath("unreadable");
     std::ofstream(file) << "Print \"ran\"\n";
     std::filesystem::permissions(file, std::filesystem::perms::none);
-    ::testing::internal::CaptureStderr();
-    int status = runCommandLine({file});
-    std::string err = ::testing::internal::GetCapturedStderr();
+    Outcome o = runCommandLineIn(".", {file});
     std::remove(file.c_str());
-    EXPECT_EQ(status, hostlang::kSetupError);
-    EXPECT_EQ(err, "cannot read " + file + ": Permission denied\n");
+    EXPECT_EQ(o.status, hostlang::kSetupError);
+    EXPECT_EQ(o.err, "cannot read " + file + ": Permission denied\n");
 }
 
 // The runner's command line in a process of its own, with what it printed and its exit status.
@@ -175,7 +168,7 @@ struct Child
             for (int fd : {o[0], o[1], e[0], e[1]})
                 ::close(fd);
             if (unbuffered) std::cout << std::unitbuf;
-            ::_exit(runCommandLine(std::move(args)));
+            ::_exit(runMain(std::move(args)));
         }
         ::close(o[1]);
         ::close(e[1]);
@@ -263,11 +256,9 @@ TEST_F(ProgramTest, CommandLineRunsTheFileWithItsOptionsAndArguments)
                            "Dim g As New NSGraphicsQOB\n"
                            "g.fillRect 0, 0, 1, 1\n"
                            "Print a(0) + a(1)\n";
-    ::testing::internal::CaptureStdout();
-    ::testing::internal::CaptureStderr();
-    int status = runCommandLine({"--trace", "--canvas", "4x4", file, "one", "two"});
-    std::string out = ::testing::internal::GetCapturedStdout();
-    std::string err = ::testing::internal::GetCapturedStderr();
+    Outcome o = runCommandLineIn(".", {"--trace", "--canvas", "4x4", file, "one", "two"});
+    const std::string &out = o.out, &err = o.err;
+    const int status = o.status;
     std::remove(file.c_str());
     EXPECT_EQ(status, hostlang::kOk) << err;
     EXPECT_EQ(out, "onetwo\n");
