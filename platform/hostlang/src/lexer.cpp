@@ -122,6 +122,12 @@ std::vector<Token> tokenize(std::string_view src)
             }
             continue;
         }
+        // Colour literals are not read.
+        if (c == '&' && i + 2 < src.size() &&
+            std::tolower(static_cast<unsigned char>(src[i + 1])) == 'c' &&
+            std::isxdigit(static_cast<unsigned char>(src[i + 2])))
+            throw SyntaxError(line, col(start),
+                              "&c (colour literals) is not supported by this runner");
         // &h, &o and &b numbers; a lone & is the operator that joins strings.
         const int radix = c != '&' || i + 1 >= src.size()                               ? 0
                           : std::tolower(static_cast<unsigned char>(src[i + 1])) == 'h' ? 16
@@ -191,6 +197,16 @@ std::vector<Token> tokenize(std::string_view src)
             push(Tok::Op, start, std::string(1, c));
             ++i;
             continue;
+        }
+        // The host's directives (#If, #Pragma, ...) are said by name.
+        if (c == '#' && i + 1 < src.size() &&
+            std::isalpha(static_cast<unsigned char>(src[i + 1]))) {
+            size_t end = i + 1;
+            while (end < src.size() && isNameChar(src[end]))
+                ++end;
+            throw SyntaxError(
+                line, col(i),
+                std::string(src.substr(i, end - i)) + " is not supported by this runner");
         }
         throw SyntaxError(line, col(i), std::string("unexpected character '") + c + "'");
     }
