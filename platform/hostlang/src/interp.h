@@ -20,7 +20,8 @@ struct Interp
           options(options),
           out(out),
           err(err),
-          random(options.seed)
+          random(options.seed),
+          stepLimit(options.maxSteps ? options.maxSteps : UINT64_MAX)
     {
     }
 
@@ -46,6 +47,15 @@ struct Interp
     double nextRandom();
 
     Value call(Function& f, std::vector<Value> args);
+
+    // Steps taken, and how many the run may take.
+    uint64_t steps = 0;
+    const uint64_t stepLimit;
+    void step()
+    {
+        if (++steps > stepLimit) [[unlikely]]
+            throw StepLimit{line};
+    }
 };
 
 inline Value& Slot::of(Interp& in) const

@@ -28,8 +28,10 @@ double Interp::nextRandom()
 
 Flow run(Interp& in, Block& block)
 {
+    if (block.empty()) in.step();
     for (StmtPtr& s : block) {
         in.line = s->line;
+        in.step();
         Flow f = s->exec(in);
         if (f != Flow::Normal) return f;
     }
