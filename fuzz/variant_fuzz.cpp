@@ -78,11 +78,9 @@ const char* const kHolderClasses[] = {"CFStringQOB", "CFNumberQOB", "CFDateQOB"}
 
 // Host entries the conversions resolve; removing one shows its soft failure. Without
 // "PluginDisposeStringData" a string data record is never given back, by design: not swept.
-// The entries that give back ("REALUnlockObject", "REALUnlockString") stay: without them what
-// the plugin took stays taken, and giving it back for the plugin would walk the balance, whose
-// order follows the handles' addresses, so no two runs of an input would take the same path.
 const char* const kEntries[] = {
-    "REALLockObject",          "REALLockString",
+    "REALLockObject",          "REALUnlockObject",
+    "REALLockString",          "REALUnlockString",
     "pluginObjectType",        "RuntimeObjectIsa",
     "REALLoadObjectMethod",    "REALLoadGlobalMethod",
     "REALGetPropValueInt",     "REALGetStringEncoding",
@@ -99,6 +97,25 @@ const hostrt::ElementKind kKinds[] = {
     hostrt::ElementKind::Double, hostrt::ElementKind::Boolean, hostrt::ElementKind::String,
     hostrt::ElementKind::Object,
 };
+
+bool givesBack(const std::string& entry)
+{
+    return entry == "REALUnlockObject" || entry == "REALUnlockString";
+}
+
+// What the plugin could not give back without the unlock entries, given back for it, so the
+// next run starts from an even balance.
+void giveBackForThePlugin()
+{
+    for (const hostrt::Imbalance& i : hostrt::balance())
+        for (long n = 0; n < i.count; ++n) {
+            if (i.isString)
+                hostrt::unlockString(static_cast<hostrt::String*>(const_cast<void*>(i.handle)));
+            else
+                hostrt::unlock(static_cast<hostrt::Object*>(const_cast<void*>(i.handle)));
+        }
+    hostrt::resetBalance();
+}
 
 class Builder
 {
@@ -237,6 +254,8 @@ void convert(const uint8_t* data, size_t size)
 
     uint32_t removed = in.number<uint32_t>();
     bool removeAny = (removed & 0xF0000000u) == 0xF0000000u;  // most runs keep every entry
+    // Without an entry that gives back, what the plugin took stays taken: no balance to check.
+    bool canGiveBack = true;
     {
         objc::AutoreleasePool pool;
         Builder builder(in);
@@ -244,7 +263,10 @@ void convert(const uint8_t* data, size_t size)
         Ref value = asDictionary ? builder.dictionary(1) : builder.value(0);
         if (removeAny)
             for (size_t i = 0; i < std::size(kEntries); ++i)
-                if (removed & (1u << i)) hostrt::removeEntry(kEntries[i]);
+                if (removed & (1u << i)) {
+                    hostrt::removeEntry(kEntries[i]);
+                    canGiveBack = canGiveBack && !givesBack(kEntries[i]);
+                }
         hostrt::resetBalance();
         // A Cocoa exception may pass out (a host object as a key cannot be copied): the plugin
         // converts inside its guarded calls. What the conversion took is given back all the same.
@@ -262,6 +284,10 @@ void convert(const uint8_t* data, size_t size)
     if (hostrt::raiseCount() != 0) {
         std::fprintf(stderr, "a conversion raised a host exception\n");
         std::abort();
+    }
+    if (!canGiveBack) {
+        giveBackForThePlugin();
+        return;
     }
     for (const hostrt::Imbalance& i : hostrt::balance()) {
         std::fprintf(stderr, "kept: %s %ld through %s\n", i.what.c_str(), i.count,
