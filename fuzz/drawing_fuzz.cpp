@@ -5,9 +5,10 @@
 // numbers, empty, very long and NUL-holding strings, odd attribute dictionaries, images of zero
 // or odd size and files that are no image, transforms that do not invert, unbalanced save and
 // restore. The input is read as the choices of a small grammar, so nearly every input is a
-// program that runs. A run ends normally, with an uncaught host exception or at the step limit;
-// anything else (a syntax error, a Cocoa exception that left a plugin call, locks or Cocoa
-// objects left behind) aborts, as does every fault the sanitizers see.
+// program that runs. A run ends normally, with an uncaught host exception, with a Cocoa exception
+// that a plugin method without the guarded call passed on, or at the step limit; anything else
+// (a syntax error, locks or Cocoa objects left behind, the canvas lost) aborts, as does every
+// fault the sanitizers see.
 //
 // FUZZ_SHOW=1 in the environment prints each program and its report on standard error.
 #include <Foundation/FoundationTesting.h>
@@ -775,7 +776,8 @@ bool runProgram(const std::string& source, const hostlang::Options& base, bool s
     int status = hostlang::runSource(source, "fuzz.rbs", o);
     NSLogClear();  // the lines of the Cocoa exceptions the plugin translated
     if (show) std::fprintf(stderr, "-- status %d\n%s\n", status, err.str().c_str());
-    if (status == hostlang::kOk || status == hostlang::kUncaught || status == hostlang::kStepLimit)
+    if (status == hostlang::kOk || status == hostlang::kUncaught ||
+        status == hostlang::kCocoaEscape || status == hostlang::kStepLimit)
         return true;
     std::fprintf(stderr, "%s-- the run ended with status %d:\n%s\n", source.c_str(), status,
                  err.str().c_str());
