@@ -55,11 +55,34 @@ id NewNSDate(REALdate date);
 // nil (also when it is met again inside itself, see enterPath).
 id NewNSDictionary(REALdictionary dictionary);
 
+// The host's variant type codes, as GetVariantType answers them. An array's code is kTypeArray
+// plus the code of its element kind.
+enum VariantType : int32_t
+{
+    kTypeNil = 0,
+    kTypeInteger = 2,  // 32-bit
+    kTypeInt64 = 3,
+    kTypeSingle = 4,
+    kTypeDouble = 5,
+    kTypeCurrency = 6,  // read as a double
+    kTypeDate = 7,
+    kTypeString = 8,
+    kTypeObject = 9,
+    kTypeBoolean = 11,
+    kTypeColor = 16,  // read as a 32-bit integer
+    kTypeCFStringRef = 18,
+    kTypeCString = 19,
+    kTypeWString = 20,
+    kTypePString = 21,
+    kTypeText = 23,
+    kTypeArray = 0x1000,
+};
+
 // The host's variant type code of a value.
 int32_t GetVariantType(REALobject value);
 
 // Any host value (a Variant, or the object or array it holds) as a Cocoa object, or nil.
 id GetVariantAsNSObject(REALobject value);
 
-// The object branch of GetVariantAsNSObject, for values of type code 9.
+// The object branch of GetVariantAsNSObject, for values of type kTypeObject.
 id GetObjectAsNSObject(REALobject object);

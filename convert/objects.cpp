@@ -1,5 +1,5 @@
-// Host objects (variant type code 9) to Cocoa objects, by class. The rows are tried in order and
-// the first that matches decides: memory blocks become NSData, folder items file URLs,
+// Host objects (variant type kTypeObject) to Cocoa objects, by class. The rows are tried in order
+// and the first that matches decides: memory blocks become NSData, folder items file URLs,
 // dictionaries NSDictionary, sibling wrappers give up what they wrap, sibling values become
 // NSValue, and anything else goes to the sibling plugins' wrapper class.
 #include <CoreFoundation/CoreFoundation.h>

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "convert/convert.h"
-#include "host/registration.h"
+#include "host/version.h"
 #include "host/wrappers.h"
 
 using namespace objc::literals;
@@ -18,7 +18,7 @@ namespace {
 constexpr uint32_t kNoEncoding = 0xFFFF;
 constexpr uint32_t kUTF16Encoding = 0x0100;
 
-// Byte offsets of the string record that hosts before 2013.0 let plugins read directly.
+// Byte offsets of the string record that older hosts let plugins read directly.
 constexpr size_t kRecordStorage = 4;
 constexpr size_t kRecordLength = 12;
 
@@ -131,7 +131,10 @@ rbData::~rbData()
 id NewNSString(REALstring string)
 {
     if (!string) return nil;
-    if (rbversion >= 2012.0)
+    // Hosts from 2012.0 are asked for the ready string twice before the bytes are read, older
+    // hosts once: the host contract fixes these requests, the first for the hosts that hand out
+    // ready strings and the second for every host, and a host that counts them sees exactly these.
+    if (hostHandsOutReadyStrings())
         if (id ready = readyString(string)) return ready;
     if (id ready = readyString(string)) return ready;
 
@@ -141,7 +144,7 @@ id NewNSString(REALstring string)
     CFStringRef result = nullptr;
     {
         rbData data;
-        if (rbversion >= 2013.0) {
+        if (hostHandsOutStringData()) {
             if (hostHas(HostEntry::PluginGetStringData)) {
                 if (PluginGetStringData(string, kNoEncoding, &data.stringData)) {
                     data.ownsStringData = true;

@@ -1,5 +1,5 @@
 // Host variants to Cocoa objects: the type code, the dispatch table, the scalar kinds and the
-// one array loop that serves every element kind. Objects (code 9) go on to objects.cpp.
+// one array loop that serves every element kind. Objects (kTypeObject) go on to objects.cpp.
 #include <CoreFoundation/CoreFoundation.h>
 #include <Foundation/Foundation.h>
 
@@ -7,7 +7,7 @@
 #include <type_traits>
 
 #include "convert/convert.h"
-#include "host/registration.h"
+#include "host/version.h"
 #include "host/wrappers.h"
 
 using namespace objc::literals;
@@ -117,9 +117,9 @@ id dateOfVariant(REALobject value)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Arrays. Each element is read straight from the element storage when the host lets us (hosts
-// up to 2013.9 with addressable storage), else through the array's getter; the choice is made
-// afresh for every element.
+// Arrays. Each element is read straight from the element storage when the host lets us (a host
+// whose arrays may be addressable, and an array whose storage is), else through the array's
+// getter; the choice is made afresh for every element.
 
 // The element storage of a host array, or null when it is not addressable.
 const unsigned char* elementStorage(REALarray array)
@@ -215,13 +215,14 @@ id arrayOfElements(REALobject value)
     id result = objc::send<id>("NSMutableArray"_cls, "array"_sel);
     int32_t upper = REALGetArrayUBound(array);
     for (int32_t i = 0; i <= upper; ++i)
-        appendElement<Kind>(result, array, rbversion > 2013.9 ? nullptr : elementStorage(array), i);
+        appendElement<Kind>(result, array,
+                            hostArraysMayBeAddressable() ? elementStorage(array) : nullptr, i);
     return result;
 }
 
 // ---------------------------------------------------------------------------------------------
-// The dispatch table. Codes not listed (0, 1, 10, 12 to 15, 17, 22, 0x1006, 0x100A and every
-// other) give nil.
+// The dispatch table. Codes not listed (kTypeNil, 1, 10, 12 to 15, 17, 22, an array of currency
+// or of anything else, and every other) give nil.
 
 struct Dispatch
 {
@@ -230,29 +231,29 @@ struct Dispatch
 };
 
 constexpr Dispatch kDispatch[] = {
-    {2, int32Number},
-    {3, int64Number},
-    {4, singleNumber},
-    {5, doubleNumber},
-    {6, doubleNumber},
-    {7, dateOfVariant},
-    {8, stringOfVariant},
-    {9, GetObjectAsNSObject},
-    {11, booleanNumber},
-    {16, int32Number},
-    {18, stringOfVariant},
-    {19, stringOfVariant},
-    {20, stringOfVariant},
-    {21, stringOfVariant},
-    {23, stringOfVariant},
-    {0x1002, arrayOfElements<Int32Elements>},
-    {0x1003, arrayOfElements<Int64Elements>},
-    {0x1004, arrayOfElements<SingleElements>},
-    {0x1005, arrayOfElements<DoubleElements>},
-    {0x1007, arrayOfElements<DateElements>},
-    {0x1008, arrayOfElements<StringElements>},
-    {0x1009, arrayOfElements<ObjectElements>},
-    {0x100B, arrayOfElements<BooleanElements>},
+    {kTypeInteger, int32Number},
+    {kTypeInt64, int64Number},
+    {kTypeSingle, singleNumber},
+    {kTypeDouble, doubleNumber},
+    {kTypeCurrency, doubleNumber},
+    {kTypeDate, dateOfVariant},
+    {kTypeString, stringOfVariant},
+    {kTypeObject, GetObjectAsNSObject},
+    {kTypeBoolean, booleanNumber},
+    {kTypeColor, int32Number},
+    {kTypeCFStringRef, stringOfVariant},
+    {kTypeCString, stringOfVariant},
+    {kTypeWString, stringOfVariant},
+    {kTypePString, stringOfVariant},
+    {kTypeText, stringOfVariant},
+    {kTypeArray + kTypeInteger, arrayOfElements<Int32Elements>},
+    {kTypeArray + kTypeInt64, arrayOfElements<Int64Elements>},
+    {kTypeArray + kTypeSingle, arrayOfElements<SingleElements>},
+    {kTypeArray + kTypeDouble, arrayOfElements<DoubleElements>},
+    {kTypeArray + kTypeDate, arrayOfElements<DateElements>},
+    {kTypeArray + kTypeString, arrayOfElements<StringElements>},
+    {kTypeArray + kTypeObject, arrayOfElements<ObjectElements>},
+    {kTypeArray + kTypeBoolean, arrayOfElements<BooleanElements>},
 };
 
 }  // namespace

@@ -11,14 +11,6 @@ double rbversion = 0.0;
 int32_t CurrentREALControlVersion = 0;
 void* (*legacyAllocate)(size_t count, size_t size) = std::calloc;
 
-int32_t controlVersionFor(double hostVersion)
-{
-    if (hostVersion >= 2013.03) return 12;
-    if (hostVersion >= 2013.0) return 11;
-    if (hostVersion >= 2012.0) return 10;
-    return 9;  // also for 0.0 and NaN
-}
-
 namespace {
 
 int32_t roundUpTo16(int32_t size)
@@ -114,7 +106,7 @@ void registerPluginClass(REALclassDefinition& definition)
 {
     definition.dataSize = roundUpTo16(definition.dataSize);
 
-    if (CurrentREALControlVersion > 9) {
+    if (!hostReadsLegacyLayout()) {
         definition.version = CurrentREALControlVersion;
         REALRegisterClass(&definition);
         return;

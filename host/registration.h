@@ -6,19 +6,20 @@
 #include <cstdint>
 
 #include "host/records.h"
+#include "host/version.h"
 
-extern double rbversion;                     // the host's version; 0.0 when it cannot tell
-extern int32_t CurrentREALControlVersion;    // class-definition format version: 9 to 12
-extern REALclassDefinition NSGraphicsClass;  // defined with its tables in graphics/
-
+// The plugin's one exported function, defined beside the class it registers; it hands its
+// definition to pluginMain.
 extern "C" __attribute__((visibility("default"))) void REALPluginMain(REALresolver resolver);
 
-// The format version for a host version: 12 from 2013.03, 11 from 2013.0, 10 from 2012.0, else 9.
-int32_t controlVersionFor(double hostVersion);
+// What REALPluginMain does, for a plugin whose one class is `definition`: keeps the resolver,
+// learns the host's version, announces the class-definition format chosen for it, and registers
+// the definition.
+void pluginMain(REALresolver resolver, REALclassDefinition& definition);
 
-// Raises dataSize to a multiple of 16, converts the definition to the legacy layout when
-// CurrentREALControlVersion is 9 or less, and registers it. When memory for the legacy tables
-// cannot be had, the definition is left as it was and nothing is registered.
+// Raises dataSize to a multiple of 16, converts the definition to the legacy layout when the
+// host reads only that, and registers it. When memory for the legacy tables cannot be had, the
+// definition is left as it was and nothing is registered.
 void registerPluginClass(REALclassDefinition& definition);
 
 // Allocates the legacy records and tables, zero-filled (calloc); tests replace it to run out.

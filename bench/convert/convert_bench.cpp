@@ -24,7 +24,7 @@
 #include "bench.h"
 #include "convert/convert.h"
 #include "host/entries.h"
-#include "host/registration.h"
+#include "host/version.h"
 #include "host/wrappers.h"
 
 using namespace objc::literals;

@@ -17,6 +17,7 @@
 
 #include "bench.h"
 #include "graphics/graphics.h"
+#include "host/registration.h"
 
 using namespace objc::literals;
 using hostrt::Ref;

@@ -14,7 +14,7 @@
 #include "balance.h"
 #include "convert/convert.h"
 #include "host/entries.h"
-#include "host/registration.h"
+#include "host/version.h"
 
 class ConvertTest : public BalanceTest
 {

@@ -61,7 +61,7 @@ TEST_F(DocsTest, CheckedInReferenceIsTheOneGeneratedFromTheRegisteredClass)
 TEST_F(DocsTest, TableAndRegisteredClassDescribeTheSameRows)
 {
     const std::vector<docgen::Row> rows = docgen::registeredRows();
-    ASSERT_EQ(rows.size(), 3u + 51u + 25u + 7u);
+    ASSERT_FALSE(rows.empty());
     EXPECT_THAT(docgen::unmatched(rows, docgen::entries()), IsEmpty());
 
     std::vector<docgen::Entry> table = docgen::entries();
@@ -80,6 +80,22 @@ TEST_F(DocsTest, TableAndRegisteredClassDescribeTheSameRows)
                     "registered row",
                     "the description of the method \"paint(path as NSBezierPathQOB)\" matches no "
                     "registered row"));
+}
+
+TEST_F(DocsTest, ReadmeCountsTheRegisteredClassesRows)
+{
+    const std::string readme = readFile(SOURCE_DIR "/README.md");
+    EXPECT_EQ(docgen::withClassCounts(readme, docgen::registeredRows()), readme)
+        << "README.md's counts are not those of the registered class: run ./run reference";
+
+    const std::vector<docgen::Row> rows = {{docgen::Section::Method, "a"},
+                                           {docgen::Section::SharedMethod, "b"},
+                                           {docgen::Section::Method, "c"}};
+    EXPECT_EQ(docgen::withClassCounts("Its 3 properties, 51 methods,\n25 constants and 7 shared "
+                                      "methods, each.",
+                                      rows),
+              "Its 0 properties, 2 methods,\n0 constants and 1 shared methods, each.");
+    EXPECT_EQ(docgen::withClassCounts("Its 3 properties and 51 methods.", rows), "");
 }
 
 TEST_F(DocsTest, RowsWhoseProbeOrSnippetContradictsThemAreReported)

@@ -4,114 +4,52 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "graphics/graphics.h"
 #include "graphics_fixture.h"
+#define NSGRAPHICS_DEFINITION_HANDLERS
 #include "nsgraphics_definition.h"
 
 namespace graphics_test {
 namespace {
 
-template <class F>
-void* fn(F* f)
+template <class Row>
+std::vector<std::string> declarationsOf(const std::vector<Row>& rows)
 {
-    return reinterpret_cast<void*>(f);
+    std::vector<std::string> out;
+    for (const Row& row : rows)
+        out.push_back(row.declaration);
+    return out;
 }
 
-struct Functions
-{
-    void* function;
-    void* setter;
-};
-
-// The handler (and setter) of each row of nsgraphics_definition::kMethods, in the same order.
-const std::vector<Functions>& methodFunctions()
-{
-    static const std::vector<Functions> rows = {
-        {fn(stroke), nullptr},
-        {fn(fill), nullptr},
-        {fn(addClip), nullptr},
-        {fn(setClip), nullptr},
-        {fn(fillRect), nullptr},
-        {fn(strokeRect), nullptr},
-        {fn(clipRect), nullptr},
-        {fn(boundingRectWithSize2), nullptr},
-        {fn(drawWithRect), nullptr},
-        {fn(drawInRect3), nullptr},
-        {fn(drawAtPoint3), nullptr},
-        {fn(rbNSDrawWindowBackground), nullptr},
-        {fn(rbNSRectFillUsingOperation), nullptr},
-        {fn(drawInRect2), nullptr},
-        {fn(drawAtPoint2), nullptr},
-        {fn(sizeWithAttributes), nullptr},
-        {fn(boundingRectWithSize), nullptr},
-        {fn(drawAtPoint), nullptr},
-        {fn(drawInRect), nullptr},
-        {fn(rbNSRectFill), nullptr},
-        {fn(rbNSFrameRect), nullptr},
-        {fn(rbNSEraseRect), nullptr},
-        {fn(rbNSHighlightRect), nullptr},
-        {fn(setcolorWithDeviceWhite), nullptr},
-        {fn(setcolorWithDeviceHue), nullptr},
-        {fn(setcolorWithDeviceRed), nullptr},
-        {fn(setcolorWithDeviceCyan), nullptr},
-        {fn(setColor), nullptr},
-        {fn(setFill), nullptr},
-        {fn(setStroke), nullptr},
-        {fn(flushGraphics), nullptr},
-        {fn(saveGraphicsState), nullptr},
-        {fn(restoreGraphicsState), nullptr},
-        {fn(isDrawingToScreen), nullptr},
-        {fn(isFlipped), nullptr},
-        {fn(graphicsPort), nullptr},
-        {fn(shouldAntialias), fn(setShouldAntialias)},
-        {fn(imageInterpolation), fn(setImageInterpolation)},
-        {fn(InvalidNSGraphics), nullptr},
-        {fn(Constructor), nullptr},
-        {fn(ConstructorNSWindow), nullptr},
-        {fn(ConstructorWindow), nullptr},
-        {fn(ConstructorNSView), nullptr},
-        {fn(ConstructorNSImage), nullptr},
-        {fn(ConstructorNSBitmapImageRep), nullptr},
-        {fn(ScaleCoordinates), nullptr},
-        {fn(TranslateCoordinates), nullptr},
-        {fn(strokeLineFromPoint1), nullptr},
-        {fn(strokeLineFromPoint2), nullptr},
-        {fn(ConcatTransform), nullptr},
-        {fn(SetTransform), nullptr},
-    };
-    return rows;
-}
-
-const std::vector<Functions>& sharedMethodFunctions()
-{
-    static const std::vector<Functions> rows = {
-        {fn(graphicsContext), nullptr},
-        {fn(graphicsContextWithCGContext), nullptr},
-        {fn(graphicsContextWithNSWindow), nullptr},
-        {fn(graphicsContextWithWindow), nullptr},
-        {fn(graphicsContextWithNSView), nullptr},
-        {fn(graphicsContextWithNSImage), nullptr},
-        {fn(graphicsContextWithNSBitmapImageRep), nullptr},
-    };
-    return rows;
-}
-
+// The registered rows are the record's, in its order, and each row found by its declaration
+// holds the flags, the function and the setter the record names for it.
 void expectRows(const std::vector<hostrt::MethodRow>& actual,
-                const std::vector<nsgraphics_definition::MethodText>& texts,
-                const std::vector<Functions>& functions)
+                const std::vector<nsgraphics_definition::MethodText>& expected)
 {
-    ASSERT_EQ(texts.size(), functions.size());
-    ASSERT_EQ(actual.size(), texts.size());
-    for (size_t i = 0; i < texts.size(); ++i) {
-        SCOPED_TRACE("row " + std::to_string(i) + ": " + texts[i].declaration);
-        EXPECT_EQ(actual[i].declaration, texts[i].declaration);
-        EXPECT_EQ(actual[i].flags, texts[i].flags);
-        EXPECT_EQ(actual[i].function, functions[i].function);
-        EXPECT_EQ(actual[i].setter, functions[i].setter);
-        EXPECT_EQ(actual[i].setter != nullptr, texts[i].assignable);
+    const std::vector<std::string> registered = declarationsOf(actual);
+    const std::vector<std::string> recorded = declarationsOf(expected);
+    for (const std::string& declaration : registered)
+        if (std::find(recorded.begin(), recorded.end(), declaration) == recorded.end())
+            ADD_FAILURE() << "\"" << declaration << "\" is registered but not in the record";
+    EXPECT_EQ(registered, recorded) << "the registered rows are not the record's, in its order";
+    for (const nsgraphics_definition::MethodText& text : expected) {
+        SCOPED_TRACE(text.declaration);
+        auto row = std::find_if(actual.begin(), actual.end(), [&](const hostrt::MethodRow& r) {
+            return r.declaration == text.declaration;
+        });
+        if (row == actual.end()) {
+            ADD_FAILURE() << "not registered";
+            continue;
+        }
+        EXPECT_EQ(row->flags, text.flags);
+        EXPECT_EQ(row->function, text.function.address)
+            << "the function is not " << text.function.name;
+        EXPECT_EQ(row->setter, text.setter.address)
+            << "the setter is not " << (text.setter.name ? text.setter.name : "null");
     }
 }
 
@@ -164,8 +102,8 @@ TEST_P(DefinitionTest, HostReadsEveryRowAsDefined)
         EXPECT_EQ(cls->properties[i].fieldOffset, kProperties[i].fieldOffset);
     }
 
-    expectRows(cls->methods, kMethods, methodFunctions());
-    expectRows(cls->sharedMethods, kSharedMethods, sharedMethodFunctions());
+    expectRows(cls->methods, kMethods);
+    expectRows(cls->sharedMethods, kSharedMethods);
 
     ASSERT_EQ(cls->constants.size(), kConstants.size());
     for (size_t i = 0; i < kConstants.size(); ++i)

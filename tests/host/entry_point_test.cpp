@@ -1,6 +1,7 @@
-// REALPluginMain on hosts of every version: the control version it announces, the layout it
-// registers in, and how it copes with a host that lacks the version or registration entries.
-// The definition registered here is a fixture standing in for NSGraphicsQOB's.
+// The steps of REALPluginMain on hosts of every version: the control version announced, the
+// layout the class is registered in, and how they cope with a host that lacks the version or
+// registration entries. The definition registered here is a fixture standing in for
+// NSGraphicsQOB's.
 #include <gtest/gtest.h>
 #include <hostrt/calls.h>
 #include <hostrt/hostrt.h>
@@ -13,10 +14,10 @@
 #include "host/entries.h"
 #include "host/registration.h"
 
-fixture::FixtureClass fixtureTables;
-REALclassDefinition NSGraphicsClass = fixtureTables.definition("EntryFixtureQOB", 17);
-
 namespace {
+
+fixture::FixtureClass fixtureTables;
+REALclassDefinition fixtureClass = fixtureTables.definition("EntryFixtureQOB", 17);
 
 struct HostCase
 {
@@ -38,7 +39,7 @@ TEST_P(EntryPoint, AnnouncesTheControlVersionAndRegistersInItsLayout)
 {
     const HostCase& c = GetParam();
     hostrt::setHostVersion(c.hostVersion);
-    REALPluginMain(hostrt::resolver());
+    pluginMain(hostrt::resolver(), fixtureClass);
 
     EXPECT_EQ(gResolver, hostrt::resolver());
     EXPECT_EQ(rbversion, c.hostVersion);
@@ -51,7 +52,7 @@ TEST_P(EntryPoint, AnnouncesTheControlVersionAndRegistersInItsLayout)
     EXPECT_EQ(r->words[0], uint32_t(c.controlVersion));
     EXPECT_EQ(r->dataSize, 32u);
     EXPECT_EQ(r->methods.size(), 3u);
-    EXPECT_EQ(NSGraphicsClass.dataOffset, 24);
+    EXPECT_EQ(fixtureClass.dataOffset, 24);
 }
 
 INSTANTIATE_TEST_SUITE_P(Hosts, EntryPoint,
@@ -67,19 +68,19 @@ INSTANTIATE_TEST_SUITE_P(Hosts, EntryPoint,
 TEST(EntryPointWithout, VersionEntryRegistersTheLegacyLayoutAsVersion9)
 {
     hostrt::removeEntry("REALGetRBVersion");
-    REALPluginMain(hostrt::resolver());
+    pluginMain(hostrt::resolver(), fixtureClass);
     EXPECT_EQ(rbversion, 0.0);
     EXPECT_EQ(CurrentREALControlVersion, 9);
     const hostrt::RegisteredClass* r = hostrt::registeredClass("EntryFixtureQOB");
     ASSERT_NE(r, nullptr);
     EXPECT_TRUE(r->legacyLayout);
-    EXPECT_EQ(NSGraphicsClass.version, 9);
+    EXPECT_EQ(fixtureClass.version, 9);
 }
 
 TEST(EntryPointWithout, RegisterPluginVersionStillRegisters)
 {
     hostrt::removeEntry("RegisterPluginVersion");
-    REALPluginMain(hostrt::resolver());
+    pluginMain(hostrt::resolver(), fixtureClass);
     EXPECT_EQ(hostrt::announcedControlVersion(), 0);
     EXPECT_EQ(hostrt::callCount("PluginRegisterClass"), 1);
 }
@@ -88,11 +89,11 @@ TEST(EntryPointWithout, PluginRegisterClassReturnsQuietlyAfterConverting)
 {
     hostrt::setHostVersion(2011.0);
     hostrt::removeEntry("PluginRegisterClass");
-    REALPluginMain(hostrt::resolver());
+    pluginMain(hostrt::resolver(), fixtureClass);
     EXPECT_EQ(hostrt::registeredClass("EntryFixtureQOB"), nullptr);
-    EXPECT_EQ(NSGraphicsClass.version, 9);
-    EXPECT_EQ(NSGraphicsClass.dataSize, 32);
-    EXPECT_EQ(fixtureTables.events[1].legacyCopy, &fixture::legacyWords(NSGraphicsClass).events[1]);
+    EXPECT_EQ(fixtureClass.version, 9);
+    EXPECT_EQ(fixtureClass.dataSize, 32);
+    EXPECT_EQ(fixtureTables.events[1].legacyCopy, &fixture::legacyWords(fixtureClass).events[1]);
 }
 
 }  // namespace
@@ -124,7 +125,7 @@ void* recordingResolver(const char* name)
 TEST(EntryPointOrder, AnnouncesTheControlVersionBeforeRegistering)
 {
     hostrt::setHostVersion(2013.5);
-    REALPluginMain(&recordingResolver);
+    pluginMain(&recordingResolver, fixtureClass);
     EXPECT_EQ(hostCalls,
               (std::vector<std::string>{"RegisterPluginVersion 12", "PluginRegisterClass"}));
 }

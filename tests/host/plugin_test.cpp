@@ -58,7 +58,7 @@ void expectTheContractsRows(const hostrt::RegisteredClass& r)
             SCOPED_TRACE(expected[i].declaration);
             EXPECT_EQ(actual[i].declaration, expected[i].declaration);
             EXPECT_EQ(actual[i].flags, expected[i].flags);
-            EXPECT_EQ(actual[i].setter != nullptr, expected[i].assignable);
+            EXPECT_EQ(actual[i].setter != nullptr, expected[i].setter.name != nullptr);
         }
     };
     expectMethods(r.methods, kMethods);
@@ -89,10 +89,11 @@ TEST_P(PluginBundle, RegistersInTheLayoutOfTheHostAndReadsBackTheSameRows)
     EXPECT_EQ(r->words[0], uint32_t(c.controlVersion));
     EXPECT_EQ(r->dataSize, 16u);
     EXPECT_EQ(r->dataOffset, 24u);
-    EXPECT_EQ(r->words[8], 3u);
-    EXPECT_EQ(r->words[10], 51u);
-    EXPECT_EQ(r->words[19], 25u);
-    EXPECT_EQ(r->words[24], 7u);
+    using namespace nsgraphics_definition;
+    EXPECT_EQ(r->words[8], kProperties.size());
+    EXPECT_EQ(r->words[10], kMethods.size());
+    EXPECT_EQ(r->words[19], kConstants.size());
+    EXPECT_EQ(r->words[24], kSharedMethods.size());
     for (size_t word : {11, 16, 17, 21, 25, 26, 27, 28}) {
         if (word >= r->words.size()) continue;
         EXPECT_EQ(r->words[word], 0u) << "word " << word;

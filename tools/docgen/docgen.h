@@ -1,7 +1,8 @@
 // The user's documentation, generated so that it cannot drift from the code: the reference of
-// NSGraphicsQOB (docs/NSGraphicsQOB.md and its pictures in docs/reference) made from the class as
-// the host registered it, and the gallery (docs/gallery, and its grid in README.md) made by
-// running the example programs. The docgen program writes them; the tests regenerate and compare.
+// NSGraphicsQOB (docs/NSGraphicsQOB.md and its pictures in docs/reference, and README's sentence
+// of the class's counts) made from the class as the host registered it, and the gallery
+// (docs/gallery, and its grid in README.md) made by running the example programs. The docgen
+// program writes them; the tests regenerate and compare.
 #pragma once
 
 #include <string>
@@ -68,6 +69,11 @@ std::vector<Row> registeredRows();
 
 // The rows without a description and the descriptions without a row, one line each.
 std::vector<std::string> unmatched(const std::vector<Row>& rows, const std::vector<Entry>& table);
+
+// The README's sentence of the class's counts ("3 properties, 51 methods, 25 constants and 7
+// shared methods") made from the rows, the wrapping of its words kept; empty when the text has
+// no such sentence.
+std::string withClassCounts(const std::string& readme, const std::vector<Row>& rows);
 
 struct Reference
 {

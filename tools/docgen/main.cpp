@@ -1,5 +1,6 @@
 // docgen: writes the user's documentation into a checkout.
-//   docgen reference ROOT   ROOT/docs/NSGraphicsQOB.md and its pictures in ROOT/docs/reference
+//   docgen reference ROOT   ROOT/docs/NSGraphicsQOB.md and its pictures in ROOT/docs/reference,
+//                           and the class's counts in ROOT/README.md
 //   docgen gallery ROOT     ROOT/docs/gallery/NAME.png for each gallery program, and the grid of
 //                           thumbnails in ROOT/README.md
 // Exits 1, saying why, when the reference disagrees with the class or a program fails.
@@ -48,8 +49,18 @@ int reference(const fs::path& root)
         std::cerr << "docgen: cannot write " << (docs / "NSGraphicsQOB.md") << "\n";
         return 1;
     }
-    std::cout << "docgen: wrote docs/NSGraphicsQOB.md and " << ref.pictures.size()
-              << " pictures in docs/reference\n";
+    const fs::path readme = root / "README.md";
+    std::string text = docgen::withClassCounts(readFile(readme), docgen::registeredRows());
+    if (text.empty()) {
+        std::cerr << "docgen: README.md has no sentence of the class's counts\n";
+        return 1;
+    }
+    if (!writeFile(readme, text)) {
+        std::cerr << "docgen: cannot write README.md\n";
+        return 1;
+    }
+    std::cout << "docgen: wrote docs/NSGraphicsQOB.md, " << ref.pictures.size()
+              << " pictures in docs/reference and README's counts\n";
     return 0;
 }
 

@@ -6,6 +6,7 @@
 
 #include <iterator>
 #include <map>
+#include <regex>
 #include <sstream>
 
 #include "docgen.h"
@@ -355,6 +356,20 @@ std::vector<std::string> unmatched(const std::vector<Row>& rows, const std::vect
             problems.push_back(std::string("the description of the ") + sectionName(e.section) +
                                " \"" + e.declaration + "\" matches no registered row");
     return problems;
+}
+
+std::string withClassCounts(const std::string& readme, const std::vector<Row>& rows)
+{
+    static const std::regex sentence(R"(\d+(\s+properties,\s+)\d+(\s+methods,\s+)\d+)"
+                                     R"((\s+constants\s+and\s+)\d+(\s+shared\s+methods))");
+    std::smatch m;
+    if (!std::regex_search(readme, m, sentence)) return "";
+    int counts[4] = {0, 0, 0, 0};
+    for (const Row& r : rows)
+        counts[static_cast<int>(r.section)]++;
+    return m.prefix().str() + std::to_string(counts[0]) + m[1].str() + std::to_string(counts[1]) +
+           m[2].str() + std::to_string(counts[2]) + m[3].str() + std::to_string(counts[3]) +
+           m[4].str() + m.suffix().str();
 }
 
 Reference generateReference(const std::string& docsDir, const std::vector<Entry>& table)
