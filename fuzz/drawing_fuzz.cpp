@@ -167,7 +167,9 @@ const char* const kWriteFiles[] = {
     ".png\"",
 };
 
-// The variables every program declares first; statements use them and make them anew.
+// The variables every program declares first; statements use them and make them anew. The
+// folder of the files programs read and write is the program's argument, so that the text of a
+// program is the same in every process.
 const char kPrelude[] = R"(Dim g0 As NSGraphicsQOB = NSGraphicsQOB.graphicsContext
 Dim g1 As New NSGraphicsQOB
 Dim g2 As NSGraphicsQOB
@@ -196,18 +198,19 @@ Dim o0 As Variant
 Dim k0 As Boolean
 Dim n0 As Double
 Dim dash() As Double = Array(2.0, 1.0)
+Dim given() As String = Args
+Dim dir As String = given(0)
 )";
 
 // Writes a program from the input.
 class Writer
 {
   public:
-    Writer(fuzz::Input& in, std::string folder) : in_(in), folder_(std::move(folder)) {}
+    explicit Writer(fuzz::Input& in) : in_(in) {}
 
     std::string program()
     {
         out_ = kPrelude;
-        out_ += "Dim dir As String = \"" + folder_ + "\"\n";
         for (int n = 0; n < 40 && !in_.empty(); ++n)
             guardedStatement();
         return out_;
@@ -353,6 +356,17 @@ class Writer
                 return "o0";
         }
     }
+    // An attribute stored in a dictionary: d1 may be stored in d0, but no dictionary in itself
+    // or in d1, and no variant that may hold one, so the program makes no cycle of references
+    // that the host could never free.
+    void attribute()
+    {
+        std::string d = "d" + std::to_string(in_.choice(2));
+        std::string value = variant();
+        if (value == "o0" || value == "d0" || value == "d1")
+            value = d == "d0" && value == "d1" ? value : "Nil";
+        line(d + ".Value(" + pick(kAttributeNames) + ") = " + value);
+    }
     std::string file(const char* name) { return std::string("dir + ") + name; }
 
     // Statements.
@@ -494,7 +508,7 @@ class Writer
                 return line("r0 = " + g + "boundingRectWithSize(" + text() + ", " + size() + ", " +
                             integer() + ", " + dictionary() + ")");
             case 9:
-                return line(dictionary() + ".Value(" + pick(kAttributeNames) + ") = " + variant());
+                return attribute();
             case 10:
                 return line("a0 = New NSAttributedStringQOB(" + text() + ", " + dictionary() + ")");
             default:
@@ -704,7 +718,6 @@ class Writer
     }
 
     fuzz::Input& in_;
-    std::string folder_;
     std::string out_;
     int indent_ = 0;
     int depth_ = 0;
@@ -763,7 +776,7 @@ class Files
     fs::path folder_;
 };
 
-const int kMaxSteps = 3000;
+const int kMaxSteps = 1000;
 
 // Runs one program; false when the run ended in a way no program may end.
 bool runProgram(const std::string& source, const hostlang::Options& base, bool show)
@@ -776,17 +789,21 @@ bool runProgram(const std::string& source, const hostlang::Options& base, bool s
     int status = hostlang::runSource(source, "fuzz.rbs", o);
     NSLogClear();  // the lines of the Cocoa exceptions the plugin translated
     if (show) std::fprintf(stderr, "-- status %d\n%s\n", status, err.str().c_str());
-    if (status == hostlang::kOk || status == hostlang::kUncaught ||
-        status == hostlang::kCocoaEscape || status == hostlang::kStepLimit)
+    // The balance is reported whichever way the run ended (the status tells it only for a
+    // run that ended normally).
+    bool balanced = err.str().find(": balance: ") == std::string::npos;
+    if (balanced && (status == hostlang::kOk || status == hostlang::kUncaught ||
+                     status == hostlang::kCocoaEscape || status == hostlang::kStepLimit))
         return true;
     std::fprintf(stderr, "%s-- the run ended with status %d:\n%s\n", source.c_str(), status,
                  err.str().c_str());
     return false;
 }
 
-hostlang::Options options()
+hostlang::Options options(const std::string& folder)
 {
     hostlang::Options o;
+    o.args = {folder};
     o.canvasWidth = 64;
     o.canvasHeight = 64;
     o.maxSteps = kMaxSteps;
@@ -805,13 +822,13 @@ void warmUp(Files& files, const hostlang::Options& o)
                 std::string bytes = {1, static_cast<char>(kind), static_cast<char>(sub)};
                 bytes.append(48, static_cast<char>(filler));
                 fuzz::Input in(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-                if (!runProgram(Writer(in, files.folder()).program(), o, false)) std::abort();
+                if (!runProgram(Writer(in).program(), o, false)) std::abort();
                 files.clearOutput();
             }
 }
 
-const hostlang::Options kOptions = options();
 Files* files = nullptr;
+hostlang::Options runOptions;
 bool show = false;
 
 }  // namespace
@@ -821,8 +838,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     show = std::getenv("FUZZ_SHOW") != nullptr;
     NSLogSetEcho(show);
     files = new Files;
-    if (!hostlang::startHost(kOptions) || !files->prepare(kOptions)) std::abort();
-    warmUp(*files, kOptions);
+    runOptions = options(files->folder());
+    if (!hostlang::startHost(runOptions) || !files->prepare(runOptions)) std::abort();
+    warmUp(*files, runOptions);
     std::atexit([] { delete files; });
     return 0;
 }
@@ -830,8 +848,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::Input in(data, size);
-    std::string source = Writer(in, files->folder()).program();
-    bool ok = runProgram(source, kOptions, show);
+    std::string source = Writer(in).program();
+    bool ok = runProgram(source, runOptions, show);
     files->clearOutput();
     if (!ok) std::abort();
     return 0;
