@@ -513,7 +513,7 @@ class Writer
                 return line("a0 = New NSAttributedStringQOB(" + text() + ", " + dictionary() + ")");
             default:
                 // Strings that double until they are long.
-                return line("If Len(s0) < 40000 Then s0 = s0 + s0 + " + text());
+                return line("If Len(s0) < 20000 Then s0 = s0 + s0 + " + text());
         }
     }
 
