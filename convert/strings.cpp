@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "convert/convert.h"
+#include "host/memory.h"
 #include "host/version.h"
 #include "host/wrappers.h"
 
@@ -55,7 +56,7 @@ void copyStringBytes(REALstring string, rbData& data)
     if (n < 0) return;
     const char* source = StringGetCString(string);
     if (!source) return;  // no address: no bytes to copy
-    auto* buffer = static_cast<char*>(std::malloc(static_cast<size_t>(n) + 4));
+    auto* buffer = static_cast<char*>(pluginMalloc(static_cast<size_t>(n) + 4));
     if (!buffer) return;
     std::memcpy(buffer, source, static_cast<size_t>(n));
     std::memset(buffer + n, 0, 4);
@@ -121,7 +122,7 @@ rbData::~rbData()
         if (hostHas(HostEntry::PluginDisposeStringData))
             PluginDisposeStringData(&stringData);
         else
-            std::free(const_cast<void*>(static_cast<const void*>(stringData.data)));
+            pluginFree(const_cast<void*>(static_cast<const void*>(stringData.data)));
         ownsStringData = false;
     }
     bytes = nullptr;

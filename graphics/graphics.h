@@ -20,14 +20,14 @@ struct NSGraphicsData
 {
     NSGraphicsContext* Handle;  // retained; nil when the object has no context
     RBBoolean Valid;            // true while the object has a target
-    RBBoolean OwnerLocked;      // Owner carries the plugin's lock (a host may be unable to lock)
+    RBBoolean OwnerUnlocked;    // Owner was stored without a lock: the host had no lock entry
     REALobject Owner;           // the host object the context was made from, locked
     id FocusObject;             // the NSView or NSImage whose focus is locked, retained
 };
 static_assert(sizeof(NSGraphicsData) == 16);
 static_assert(offsetof(NSGraphicsData, Handle) == 0);
 static_assert(offsetof(NSGraphicsData, Valid) == 4);
-static_assert(offsetof(NSGraphicsData, OwnerLocked) == 5, "in the padding after Valid");
+static_assert(offsetof(NSGraphicsData, OwnerUnlocked) == 5, "in the padding after Valid");
 static_assert(offsetof(NSGraphicsData, Owner) == 8);
 static_assert(offsetof(NSGraphicsData, FocusObject) == 12);
 

@@ -65,8 +65,9 @@ void takeContext(REALobject instance, NSGraphicsContext* context, REALobject own
     data.Valid = true;
     data.Handle = static_cast<NSGraphicsContext*>(objc_retain(context));
     if (owner) {
-        // Without the lock entry the owner is kept unlocked, and so never unlocked either.
-        data.OwnerLocked = hostHas(HostEntry::REALLockObject);
+        // Without the lock entry the owner is kept unlocked, and so never unlocked either. Only
+        // this rare case is marked: an Owner the program assigns carries the host's lock.
+        data.OwnerUnlocked = !hostHas(HostEntry::REALLockObject);
         REALLockObject(owner);
         data.Owner = owner;
     }
@@ -84,7 +85,7 @@ void releaseTarget(REALobject instance)
     NSGraphicsContext* context = std::exchange(data.Handle, nil);
     id focus = std::exchange(data.FocusObject, nil);
     REALobject owner = std::exchange(data.Owner, nullptr);
-    bool ownerLocked = std::exchange(data.OwnerLocked, false);
+    bool ownerUnlocked = std::exchange(data.OwnerUnlocked, false);
     if (context) objc_release(context);
     std::exception_ptr raised;
     if (focus) {
@@ -95,7 +96,7 @@ void releaseTarget(REALobject instance)
         }
         objc_release(focus);
     }
-    if (owner && ownerLocked) REALUnlockObject(owner);
+    if (owner && !ownerUnlocked) REALUnlockObject(owner);
     if (raised) std::rethrow_exception(raised);
 }
 
@@ -180,10 +181,13 @@ uint32_t REALGetWindowHandleNSWindow(REALwindow window)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Constructors: sent to a new object; on failure the object stays without a target.
+// Constructors: sent to a new object, or again to a live one, which first lets go of its old
+// target as invalidate does (before any new focus is locked, so the focus stack unwinds in
+// order). On failure the object stays without a target.
 
 void Constructor(REALobject instance)
 {
+    releaseTarget(instance);
     NSGraphicsContext* context = currentContext();
     if (!context) return;
     takeContext(instance, context);
@@ -191,6 +195,7 @@ void Constructor(REALobject instance)
 
 void ConstructorNSWindow(REALobject instance, REALobject targetWindow)
 {
+    releaseTarget(instance);
     NSWindow* window = siblingHandle<NSWindow*>(targetWindow);
     if (!window) return RaiseException(kNilObject, "window is nil");
     NSGraphicsContext* context = contextWithWindow(window);
@@ -200,6 +205,7 @@ void ConstructorNSWindow(REALobject instance, REALobject targetWindow)
 
 void ConstructorWindow(REALobject instance, REALwindow targetWindow)
 {
+    releaseTarget(instance);
     NSWindow* window = windowOf(targetWindow);
     if (!window) return RaiseException(kNilObject, "window is nil");
     NSGraphicsContext* context = contextWithWindow(window);
@@ -209,6 +215,7 @@ void ConstructorWindow(REALobject instance, REALwindow targetWindow)
 
 void ConstructorNSView(REALobject instance, REALobject targetView)
 {
+    releaseTarget(instance);
     NSView* view = siblingHandle<NSView*>(targetView);
     if (!view) return RaiseException(kNilObject, "view is nil");
     // A view outside any window yields no context; the object still counts as targeted.
@@ -218,6 +225,7 @@ void ConstructorNSView(REALobject instance, REALobject targetView)
 
 void ConstructorNSImage(REALobject instance, REALobject targetImage)
 {
+    releaseTarget(instance);
     NSImage* image = siblingHandle<NSImage*>(targetImage);
     if (!image) return RaiseException(kNilObject, "image is nil");
     NSGraphicsContext* context = lockFocus(image);
@@ -230,6 +238,7 @@ void ConstructorNSImage(REALobject instance, REALobject targetImage)
 
 void ConstructorNSBitmapImageRep(REALobject instance, REALobject targetImage)
 {
+    releaseTarget(instance);
     NSBitmapImageRep* rep = siblingHandle<NSBitmapImageRep*>(targetImage);
     if (!rep) return RaiseException(kNilObject, "BitmapImageRep is nil");
     NSGraphicsContext* context = contextWithBitmap(rep);

@@ -21,7 +21,8 @@ void* hostentry::slots[static_cast<size_t>(HostEntry::count)];
 
 void* hostentry::resolveFromHost(HostEntry entry)
 {
+    // Called only while the slot is empty (resolveEntry tests it first).
     void*& slot = slots[static_cast<size_t>(entry)];
-    if (!slot && gResolver) slot = gResolver(entryNames[static_cast<size_t>(entry)]);
+    if (gResolver) slot = gResolver(entryNames[static_cast<size_t>(entry)]);
     return slot;
 }

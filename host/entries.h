@@ -69,7 +69,7 @@ enum class HostEntry
 namespace hostentry {
 // One slot per entry, null until the host has given its address.
 extern void* slots[static_cast<size_t>(HostEntry::count)];
-// Asks gResolver for the entry and keeps a non-null answer in its slot.
+// Asks gResolver for the entry and keeps its answer in the slot; for an empty slot only.
 void* resolveFromHost(HostEntry entry);
 }  // namespace hostentry
 

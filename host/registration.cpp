@@ -4,12 +4,12 @@
 #include <cstring>
 #include <memory>
 
+#include "host/memory.h"
 #include "host/registration.h"
 #include "host/wrappers.h"
 
 double rbversion = 0.0;
 int32_t CurrentREALControlVersion = 0;
-void* (*legacyAllocate)(size_t count, size_t size) = std::calloc;
 
 namespace {
 
@@ -24,7 +24,7 @@ Legacy* shortenTable(const Current* table, int32_t count)
 {
     static_assert(sizeof(Legacy) < sizeof(Current));
     if (!table || count <= 0) return nullptr;
-    auto* legacy = static_cast<Legacy*>(legacyAllocate(count, sizeof(Legacy)));
+    auto* legacy = static_cast<Legacy*>(pluginCalloc(count, sizeof(Legacy)));
     if (!legacy) return nullptr;
     for (int32_t i = 0; i < count; ++i)
         std::memcpy(&legacy[i], &table[i], sizeof(Legacy));
@@ -41,13 +41,13 @@ struct FreeLegacy
 {
     void operator()(REALclassDefinitionLegacy* d) const
     {
-        std::free(d->properties);
-        std::free(d->methods);
-        std::free(d->events);
-        std::free(d->constants);
-        std::free(d->sharedProperties);
-        std::free(d->sharedMethods);
-        std::free(d);
+        pluginFree(d->properties);
+        pluginFree(d->methods);
+        pluginFree(d->events);
+        pluginFree(d->constants);
+        pluginFree(d->sharedProperties);
+        pluginFree(d->sharedMethods);
+        pluginFree(d);
     }
 };
 
@@ -55,8 +55,8 @@ struct FreeLegacy
 // everything it allocated freed.
 std::unique_ptr<REALclassDefinitionLegacy, FreeLegacy> legacyRecord(const REALclassDefinition& d)
 {
-    auto* r = static_cast<REALclassDefinitionLegacy*>(
-        legacyAllocate(1, sizeof(REALclassDefinitionLegacy)));
+    auto* r =
+        static_cast<REALclassDefinitionLegacy*>(pluginCalloc(1, sizeof(REALclassDefinitionLegacy)));
     if (!r) return nullptr;
     std::unique_ptr<REALclassDefinitionLegacy, FreeLegacy> record(r);
     r->version = CurrentREALControlVersion;
@@ -119,5 +119,5 @@ void registerPluginClass(REALclassDefinition& definition)
         definition.events[i].legacyCopy = &legacy->events[i];
     std::memcpy(&definition, legacy.get(), sizeof(REALclassDefinitionLegacy));
     REALRegisterClass(&definition);
-    std::free(legacy.release());  // the tables now belong to the definition
+    pluginFree(legacy.release());  // the tables now belong to the definition
 }

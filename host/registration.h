@@ -22,9 +22,6 @@ void pluginMain(REALresolver resolver, REALclassDefinition& definition);
 // definition is left as it was and nothing is registered.
 void registerPluginClass(REALclassDefinition& definition);
 
-// Allocates the legacy records and tables, zero-filled (calloc); tests replace it to run out.
-extern void* (*legacyAllocate)(size_t count, size_t size);
-
 // A new zero-filled table of legacy property records, words 0-9 of each; null for a null table
 // or a count of 0 or less (and when memory cannot be had).
 REALpropertyLegacy* FixProperties(const REALproperty* properties, int32_t count);

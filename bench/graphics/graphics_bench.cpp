@@ -161,7 +161,7 @@ void LabelWithPango(benchmark::State& state)
     Target t;
     {
         cairo_t* cr = cairo_create(appkit_testing::cairoSurface(t.bitmap));
-        PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+        PangoContext* context = pango_font_map_create_context(appkit_testing::pangoFontMap());
         cairo_font_options_t* options = cairo_font_options_create();
         cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
         cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);

@@ -1,5 +1,6 @@
 // Costs of the runtime's hot paths: cached sends, tracing, reference counting and pools.
 #include <objc/runtime.h>
+#include <objc/testing.h>
 
 #include <benchmark/benchmark.h>
 

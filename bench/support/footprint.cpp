@@ -8,6 +8,7 @@
 #include "bench.h"
 
 #include <objc/runtime.h>
+#include <objc/testing.h>
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>

@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <hostrt/hostrt.h>
+#include <objc/testing.h>
 #include <siblings/siblings.h>
 
 #include <string>

@@ -1,12 +1,17 @@
 // Host strings and dates to NSString and NSCalendarDate, on hosts of every version.
 #include <objc/runtime.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "convert_test.h"
+#include "host/memory.h"
 #include "host/wrappers.h"
+#include "host_answers.h"
 
 using namespace objc::literals;
 using hostrt::Ref;
@@ -194,7 +199,7 @@ TEST_F(NewNSStringTest, WithoutStringDataTheBytesAreCopiedThroughLenB)
     Ref s = hostrt::makeString("copied", kCFStringEncodingUTF8);
     hostrt::resetEntryCounts();
 
-    // A UTF-8 C string is read up to its terminator: the copy must end in zero bytes.
+    // The bytes are copied by the length LenB answers (StringCopyTest shows the copy itself).
     EXPECT_EQ(text(NewNSString(handle(s))), "copied");
     EXPECT_EQ(hostrt::callCount("StringGetCString"), 1);
     EXPECT_EQ(hostrt::globalMethodLookupCount("LenB"), 1);
@@ -249,15 +254,10 @@ const char* noCString(REALstring)
 {
     return nullptr;
 }
-void* resolveWithoutCString(const char* name)
-{
-    if (std::string_view(name) == "StringGetCString") return reinterpret_cast<void*>(&noCString);
-    return hostrt_resolve(name);
-}
 
 TEST_F(NewNSStringTest, NoCStringAddressGivesNil)
 {
-    gResolver = resolveWithoutCString;
+    gResolver = host_answers::answering("StringGetCString", &noCString);
     hostrt::removeEntry("PluginGetStringData");
     // UTF-16 turns any bytes into characters, so bytes never written would show as a string.
     Ref s = hostrt::makeString(std::string("h\0i\0", 4), 0x0100);
@@ -381,6 +381,162 @@ TEST_F(NewNSDateTest, MissingPropertyEntryGivesNil)
     hostrt::removeEntry("REALGetPropValueInt");
     Ref d = hostrt::makeDate(2020, 1, 2, 3, 4, 5);
     EXPECT_EQ(NewNSDate(dateHandle(d)), nil);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The plugin's own copy of a string's bytes, watched block by block. Each block the plugin
+// allocates is filled with 0xAA first, so a byte it does not write cannot pass for a zero.
+
+struct Block
+{
+    void* address;
+    size_t size;
+};
+std::vector<Block> copies;          // the blocks pluginMalloc gave, in order
+std::vector<std::string> released;  // the whole bytes of each block pluginFree was given
+std::string disposedBytes;          // the record's data and the 4 bytes after, at disposal
+
+void* watchedMalloc(size_t size)
+{
+    void* block = std::malloc(size);
+    if (block) std::memset(block, 0xAA, size);
+    copies.push_back({block, size});
+    return block;
+}
+void* noMemory(size_t size)
+{
+    copies.push_back({nullptr, size});
+    return nullptr;
+}
+void watchedFree(void* block)
+{
+    for (const Block& b : copies)
+        if (b.address == block) released.emplace_back(static_cast<const char*>(block), b.size);
+    std::free(block);
+}
+
+// The host's dispose entry, seeing the record before the host frees it.
+void disposeAfterReading(REALstringData* data)
+{
+    disposedBytes.assign(static_cast<const char*>(data->data), data->length + 4);
+    host_answers::hostEntry<void(REALstringData*)>("PluginDisposeStringData")(data);
+}
+
+class StringCopyTest : public NewNSStringTest
+{
+  protected:
+    void SetUp() override
+    {
+        NewNSStringTest::SetUp();
+        hostrt::removeEntry("PluginGetStringData");
+        pluginMalloc = watchedMalloc;
+        pluginFree = watchedFree;
+    }
+    void TearDown() override
+    {
+        pluginMalloc = std::malloc;
+        pluginFree = std::free;
+        NewNSStringTest::TearDown();
+    }
+};
+
+const std::string kFourZeros(4, '\0');
+
+TEST_F(StringCopyTest, CopyHoldsTheBytesAndFourZeroBytesAndGoesToTheDisposeEntry)
+{
+    gResolver = host_answers::answering("PluginDisposeStringData", &disposeAfterReading);
+    Ref s = hostrt::makeString("copied", kCFStringEncodingUTF8);
+    EXPECT_EQ(text(NewNSString(handle(s))), "copied");
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(copies[0].size, 6u + 4u);
+    EXPECT_EQ(disposedBytes, "copied" + kFourZeros);
+    EXPECT_TRUE(released.empty()) << "the host frees what its dispose entry is given";
+    EXPECT_EQ(hostrt::stringDataDisposedForeign(), 1);
+}
+
+TEST_F(StringCopyTest, WithoutDisposeEntryThePluginFreesItsCopy)
+{
+    hostrt::removeEntry("PluginDisposeStringData");
+    Ref s = hostrt::makeString("freed", kCFStringEncodingUTF8);
+    EXPECT_EQ(text(NewNSString(handle(s))), "freed");
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(released, std::vector<std::string>{"freed" + kFourZeros});
+    EXPECT_EQ(hostrt::stringDataDisposedForeign(), 0);
+}
+
+TEST_F(StringCopyTest, NoMemoryForTheCopyGivesNil)
+{
+    pluginMalloc = noMemory;
+    Ref s = hostrt::makeString("unmade", kCFStringEncodingUTF8);
+    EXPECT_EQ(NewNSString(handle(s)), nil);
+    EXPECT_EQ(copies.size(), 1u);
+    EXPECT_EQ(hostrt::callCount("PluginDisposeStringData"), 0);
+}
+
+// A host whose LenB answers a negative length: nothing to copy.
+int32_t negativeLength(REALstring)
+{
+    return -1;
+}
+REALproc loadNegativeLenB(const char*, const char* declaration)
+{
+    if (std::string_view(declaration) == "LenB( s as string ) as integer")
+        return reinterpret_cast<REALproc>(&negativeLength);
+    return nullptr;
+}
+
+TEST_F(StringCopyTest, NegativeLengthGivesNilWithoutACopy)
+{
+    gResolver = host_answers::answering("REALLoadGlobalMethod", &loadNegativeLenB);
+    Ref s = hostrt::makeString("abc", kCFStringEncodingUTF8);
+    EXPECT_EQ(NewNSString(handle(s)), nil);
+    EXPECT_TRUE(copies.empty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Ready strings on hosts of each age, and a host that has one only when asked again.
+
+TEST_F(NewNSStringTest, OlderHostsGiveTheirReadyStringAtTheFirstAsking)
+{
+    useHost(2011.5);
+    NSString* ready = NSStr("ready");
+    Ref s = hostrt::makeString("other bytes", kCFStringEncodingUTF8, (CFStringRef)ready);
+    hostrt::resetEntryCounts();
+    EXPECT_EQ(NewNSString(handle(s)), (id)ready);
+    EXPECT_EQ(hostrt::callCount("REALGetStringCFString"), 1);
+    EXPECT_EQ(hostrt::callCount("REALLockString"), 0);
+}
+
+int cfStringAskings = 0;
+CFStringRef readyFromTheSecondAsking(REALstring s, RBBoolean flag)
+{
+    if (++cfStringAskings < 2) return nullptr;
+    return host_answers::hostEntry<CFStringRef(REALstring, RBBoolean)>("REALGetStringCFString")(
+        s, flag);
+}
+
+TEST_F(NewNSStringTest, HostsFrom2012AreAskedAgainForTheReadyString)
+{
+    gResolver = host_answers::answering("REALGetStringCFString", &readyFromTheSecondAsking);
+    NSString* ready = NSStr("second");
+    Ref s = hostrt::makeString("other bytes", kCFStringEncodingUTF8, (CFStringRef)ready);
+    hostrt::resetEntryCounts();
+    EXPECT_EQ(NewNSString(handle(s)), (id)ready);
+    EXPECT_EQ(cfStringAskings, 2);
+    EXPECT_EQ(hostrt::callCount("PluginGetStringData"), 0);
+}
+
+// LenB is kept once the host has given it, and asked for again while it has not.
+TEST_F(StringCopyTest, LenBIsAskedForAgainUntilTheHostHasIt)
+{
+    hostrt::removeGlobalMethod("LenB");
+    Ref s = hostrt::makeString("later", kCFStringEncodingUTF8);
+    EXPECT_EQ(NewNSString(handle(s)), nil);
+    EXPECT_EQ(NewNSString(handle(s)), nil);
+    hostrt::restoreGlobalMethod("LenB");
+    EXPECT_EQ(text(NewNSString(handle(s))), "later");
+    EXPECT_EQ(text(NewNSString(handle(s))), "later");
+    EXPECT_EQ(hostrt::globalMethodLookupCount("LenB"), 3);
 }
 
 }  // namespace

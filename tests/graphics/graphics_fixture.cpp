@@ -47,6 +47,8 @@ void GraphicsTest::TearDown()
         objc_release(kept_.back());
         kept_.pop_back();
     }
+    // Every focus the plugin locked is unlocked once its objects are gone.
+    EXPECT_EQ(appkit_testing::focusLocksHeld(), 0) << "views or images are left focus-locked";
     appkit_testing::resetThreadState();
     BalanceTest::TearDown();
 }

@@ -6,6 +6,7 @@
 #include <AppKit/AppKitTesting.h>
 #include <hostrt/calls.h>
 #include <objc/runtime.h>
+#include <objc/testing.h>
 #include <siblings/siblings.h>
 
 #include <deque>

@@ -21,8 +21,7 @@ TEST_F(LegacyHostTest, ObjectsDrawAndReleaseThroughTheLegacyTables)
 {
     const hostrt::RegisteredClass* cls = hostrt::registeredClass("NSGraphicsQOB");
     ASSERT_NE(cls, nullptr);
-    if (!cls->legacyLayout)
-        GTEST_SKIP() << "the plugin was started for a current host in this process";
+    ASSERT_TRUE(cls->legacyLayout) << "the plugin was started for a current host in this process";
     const Ref& g = bitmapGraphics(8, 8);
     EXPECT_TRUE(quiet(hostrt::call(g, "SetColorRGB", {0.0, 0.0, 1.0})));
     EXPECT_TRUE(quiet(hostrt::call(g, "fillRect", {rect(0, 0, 4, 4)})));

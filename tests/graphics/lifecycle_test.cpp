@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "graphics/graphics.h"
 #include "graphics_fixture.h"
+#include "host/wrappers.h"
 
 using namespace objc::literals;
 using objc::send;
@@ -337,7 +341,8 @@ TEST_F(LifecycleTest, DestructorReleasesTargetAndNothingAfterInvalidate)
 // translated there.
 TEST_F(LifecycleTest, ReleaseStepsAllRunWhenUnlockFocusRaises)
 {
-    const Ref& target = wrap("NSViewQOB", view(true));
+    NSView* v = view(true);
+    const Ref& target = wrap("NSViewQOB", v);
     const Ref& g = construct({target});
     injectNSException("unlockFocus", "focus lost");
     CallResult invalidated = hostrt::call(g, "invalidate");
@@ -355,6 +360,10 @@ TEST_F(LifecycleTest, ReleaseStepsAllRunWhenUnlockFocusRaises)
     ASSERT_TRUE(raised);
     EXPECT_EQ(raised->message, "focus lost again");
     hostrt::clearRaisedException();
+    // The unlockFocus that raised never ran: AppKit still holds both locks.
+    EXPECT_EQ(appkit_testing::focusLocksHeld(), 2);
+    send<void>(v, "unlockFocus"_sel);
+    send<void>(v, "unlockFocus"_sel);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -638,6 +647,250 @@ TEST_F(LifecycleTest, CGContextFactoryPassesTheFlippedStateAndOwnsTheHolder)
         EXPECT_EQ(f.owner, holder.object());
         EXPECT_EQ(send<BOOL>(f.handle, "isFlipped"_sel), flipped ? YES : NO);
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Objects used again: an Owner the program assigned, and a constructor called on a live object.
+
+// The host writes Owner itself and holds a lock for the field; letting go of the target gives
+// that lock back in whatever state the object was when the program assigned it.
+TEST_F(LifecycleTest, AnOwnerTheProgramAssignedIsUnlockedWithTheTarget)
+{
+    bitmapGraphics();  // a current context for Constructor
+    NSWindow* w = window();
+    struct Case
+    {
+        const char* state;
+        std::function<Ref()> make;
+    } cases[] = {
+        {"New", [] { return hostrt::makeObject("NSGraphicsQOB"); }},
+        {"after Constructor", [] { return hostrt::newObject("NSGraphicsQOB").owned; }},
+        {"made by graphicsContext",
+         [] { return hostrt::callShared("NSGraphicsQOB", "graphicsContext").owned; }},
+        {"after a failed constructor",
+         [] { return hostrt::newObject("NSGraphicsQOB", {Value::nilOf("NSWindowQOB")}).owned; }},
+        {"invalidated",
+         [&] {
+             Ref g = hostrt::newObject("NSGraphicsQOB", {wrap("NSWindowQOB", w)}).owned;
+             hostrt::call(g, "invalidate");
+             return g;
+         }},
+        {"with an owner of its own",
+         [&] { return hostrt::newObject("NSGraphicsQOB", {wrap("NSWindowQOB", w)}).owned; }},
+    };
+    for (const Case& c : cases)
+        for (bool invalidate : {true, false}) {
+            SCOPED_TRACE(std::string(c.state) + (invalidate ? ", invalidated" : ", destroyed"));
+            Ref g = c.make();
+            ASSERT_TRUE(g);
+            Ref previous = hostrt::readProperty(g, "Owner").owned;
+            const Ref& assigned = hold(hostrt::makeDictionary({}));
+            ASSERT_TRUE(quiet(hostrt::writeProperty(g, "Owner", assigned)));
+            EXPECT_EQ(hostrt::references(assigned), 2);
+            // An owner the plugin had locked is given back by the host as it writes the field.
+            if (previous) {
+                EXPECT_EQ(hostrt::references(previous), 2);  // the case's and ours
+            }
+            if (invalidate) {
+                EXPECT_TRUE(quiet(hostrt::call(g, "invalidate")));
+                EXPECT_EQ(hostrt::references(assigned), 1);
+                EXPECT_EQ(fieldsOf(g).owner, nullptr);
+            }
+            g = Ref();
+            EXPECT_EQ(hostrt::references(assigned), 1);
+        }
+}
+
+// A constructor called on an object that holds a target lets go of the old one first, as
+// invalidate does: its owner unlocked, its focus unlocked, its context released.
+TEST_F(LifecycleTest, ConstructorOnALiveObjectReleasesItsOldTargetFirst)
+{
+    NSWindow* w = window();
+    struct Old
+    {
+        const char* name;
+        std::function<Ref()> target;
+    } olds[] = {
+        {"bitmap",
+         [&] { return wrap("NSBitmapImageRepQOB", keep(appkit_testing::makeBitmap(4, 4))); }},
+        {"view", [&] { return wrap("NSViewQOB", view(true)); }},
+        {"image", [&] { return wrap("NSImageQOB", image(4, 4)); }},
+    };
+    struct New
+    {
+        const char* name;
+        std::function<std::vector<Value>()> args;
+    } news[] = {
+        {"Constructor", [] { return std::vector<Value>{}; }},
+        {"NSWindowQOB", [&] { return std::vector<Value>{wrap("NSWindowQOB", w)}; }},
+        {"window", [&] { return std::vector<Value>{hold(hostrt::makeWindow(w))}; }},
+        {"NSViewQOB", [&] { return std::vector<Value>{wrap("NSViewQOB", view(true))}; }},
+        {"NSImageQOB", [&] { return std::vector<Value>{wrap("NSImageQOB", image(4, 4))}; }},
+        {"NSBitmapImageRepQOB",
+         [&] {
+             return std::vector<Value>{
+                 wrap("NSBitmapImageRepQOB", keep(appkit_testing::makeBitmap(4, 4)))};
+         }},
+        {"a nil target", [] { return std::vector<Value>{Value::nilOf("NSViewQOB")}; }},
+    };
+    for (const Old& o : olds)
+        for (const New& n : news) {
+            SCOPED_TRACE(std::string(o.name) + ", then " + n.name);
+            Ref old = o.target();
+            Ref g = hostrt::newObject("NSGraphicsQOB", {old}).owned;
+            Fields before = fieldsOf(g);
+            ASSERT_TRUE(before.valid);
+            ASSERT_EQ(hostrt::references(old), 3);  // the fixture's, ours and the object's
+            objc::trace::start();
+            CallResult r = hostrt::construct(g, n.args());
+            EXPECT_TRUE(r.called) << r.error;
+            EXPECT_EQ(hostrt::references(old), 2);
+            size_t releases = 0, unlocks = 0;
+            for (const objc::TraceRecord& t : objc::trace::records()) {
+                releases += t.receiver == before.handle && t.selector == "release";
+                unlocks +=
+                    before.focus && t.receiver == before.focus && t.selector == "unlockFocus";
+            }
+            objc::trace::stop();
+            EXPECT_GE(releases, 1u);
+            EXPECT_EQ(unlocks, before.focus ? 1u : 0u);
+            EXPECT_NE(fieldsOf(g).owner, old.object());
+            g = Ref();
+            EXPECT_EQ(hostrt::references(old), 2);
+            EXPECT_EQ(appkit_testing::focusLocksHeld(), 0);
+            appkit_testing::resetThreadState();  // the next case starts with no context current
+        }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Cocoa answering as the stand-in does not: an image whose focus yields no current context.
+
+NSGraphicsContext* noCurrentContext(objc_class*, SEL)
+{
+    return nil;
+}
+
+TEST_F(LifecycleTest, ImageWhoseFocusYieldsNoContext)
+{
+    objc::addClassMethod<&noCurrentContext>("NSGraphicsContext"_cls, "currentContext");
+    NSImage* i = image(4, 4);
+    const Ref& target = wrap("NSImageQOB", i);
+    auto unlocksOf = [&] {
+        size_t n = 0;
+        for (const objc::TraceRecord& t : objc::trace::records())
+            n += t.receiver == i && t.selector == "unlockFocus";
+        return n;
+    };
+
+    // The constructor gives the focus back before it raises, and takes no target.
+    objc::trace::start();
+    CallResult r;
+    const Ref& g = construct({target}, &r);
+    EXPECT_TRUE(raisedNil(r, "No graphics context for this NSImage."));
+    EXPECT_EQ(unlocksOf(), 1u);
+    EXPECT_EQ(appkit_testing::focusLocksHeld(), 0);
+    EXPECT_TRUE(isNew(fieldsOf(g)));
+    EXPECT_EQ(hostrt::references(target), 1);
+
+    // The factory keeps the focus with a nil Handle, until invalidate.
+    objc::trace::start();
+    CallResult made = factory("graphicsContextWithNSImage", {target});
+    ASSERT_TRUE(quiet(made));
+    Fields f = fieldsOf(made.owned);
+    EXPECT_TRUE(f.valid);
+    EXPECT_EQ(f.handle, nil);
+    EXPECT_EQ(f.focus, i);
+    EXPECT_EQ(f.owner, target.object());
+    EXPECT_EQ(unlocksOf(), 0u);
+    EXPECT_EQ(appkit_testing::focusLocksHeld(), 1);
+    EXPECT_TRUE(quiet(hostrt::call(made.owned, "invalidate")));
+    EXPECT_EQ(unlocksOf(), 1u);
+    EXPECT_EQ(appkit_testing::focusLocksHeld(), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hosts that answer otherwise than the stand-in's usual way.
+
+// Every way a host window can be without an NSWindow, for the constructor and the factory alike.
+TEST_F(LifecycleTest, HostWindowWithoutNSWindowIsNil)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<Value()> target;
+        const char* missingEntry;
+    } cases[] = {
+        // First, before the plugin has found the entry in this process.
+        {"a host that cannot read properties",
+         [&] { return Value(hold(hostrt::makeWindow(window()))); }, "REALGetPropValueInt"},
+        {"nil", [] { return Value::nilOf("window"); }, nullptr},
+        {"an unreadable Handle",
+         [&] { return Value(hold(hostrt::makeWindow(window(), {.handleReadable = false}))); },
+         nullptr},
+        {"Handle 0", [&] { return Value(hold(hostrt::makeWindow(nil))); }, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.missingEntry) hostrt::removeEntry(c.missingEntry);
+        CallResult r;
+        const Ref& g = construct({c.target()}, &r);
+        EXPECT_TRUE(raisedNil(r, "window is nil"));
+        EXPECT_TRUE(isNew(fieldsOf(g)));
+        CallResult n = factory("graphicsContextWithWindow", {c.target()});
+        EXPECT_TRUE(raisedNil(n, "window is nil"));
+        EXPECT_TRUE(n.value.isNil());
+        if (c.missingEntry) hostrt::restoreEntry(c.missingEntry);
+    }
+}
+
+TEST_F(LifecycleTest, GraphicsContextAnswersNilWithoutNewInstance)
+{
+    // A current context made in Cocoa, so the plugin has not yet found "PluginNewInstance".
+    NSBitmapImageRep* rep = keep(appkit_testing::makeBitmap(4, 4));
+    send<void>("NSGraphicsContext"_cls, "setCurrentContext:"_sel,
+               send<id>("NSGraphicsContext"_cls, "graphicsContextWithBitmapImageRep:"_sel, rep));
+    hostrt::removeEntry("PluginNewInstance");
+    CallResult r = factory("graphicsContext");
+    hostrt::restoreEntry("PluginNewInstance");
+    EXPECT_TRUE(quiet(r));
+    EXPECT_TRUE(r.value.isNil());
+}
+
+TEST_F(LifecycleTest, CGContextFactoryWithoutObjectIsaRaisesIllegalCast)
+{
+    CGContextRef port = appkit_testing::makeCGContext(4, 4);
+    const Ref& holder = wrap("CGContextQOB", port);
+    CGContextRelease(port);
+    hostrt::removeEntry("RuntimeObjectIsa");
+    CallResult r = factory("graphicsContextWithCGContext", {holder});
+    hostrt::restoreEntry("RuntimeObjectIsa");
+    EXPECT_EQ(r.exceptionClass(), "IllegalCastException");
+    EXPECT_EQ(r.exceptionMessage(), "Variant does not contain a CGContextQOB.");
+    EXPECT_TRUE(r.value.isNil());
+    EXPECT_EQ(hostrt::references(holder), 1);
+}
+
+// Without the unlock entry the owner stays locked (nothing can unlock it), and is forgotten.
+TEST_F(LifecycleTest, InvalidateWithoutUnlockEntryForgetsTheOwner)
+{
+    const Ref& target = wrap("NSWindowQOB", window());
+    const Ref& g = construct({target});
+    ASSERT_EQ(hostrt::references(target), 2);
+    hostrt::removeEntry("REALUnlockObject");
+    EXPECT_TRUE(quiet(hostrt::call(g, "invalidate")));
+    hostrt::restoreEntry("REALUnlockObject");
+    EXPECT_TRUE(isNew(fieldsOf(g)));
+    EXPECT_EQ(hostrt::references(target), 2);
+    REALUnlockObject(target.as<REALobject>());  // the lock the plugin could not give back
+}
+
+TEST_F(LifecycleTest, InvalidateAndDestructorOfNoObjectDoNothing)
+{
+    objc::trace::start();
+    InvalidNSGraphics(nullptr);
+    NSGraphicsDestructor(nullptr);
+    EXPECT_TRUE(objc::trace::records().empty());
+    EXPECT_EQ(hostrt::raiseCount(), 0);
 }
 
 }  // namespace

@@ -27,8 +27,7 @@ class NoSiblingsTest : public GraphicsTest
     void SetUp() override
     {
         GraphicsTest::SetUp();
-        if (siblings::siblingsLoaded())
-            GTEST_SKIP() << "needs a process without the sibling plugin";
+        ASSERT_FALSE(siblings::siblingsLoaded()) << "needs a process without the sibling plugin";
         // "New NSGraphicsQOB" on a bitmap's context made current in Cocoa.
         NSBitmapImageRep* rep = keep(appkit_testing::makeBitmap(10, 10));
         id context =
@@ -106,16 +105,18 @@ TEST_F(NoSiblingsTest, OnlyPathAndRectangleObjectMethodsPrepareAndOnlyWithATarge
     EXPECT_EQ(preparations(), 0u);
 }
 
+// Each run of the preparation step asks its two questions again. The window factory runs it
+// first, then again through the window handle it reads.
 TEST_F(NoSiblingsTest, FactoriesThatPrepareDoSoBeforeTheirTargetTest)
 {
     struct Case
     {
         const char* factory;
-        bool prepares;
+        size_t runs;
     } cases[] = {
-        {"graphicsContextWithCGContext", true}, {"graphicsContextWithNSWindow", true},
-        {"graphicsContextWithWindow", true},    {"graphicsContextWithNSView", false},
-        {"graphicsContextWithNSImage", false},  {"graphicsContextWithNSBitmapImageRep", true},
+        {"graphicsContextWithCGContext", 1}, {"graphicsContextWithNSWindow", 1},
+        {"graphicsContextWithWindow", 2},    {"graphicsContextWithNSView", 0},
+        {"graphicsContextWithNSImage", 0},   {"graphicsContextWithNSBitmapImageRep", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.factory);
@@ -124,7 +125,7 @@ TEST_F(NoSiblingsTest, FactoriesThatPrepareDoSoBeforeTheirTargetTest)
         ASSERT_TRUE(r.called) << r.error;
         EXPECT_TRUE(r.raised());
         EXPECT_TRUE(r.value.isNil());
-        EXPECT_EQ(preparations() > 0, c.prepares);
+        EXPECT_EQ(preparations(), 2 * c.runs);
     }
 }
 
@@ -136,6 +137,47 @@ TEST_F(NoSiblingsTest, CocoaExceptionsStillReachTheHost)
     EXPECT_FALSE(r.cocoaException);
     EXPECT_EQ(r.exceptionClass(), "RuntimeException");
     EXPECT_EQ(r.exceptionMessage(), "NSGenericException: lost");
+}
+
+// No constructor prepares itself; the host-window one does through the window handle it reads.
+TEST_F(NoSiblingsTest, OnlyTheHostWindowConstructorPrepares)
+{
+    struct Case
+    {
+        const char* declaration;
+        size_t runs;
+    } cases[] = {
+        {"Constructor(targetWindow as NSWindowQOB)", 0},
+        {"Constructor(targetWindow as window)", 1},
+        {"Constructor(targetView as NSViewQOB)", 0},
+        {"Constructor(targetImage as NSImageQOB)", 0},
+        {"Constructor(targetImage as NSBitmapImageRepQOB)", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.declaration);
+        const Ref& object = invalidGraphics();
+        objc::trace::start();
+        CallResult r = hostrt::call(object, c.declaration, {Value()});
+        ASSERT_TRUE(r.called) << r.error;
+        EXPECT_TRUE(r.raised());
+        EXPECT_EQ(preparations(), 2 * c.runs);
+    }
+    const Ref& object = invalidGraphics();
+    objc::trace::start();
+    EXPECT_TRUE(quiet(hostrt::call(object, "Constructor")));
+    EXPECT_EQ(preparations(), 0u);
+}
+
+// Without the sibling plugin there is no class "CGContextQOB" for any object to be.
+TEST_F(NoSiblingsTest, NoObjectIsACGContextQOB)
+{
+    const Ref& dictionary = hold(hostrt::makeDictionary({}));
+    CallResult r =
+        hostrt::callShared("NSGraphicsQOB", "graphicsContextWithCGContext", {dictionary});
+    ASSERT_TRUE(r.called) << r.error;
+    EXPECT_EQ(r.exceptionClass(), "IllegalCastException");
+    EXPECT_EQ(r.exceptionMessage(), "Variant does not contain a CGContextQOB.");
+    EXPECT_TRUE(r.value.isNil());
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "balance.h"
 #include "host/siblings.h"
 #include "host/wrappers.h"
+#include "host_answers.h"
 
 namespace {
 
@@ -292,6 +293,82 @@ TEST_F(HostEntries, SiblingReadersSeeTheInstanceData)
     EXPECT_EQ(siblingHandle(nullptr), nil);
     EXPECT_EQ(siblingData(nullptr), nullptr);
     EXPECT_EQ(siblingValue<NSRect>(nullptr).size.width, 0.0f);
+}
+
+// Once the host has given an entry, it is kept: the resolver is asked for each entry once.
+TEST_F(EveryWrapper, EachWrapperAsksForItsEntryOnceAndKeepsIt)
+{
+    for (const WrapperCase& c : cases()) {
+        SCOPED_TRACE(c.entry);
+        for (int use = 0; use < 3; ++use)
+            EXPECT_FALSE(c.answeredZero());
+        EXPECT_EQ(hostrt::resolutionCount(c.entry), 1);
+    }
+}
+
+TEST_F(HostEntries, EveryEntryIsAskedForOnceAndKept)
+{
+    static const char* const names[] = {
+#define QOB_TEST_ENTRY_NAME(name, result, params) #name,
+        QOB_HOST_ENTRIES(QOB_TEST_ENTRY_NAME)
+#undef QOB_TEST_ENTRY_NAME
+    };
+    for (size_t i = 0; i < static_cast<size_t>(HostEntry::count); ++i) {
+        SCOPED_TRACE(names[i]);
+        for (int use = 0; use < 3; ++use)
+            EXPECT_TRUE(hostHas(static_cast<HostEntry>(i)));
+        EXPECT_EQ(hostrt::resolutionCount(names[i]), 1);
+    }
+}
+
+// A host whose booleans are any non-zero byte for true: 0x80 here.
+RBBoolean byteOf(RBBoolean answer)
+{
+    return answer ? 0x80 : 0;
+}
+RBBoolean objectIsaAnswering0x80(REALobject o, REALclassRef c)
+{
+    return byteOf(
+        host_answers::hostEntry<RBBoolean(REALobject, REALclassRef)>("RuntimeObjectIsa")(o, c));
+}
+RBBoolean propValueIntAnswering0x80(REALobject o, const char* name, int32_t* value)
+{
+    return byteOf(host_answers::hostEntry<RBBoolean(REALobject, const char*, int32_t*)>(
+        "REALGetPropValueInt")(o, name, value));
+}
+RBBoolean stringDataAnswering0x80(REALstring s, uint32_t encoding, REALstringData* data)
+{
+    return byteOf(host_answers::hostEntry<RBBoolean(REALstring, uint32_t, REALstringData*)>(
+        "PluginGetStringData")(s, encoding, data));
+}
+
+TEST_F(HostEntries, AnyNonZeroByteIsTrue)
+{
+    host_answers::answering("RuntimeObjectIsa", &objectIsaAnswering0x80);
+    host_answers::answering("REALGetPropValueInt", &propValueIntAnswering0x80);
+    gResolver = host_answers::answering("PluginGetStringData", &stringDataAnswering0x80);
+    Ref nilException = hostrt::newInstance("NilObjectException");
+    EXPECT_TRUE(isInstanceOf(nilException.as<REALobject>(), "RuntimeException"));
+    EXPECT_FALSE(isInstanceOf(nilException.as<REALobject>(), "IllegalCastException"));
+    Ref date = hostrt::makeDate(2001, 2, 3, 4, 5, 6);
+    int32_t year = 0;
+    EXPECT_TRUE(REALGetPropValueInt32(date.as<REALobject>(), "Year", &year));
+    EXPECT_EQ(year, 2001);
+    Ref text = hostrt::makeString("abc");
+    REALstringData data{};
+    ASSERT_TRUE(PluginGetStringData(text.as<REALstring>(), 0xFFFF, &data));
+    PluginDisposeStringData(&data);
+}
+
+// Before REALPluginMain has kept the resolver, every entry is missing and asked for again.
+TEST_F(HostEntries, WithoutAResolverEveryEntryIsMissing)
+{
+    gResolver = nullptr;
+    Ref block = hostrt::makeMemoryBlock("abc");
+    EXPECT_FALSE(hostHas(HostEntry::memoryBlockGetSize));
+    EXPECT_EQ(REALMemoryBlockGetSize(block.as<REALobject>()), 0);
+    gResolver = hostrt::resolver();
+    EXPECT_EQ(REALMemoryBlockGetSize(block.as<REALobject>()), 3);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <hostrt/calls.h>
 #include <hostrt/hostrt.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -128,6 +129,31 @@ TEST(EntryPointOrder, AnnouncesTheControlVersionBeforeRegistering)
     pluginMain(&recordingResolver, fixtureClass);
     EXPECT_EQ(hostCalls,
               (std::vector<std::string>{"RegisterPluginVersion 12", "PluginRegisterClass"}));
+}
+
+}  // namespace
+
+namespace {
+
+// Every name the plugin asks the resolver for, in order.
+std::vector<std::string> askedFor;
+void* namesRecordingResolver(const char* name)
+{
+    askedFor.emplace_back(name);
+    return hostrt_resolve(name);
+}
+
+// The announcement entry is found before the version is asked for, and a missing one is not
+// asked for again when the time to announce comes.
+TEST(EntryPointOrder, FindsTheAnnouncementEntryFirstAndAsksForItOnce)
+{
+    hostrt::removeEntry("RegisterPluginVersion");
+    pluginMain(&namesRecordingResolver, fixtureClass);
+    ASSERT_GE(askedFor.size(), 3u);
+    EXPECT_EQ(askedFor[0], "RegisterPluginVersion");
+    EXPECT_EQ(askedFor[1], "REALGetRBVersion");
+    EXPECT_EQ(std::count(askedFor.begin(), askedFor.end(), "RegisterPluginVersion"), 1);
+    EXPECT_EQ(hostrt::callCount("PluginRegisterClass"), 1);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <hostrt/calls.h>
 #include <hostrt/hostrt.h>
+#include <objc/testing.h>
 #include <siblings/siblings.h>
 
 #include <cstring>
@@ -408,6 +409,73 @@ TEST_F(HostExceptions, CocoaInitWithoutSiblingsSendsNothingButTheTests)
     EXPECT_EQ(objc::trace::of("respondsToSelector:").size(), 6u);
     EXPECT_FALSE(ExceptionsInitialized);
     EXPECT_EQ(instances, nil);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hosts that lack the entries of the later steps.
+
+TEST_F(HostExceptions, WithoutBuildStringTheExceptionIsRaisedWithANilMessage)
+{
+    hostrt::removeEntry("REALBuildString");
+    RaiseException("NilObjectException", "unbuilt", 3);
+    auto raised = hostrt::raisedException();
+    ASSERT_TRUE(raised.has_value());
+    EXPECT_EQ(raised->className, "NilObjectException");
+    EXPECT_TRUE(raised->messageIsNil);
+    EXPECT_EQ(raised->errorNumber, 3);
+    EXPECT_EQ(hostrt::callCount("REALSetStringEncoding"), 0);
+    EXPECT_EQ(hostrt::callCount("REALUnlockString"), 0);
+}
+
+// Without the unlock entry the exception is still raised; its lock cannot be given back.
+TEST_F(HostExceptions, WithoutUnlockObjectTheExceptionIsStillRaised)
+{
+    hostrt::removeEntry("REALUnlockObject");
+    RaiseException("NilObjectException", "kept", 0);
+    hostrt::restoreEntry("REALUnlockObject");
+    auto raised = hostrt::raisedException();
+    ASSERT_TRUE(raised.has_value());
+    EXPECT_EQ(raised->message, "kept");
+    EXPECT_EQ(hostrt::callCount("REALUnlockString"), 1);
+    REALUnlockObject(raised->object.as<REALobject>());  // the lock the plugin could not give back
+}
+
+TEST_F(HostExceptions, WithoutUnlockStringTheMessageIsStillSet)
+{
+    hostrt::removeEntry("REALUnlockString");
+    RaiseException("NilObjectException", "held", 0);
+    hostrt::restoreEntry("REALUnlockString");
+    auto raised = hostrt::raisedException();
+    ASSERT_TRUE(raised.has_value());
+    EXPECT_EQ(raised->message, "held");
+    hostrt::PropValue message;
+    ASSERT_TRUE(hostrt::getProperty(raised->object.object(), "Message", message) && message.s);
+    Ref read = Ref::adopt(message.s);  // the read's reference
+    EXPECT_EQ(hostrt::references(read), 3) << "the field's, the plugin's and this reader's";
+    REALUnlockString(read.as<REALstring>());  // the lock the plugin could not give back
+}
+
+TEST_F(HostExceptions, TranslationWithoutRaiseEntryGivesTheSiblingsObjectBack)
+{
+    ASSERT_TRUE(siblings::loadSiblings());
+    hostrt::removeEntry("RuntimeRaiseException");
+    EXPECT_FALSE(guardedGetter(rangeException()));
+    hostrt::restoreEntry("RuntimeRaiseException");
+    EXPECT_FALSE(hostrt::raisedException().has_value());
+    EXPECT_EQ(hostrt::callCount("REALUnlockObject"), 1);
+    EXPECT_EQ(NSLogLines().size(), 1u);
+}
+
+TEST_F(HostExceptions, TranslationWithoutUnlockEntryStillRaises)
+{
+    ASSERT_TRUE(siblings::loadSiblings());
+    hostrt::removeEntry("REALUnlockObject");
+    EXPECT_FALSE(guardedGetter(rangeException()));
+    hostrt::restoreEntry("REALUnlockObject");
+    auto raised = hostrt::raisedException();
+    ASSERT_TRUE(raised.has_value());
+    EXPECT_EQ(raised->className, siblings::kExceptionClass);
+    REALUnlockObject(raised->object.as<REALobject>());  // the lock the plugin could not give back
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <hostrt/calls.h>
 #include <hostrt/hostrt.h>
+#include <objc/testing.h>
 
 #include <filesystem>
 #include <fstream>

@@ -14,6 +14,7 @@
 
 #include "fixture.h"
 #include "host/entries.h"
+#include "host/memory.h"
 #include "host/registration.h"
 #include "host/wrappers.h"
 
@@ -288,7 +289,7 @@ void* failingAllocate(size_t count, size_t size)
 TEST(Registration, OutOfMemoryLeavesTheDefinitionAsItWasAndRegistersNothing)
 {
     startHost(9);
-    legacyAllocate = failingAllocate;
+    pluginCalloc = failingAllocate;
     // The temporary record and six tables: properties, methods, word 11, constants, shared
     // methods, shared properties.
     for (failAt = 1; failAt <= 7; ++failAt) {
@@ -305,9 +306,63 @@ TEST(Registration, OutOfMemoryLeavesTheDefinitionAsItWasAndRegistersNothing)
         EXPECT_EQ(std::memcmp(&d, &before, sizeof d), 0);
         EXPECT_EQ(std::memcmp(&tables[failAt], &original, sizeof original), 0);
     }
-    legacyAllocate = std::calloc;
+    pluginCalloc = std::calloc;
     EXPECT_EQ(hostrt::callCount("PluginRegisterClass"), 0);
     EXPECT_EQ(hostrt::registeredClass("NoMemoryQOB"), nullptr);
+}
+
+// Every block the legacy conversion allocates, in order, and those it frees; the temporary
+// record's words as they stood when it was freed.
+std::vector<void*> allocatedBlocks, freedBlocks;
+REALclassDefinitionLegacy recordWhenFreed;
+void* watchedCalloc(size_t count, size_t size)
+{
+    void* block = std::calloc(count, size);
+    allocatedBlocks.push_back(block);
+    return block;
+}
+void watchedFree(void* block)
+{
+    if (!block) return;
+    if (!allocatedBlocks.empty() && block == allocatedBlocks.front())
+        std::memcpy(&recordWhenFreed, block, sizeof recordWhenFreed);
+    freedBlocks.push_back(block);
+    std::free(block);
+}
+
+TEST(Registration, TheTemporaryRecordIsFreedAndTheLegacyTablesAreKept)
+{
+    static fixture::FixtureClass tables[2];
+    static REALclassDefinition d[2];
+    // First before the plugin has found "PluginRegisterClass", then with it.
+    for (bool registers : {false, true}) {
+        SCOPED_TRACE(registers ? "registered" : "without PluginRegisterClass");
+        if (!registers) hostrt::removeEntry("PluginRegisterClass");
+        REALclassDefinition& definition = d[registers];
+        definition = tables[registers].definition(registers ? "FreedQOB" : "UnregisteredFreedQOB");
+        allocatedBlocks.clear();
+        freedBlocks.clear();
+        startHost(9);
+        pluginCalloc = watchedCalloc;
+        pluginFree = watchedFree;
+        registerPluginClass(definition);
+        pluginCalloc = std::calloc;
+        pluginFree = std::free;
+        hostrt::restoreEntry("PluginRegisterClass");
+
+        EXPECT_EQ(hostrt::registeredClass(definition.name) != nullptr, registers);
+        // The record first, then the tables: properties, methods, word 11, constants, shared
+        // methods, shared properties. Only the record is freed, and the definition holds its
+        // words.
+        ASSERT_EQ(allocatedBlocks.size(), 7u);
+        EXPECT_EQ(freedBlocks, std::vector<void*>{allocatedBlocks[0]});
+        const REALclassDefinitionLegacy l = fixture::legacyWords(definition);
+        const std::vector<void*> kept = {l.properties, l.methods,       l.events,
+                                         l.constants,  l.sharedMethods, l.sharedProperties};
+        EXPECT_EQ(std::vector<void*>(allocatedBlocks.begin() + 1, allocatedBlocks.end()), kept);
+        if (registers) recordWhenFreed.dataOffset = 24;  // the host writes it after the copy
+        EXPECT_EQ(std::memcmp(&l, &recordWhenFreed, sizeof l), 0);
+    }
 }
 
 }  // namespace

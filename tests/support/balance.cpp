@@ -4,6 +4,7 @@
 
 #include <hostrt/hostrt.h>
 #include <objc/runtime.h>
+#include <objc/testing.h>
 
 #include <sstream>
 

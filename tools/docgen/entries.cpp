@@ -28,9 +28,12 @@ const std::vector<Entry> kEntries = {
     // Properties.
     {S::Property, "Handle as Integer", N::NotApplicable, C::NotApplicable,
      "The address of the object's own `NSGraphicsContext`, 0 when it has none (a constructor "
-     "that found no context, or after `invalidate`). The host reads and writes the field "
-     "itself; assigning it would make the state methods message whatever the number points "
-     "at, so only read it.",
+     "that found no context, or after `invalidate`). Like `Valid` and `Owner`, a field the host "
+     "reads and writes directly: the object never learns of an assignment. A program that "
+     "writes a number of its own into it makes the state methods (`flushGraphics` to "
+     "`imageInterpolation`) message whatever that number points at, and `invalidate` and the "
+     "destructor send it `release`: a crash when it is no Cocoa object, and the context the "
+     "object held is never released. Only read it.",
      nullptr, "",
      "Print Str(g.Handle <> 0)\n"
      "g.invalidate\n"
@@ -39,7 +42,9 @@ const std::vector<Entry> kEntries = {
     {S::Property, "Valid as Boolean", N::NotApplicable, C::NotApplicable,
      "True once a constructor or factory has given the object a target, False again after "
      "`invalidate`. The drawing methods test it first; the table above says what each does "
-     "when it is False.",
+     "when it is False. A field the host writes directly: set True on an object without a "
+     "target, the drawing methods draw into whatever context is current; set False, they act as "
+     "without a target while the object still holds its target until `invalidate`.",
      nullptr, "",
      "Print Str(g.Valid)\n"
      "g.invalidate\n"
@@ -49,7 +54,9 @@ const std::vector<Entry> kEntries = {
      "The host object the context was made from (the `NSBitmapImageRepQOB`, `NSImageQOB`, "
      "`NSViewQOB`, `NSWindowQOB`, host window or `CGContextQOB`), kept alive while the object "
      "holds its target. Nil for an object made by `Constructor` or `graphicsContext`, and after "
-     "`invalidate`.",
+     "`invalidate`. A field the host writes directly: an object a program assigns is kept alive "
+     "in its place, and let go by `invalidate` or the destructor; the one it replaces is let go "
+     "at once, while the object keeps its context.",
      nullptr, "",
      "Print Str(g.Owner = Nil)\n"
      "Dim image As New NSImageQOB(8, 8)\n"

@@ -1,9 +1,9 @@
 // docgen: writes the user's documentation into a checkout.
 //   docgen reference ROOT   ROOT/docs/NSGraphicsQOB.md and its pictures in ROOT/docs/reference,
-//                           and the class's counts in ROOT/README.md
+//                           the class's counts in ROOT/README.md, and ROOT/docs/siblings.md
 //   docgen gallery ROOT     ROOT/docs/gallery/NAME.png for each gallery program, and the grid of
 //                           thumbnails in ROOT/README.md
-// Exits 1, saying why, when the reference disagrees with the class or a program fails.
+// Exits 1, saying why, when a reference disagrees with its classes or a program fails.
 #include <Foundation/FoundationTesting.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,6 +34,17 @@ std::string readFile(const fs::path& path)
     return text.str();
 }
 
+// Writes a generated page, or says why it is wrong; false when it is wrong or cannot be written.
+bool writeReference(const fs::path& path, const docgen::Reference& ref)
+{
+    for (const std::string& e : ref.errors)
+        std::cerr << "docgen: " << e << "\n";
+    if (!ref.errors.empty()) return false;
+    if (writeFile(path, ref.markdown)) return true;
+    std::cerr << "docgen: cannot write " << path << "\n";
+    return false;
+}
+
 int reference(const fs::path& root)
 {
     const fs::path docs = root / "docs";
@@ -42,13 +53,7 @@ int reference(const fs::path& root)
         if (e.path().extension() == ".png") fs::remove(e.path());
     NSLogSetEcho(false);  // the probes' translated exceptions are expected
     docgen::Reference ref = docgen::generateReference(docs.string());
-    for (const std::string& e : ref.errors)
-        std::cerr << "docgen: " << e << "\n";
-    if (!ref.errors.empty()) return 1;
-    if (!writeFile(docs / "NSGraphicsQOB.md", ref.markdown)) {
-        std::cerr << "docgen: cannot write " << (docs / "NSGraphicsQOB.md") << "\n";
-        return 1;
-    }
+    if (!writeReference(docs / "NSGraphicsQOB.md", ref)) return 1;
     const fs::path readme = root / "README.md";
     std::string text = docgen::withClassCounts(readFile(readme), docgen::registeredRows());
     if (text.empty()) {
@@ -59,8 +64,9 @@ int reference(const fs::path& root)
         std::cerr << "docgen: cannot write README.md\n";
         return 1;
     }
+    if (!writeReference(docs / "siblings.md", docgen::generateSiblingReference())) return 1;
     std::cout << "docgen: wrote docs/NSGraphicsQOB.md, " << ref.pictures.size()
-              << " pictures in docs/reference and README's counts\n";
+              << " pictures in docs/reference, README's counts and docs/siblings.md\n";
     return 0;
 }
 

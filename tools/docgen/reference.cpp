@@ -45,36 +45,6 @@ const char* const kProbePrelude =
 
 const char* const kNoTarget = "NilObjectException: No target for this NSGraphics";
 
-struct Run
-{
-    int status = 0;
-    std::string printed;
-    std::string raised;  // "CLASS: message" of the uncaught exception, or empty
-    std::string errors;
-};
-
-Run runProgram(const std::string& source, const std::string& name, const std::string& outPng)
-{
-    hostlang::Options o;
-    o.canvasWidth = kCanvasWidth;
-    o.canvasHeight = kCanvasHeight;
-    o.canvasOut = outPng;
-    std::ostringstream out, err;
-    o.out = &out;
-    o.err = &err;
-    Run r;
-    r.status = hostlang::runSource(source, name, o);
-    r.printed = out.str();
-    r.errors = err.str();
-    const std::string mark = ": uncaught ";
-    size_t at = r.errors.find(mark);
-    if (r.status == hostlang::kUncaught && at != std::string::npos) {
-        size_t end = r.errors.find('\n', at);
-        r.raised = r.errors.substr(at + mark.size(), end - at - mark.size());
-    }
-    return r;
-}
-
 // The words for each section, in the order of Section.
 const struct
 {
@@ -88,10 +58,14 @@ const struct
 };
 static_assert(std::size(kSections) == static_cast<size_t>(Section::SharedMethod) + 1);
 
+}  // namespace
+
 const char* sectionName(Section s)
 {
     return kSections[static_cast<int>(s)].name;
 }
+
+namespace {
 
 std::string escapeHtml(const std::string& text)
 {
@@ -109,12 +83,15 @@ std::string escapeHtml(const std::string& text)
     return out;
 }
 
-// "drawAtPoint(text as string, ...)" -> "drawAtPoint"; "Handle as Integer" -> "Handle".
+}  // namespace
+
 std::string nameOf(const std::string& declaration)
 {
     size_t end = declaration.find_first_of("( =");
     return declaration.substr(0, end);
 }
+
+namespace {
 
 // "fillRect(x as double, y as double, w as double, h as double)" -> "fillRect(double, double,
 // double, double)": the name and the parameter types, which tell the overloads apart.
@@ -247,7 +224,8 @@ const char* const kIntroduction = R"(# NSGraphicsQOB reference
 `NSGraphicsQOB` draws into an AppKit graphics context from a host program. This page lists
 every property, method, constant and shared method the class registers, in the order the host
 registered them, each with its declaration and what it does. The README explains how to run a
-program; these rules hold throughout:
+program, and [the sibling classes](siblings.md) lists the members of the colours, paths,
+fonts, images, bitmaps and the other classes drawn with; these rules hold throughout:
 
 - **The current context.** Every drawing, text, image, colour and transform method draws into
   the graphics context that is *current* when it is called, not into the object's own. The
@@ -315,12 +293,34 @@ void writeNoTargetTable(std::ostringstream& md, const std::vector<Entry>& table)
 
 }  // namespace
 
-std::vector<Row> registeredRows()
+Run runProgram(const std::string& source, const std::string& name, const std::string& outPng)
+{
+    hostlang::Options o;
+    o.canvasWidth = kCanvasWidth;
+    o.canvasHeight = kCanvasHeight;
+    o.canvasOut = outPng;
+    std::ostringstream out, err;
+    o.out = &out;
+    o.err = &err;
+    Run r;
+    r.status = hostlang::runSource(source, name, o);
+    r.printed = out.str();
+    r.errors = err.str();
+    const std::string mark = ": uncaught ";
+    size_t at = r.errors.find(mark);
+    if (r.status == hostlang::kUncaught && at != std::string::npos) {
+        size_t end = r.errors.find('\n', at);
+        r.raised = r.errors.substr(at + mark.size(), end - at - mark.size());
+    }
+    return r;
+}
+
+std::vector<Row> registeredRows(const std::string& className)
 {
     std::vector<Row> rows;
     hostlang::Options o;
     if (!hostlang::startHost(o)) return rows;
-    const hostrt::RegisteredClass* cls = hostrt::registeredClass("NSGraphicsQOB");
+    const hostrt::RegisteredClass* cls = hostrt::registeredClass(className);
     if (!cls) return rows;
     for (const hostrt::PropertyRow& p : cls->properties)
         rows.push_back({Section::Property, p.name + " as " + p.type});
@@ -333,29 +333,41 @@ std::vector<Row> registeredRows()
     return rows;
 }
 
-std::vector<std::string> unmatched(const std::vector<Row>& rows, const std::vector<Entry>& table)
+std::vector<std::string> unmatchedLabels(const std::vector<std::string>& registered,
+                                         const std::vector<std::string>& described)
 {
     std::vector<std::string> problems;
-    std::map<std::pair<Section, std::string>, int> described, registered;
-    for (const Entry& e : table)
-        described[{e.section, e.declaration}]++;
-    for (const Row& r : rows)
-        registered[{r.section, r.declaration}]++;
-    for (const Row& r : rows) {
-        int& times = described[{r.section, r.declaration}];
-        const std::string what =
-            std::string("the registered ") + sectionName(r.section) + " \"" + r.declaration + "\"";
-        if (times == 0)
-            problems.push_back(what + " has no description");
-        else if (times > 1)
-            problems.push_back(what + " is described " + std::to_string(times) + " times");
-        times = 1;  // reported once
+    std::map<std::string, int> times, known;
+    for (const std::string& d : described)
+        times[d]++;
+    for (const std::string& r : registered)
+        known[r]++;
+    for (const std::string& r : registered) {
+        int& n = times[r];
+        if (n == 0)
+            problems.push_back("the registered " + r + " has no description");
+        else if (n > 1)
+            problems.push_back("the registered " + r + " is described " + std::to_string(n) +
+                               " times");
+        n = 1;  // reported once
     }
-    for (const Entry& e : table)
-        if (registered[{e.section, e.declaration}] == 0)
-            problems.push_back(std::string("the description of the ") + sectionName(e.section) +
-                               " \"" + e.declaration + "\" matches no registered row");
+    for (const std::string& d : described)
+        if (known[d] == 0)
+            problems.push_back("the description of the " + d + " matches no registered row");
     return problems;
+}
+
+std::vector<std::string> unmatched(const std::vector<Row>& rows, const std::vector<Entry>& table)
+{
+    auto label = [](Section s, const std::string& declaration) {
+        return std::string(sectionName(s)) + " \"" + declaration + "\"";
+    };
+    std::vector<std::string> registered, described;
+    for (const Row& r : rows)
+        registered.push_back(label(r.section, r.declaration));
+    for (const Entry& e : table)
+        described.push_back(label(e.section, e.declaration));
+    return unmatchedLabels(registered, described);
 }
 
 std::string withClassCounts(const std::string& readme, const std::vector<Row>& rows)

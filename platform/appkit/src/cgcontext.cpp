@@ -25,7 +25,7 @@ Port* newPort(cairo_surface_t* surface, NSSize units, const char* call)
     double sy = units.height > 0 ? p->height / double(units.height) : 1;
     cairo_matrix_init(&p->base, sx, 0, 0, sy, 0, 0);
     p->cr = cairo_create(surface);
-    cairo_set_matrix(p->cr, &p->base);
+    p->setMatrix(p->base);
     p->check(call);
     return p;
 }

@@ -1,5 +1,6 @@
 // Errors: every failure the stand-in reports is an NSException whose reason names the call, and
-// a cairo error becomes one too, after which the port is made usable again.
+// a cairo error becomes one too, after which the port is made usable again, its graphics state
+// kept.
 #include "internal.h"
 
 namespace appkit {
@@ -18,14 +19,9 @@ void raiseCairoError(const char* call, cairo_status_t status)
 void Port::fail(const char* call)
 {
     cairo_status_t status = cairo_status(cr);
-    // The cairo context is unusable once in error; start a fresh one on the same pixels.
-    cairo_destroy(cr);
-    cr = cairo_create(surface);
-    cairo_set_matrix(cr, &base);
-    saved.clear();
-    state.singular = false;  // the transform is the default one again
-    forget();
-    applyAntialias(this);
+    // The cairo context is unusable once in error; start a fresh one on the same pixels, with
+    // the state the old one had.
+    rebuild();
     raiseCairoError(call, status);
 }
 

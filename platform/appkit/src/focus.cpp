@@ -88,6 +88,11 @@ void popFocus(id owner, const char* call)
     objc_release(e.context);
 }
 
+size_t focusLocks()
+{
+    return tFocus ? tFocus->size() : 0;
+}
+
 void saveCurrentContext()
 {
     savedContexts().push_back(static_cast<GraphicsContext*>(objc_retain(tCurrent)));

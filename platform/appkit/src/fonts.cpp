@@ -3,6 +3,8 @@
 // and Times New Roman, Courier and Courier New; DejaVu Sans Mono, which Menlo is made from), and
 // DejaVu Sans for Lucida Grande, the system font; and the DejaVu faces by their own names. An
 // unknown name answers nil, as AppKit does.
+#include <cstdio>
+
 #include "internal.h"
 
 namespace appkit {
@@ -66,6 +68,9 @@ const Face kFaces[] = {
     {"DejaVuSerif-BoldItalic", "DejaVu Serif", "DejaVu Serif", true, true},
 };
 const CGFloat kDefaultSize = 12;
+// The largest size text is laid out at: pango's 32-bit units and cairo's glyph masks (16 MiB for
+// one glyph at this size) hold no more.
+const CGFloat kMaxSize = 4096;
 
 // The face of that PostScript name, or of that family's regular face; null for none.
 const Face* faceNamed(const std::string& name)
@@ -85,8 +90,18 @@ PangoFontDescription* describe(const Face& face, CGFloat size)
     return d;
 }
 
-NSFont* newFont(const Face& face, CGFloat size)
+// A size of 0 or less (or NaN) means the default size; one beyond kMaxSize raises, naming the
+// class message sel.
+NSFont* newFont(const Face& face, CGFloat size, SEL sel)
 {
+    if (size > kMaxSize) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.9g points is larger than the %g", double(size),
+                      double(kMaxSize));
+        raise(NSInvalidArgumentException, std::string("+[NSFont ") + sel_getName(sel) +
+                                              "]: a font size of " + text +
+                                              " that text can be laid out at");
+    }
     auto* f = objc::create<Font>("NSFont"_cls);
     f->face = &face;
     f->size = size > 0 ? size : kDefaultSize;
@@ -94,20 +109,20 @@ NSFont* newFont(const Face& face, CGFloat size)
     return static_cast<Font*>(objc_autorelease(f));
 }
 
-NSFont* fontWithName(Cls*, SEL, NSString* name, CGFloat size)
+NSFont* fontWithName(Cls*, SEL sel, NSString* name, CGFloat size)
 {
     const Face* f = name ? faceNamed(toStdString(name)) : nullptr;
-    return f ? newFont(*f, size) : nullptr;  // an unknown name answers nil, as AppKit does
+    return f ? newFont(*f, size, sel) : nullptr;  // an unknown name answers nil, as AppKit does
 }
-NSFont* systemFont(Cls*, SEL, CGFloat size)
+NSFont* systemFont(Cls*, SEL sel, CGFloat size)
 {
     static const Face& face = *faceNamed("LucidaGrande");
-    return newFont(face, size);
+    return newFont(face, size, sel);
 }
-NSFont* boldSystemFont(Cls*, SEL, CGFloat size)
+NSFont* boldSystemFont(Cls*, SEL sel, CGFloat size)
 {
     static const Face& face = *faceNamed("LucidaGrande-Bold");
-    return newFont(face, size);
+    return newFont(face, size, sel);
 }
 CGFloat systemFontSize(Cls*, SEL)
 {

@@ -7,6 +7,7 @@
 #include <pango/pangocairo.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,9 +53,23 @@ struct Paint
 // ---------------------------------------------------------------------------------------------
 // Drawing state and the Core Graphics context.
 
+// A path the clip was limited to, in device space, with the fill rule and antialiasing it was
+// applied with.
+struct ClipPath
+{
+    cairo_path_t* path;  // owned
+    cairo_fill_rule_t rule;
+    cairo_antialias_t antialias;
+    ~ClipPath() { cairo_path_destroy(path); }
+};
+
 // What saveGraphicsState keeps beside cairo's own state (clip, transform, line settings).
 struct GState
 {
+    // The transform and the clip as cairo holds them (the clip as the paths that made it since it
+    // was last reset), so that after a cairo error the context can be rebuilt as it was.
+    cairo_matrix_t ctm{1, 0, 0, 1, 0, 0};
+    std::vector<std::shared_ptr<const ClipPath>> clips;
     Paint fill, stroke;
     bool antialias = true;
     NSImageInterpolation interpolation = NSImageInterpolationDefault;
@@ -117,18 +132,27 @@ struct Port : CGContext
     // lands nowhere until the state is restored. cairo cannot hold such a matrix, so the
     // transform stays and the clip becomes empty.
     void collapse();
+    // The transform set or concatenated, and the clip limited to cr's current path (which it
+    // consumes) or reset: through these, so that the state keeps what cairo holds.
+    void setMatrix(const cairo_matrix_t& m);
+    void concat(const cairo_matrix_t& m);
+    void clip();
+    void resetClip();
     void save(bool byFocus = false);
     // Raises when nothing is saved since the last focus was locked.
     void restore(const char* call);
     // Unwinds to the state the innermost focus saved, with any states saved after it.
     void restoreFocus(const char* call);
     // Raises an NSException naming `call` when cairo reports an error; the context is then
-    // rebuilt on the same surface so later drawing works again.
+    // rebuilt on the same surface with the transform, clip and saved states it had, as AppKit
+    // keeps them, so later drawing works on as before.
     void check(const char* call)
     {
         if (__builtin_expect(cairo_status(cr) != CAIRO_STATUS_SUCCESS, 0)) fail(call);
     }
     [[noreturn]] void fail(const char* call);
+    // A fresh cairo context on the surface with the saved states, transform and clip kept.
+    void rebuild();
 };
 
 // A new port (retain count 1) on surface, whose AppKit coordinates put (0, 0) at the bottom left
@@ -173,6 +197,7 @@ inline Port* currentPort()
 // unlockFocus pops the entry of `owner`, restoring the state saved when it was pushed.
 void pushFocus(id owner, GraphicsContext* ctx, bool savedState);
 void popFocus(id owner, const char* call);
+size_t focusLocks();  // entries on the calling thread's focus stack
 // +[NSGraphicsContext saveGraphicsState] and restoreGraphicsState: the current context and its
 // port's state, pushed and popped; a pop with nothing pushed raises naming `call`.
 void saveCurrentContext();
@@ -235,11 +260,23 @@ struct BitmapRep : NSBitmapImageRep
     ~BitmapRep();
 };
 BitmapRep* newBitmapRep(int width, int height, bool hasAlpha);  // retain count 1, or nil
-// Turns an image surface's rows the other way, between the bottom-up order kept here and the
-// top-down order of PNG files.
-void flipRows(cairo_surface_t* s);
-// A new surface holding s's pixels top row first, for writing PNG files.
-cairo_surface_t* topDownCopy(cairo_surface_t* s);
+// A bitmap rep (retain count 1) holding surface, an ARGB32 surface whose reference it takes.
+BitmapRep* newBitmapRep(cairo_surface_t* surface, bool hasAlpha);
+
+// PNG files. An image is read only when it has at most kMaxImagePixels pixels and at most
+// kMaxImageSide a side (cairo's own limit); its header is read first, so a small file that
+// would decode to a huge image is refused before anything is decoded.
+constexpr int kMaxImageSide = 32767;
+constexpr int kMaxImageSquare = 8192;  // the side of the largest square image
+constexpr long long kMaxImagePixels = 1LL * kMaxImageSquare * kMaxImageSquare;  // 256 MiB
+// The PNG image in the file at path as an ARGB32 surface, rows bottom up; null when there is no
+// such file, it cannot be read or it holds no whole PNG image. Raises NSInvalidArgumentException
+// naming `call` for an image beyond the limits.
+cairo_surface_t* readPNG(NSString* path, const char* call);
+// Writes the pixels of s (rows bottom up) as a PNG file through write; cairo's status.
+cairo_status_t writePNG(cairo_surface_t* s, cairo_write_func_t write, void* closure);
+// The PNG file's bytes appended to `bytes`; cairo's status (NO_MEMORY when they do not fit).
+cairo_status_t pngBytes(cairo_surface_t* s, std::string& bytes);
 
 struct Image : NSImage
 {
@@ -280,6 +317,10 @@ struct Font : NSFont
 };
 // The font of attribute dictionaries that name none: DejaVu Sans 12.
 const FontSpec& defaultFont();
+// A new font map (owned) that draws with the stand-in's own font set.
+PangoFontMap* newFontMap();
+// The calling thread's font map, which all its text is laid out with.
+PangoFontMap* fontMap();
 // The pango context text is laid out with, one per antialiasing setting and thread.
 PangoContext* layoutContext(bool antialias);
 
@@ -292,6 +333,7 @@ void registerColorClasses();
 void registerTransformClass();
 void registerPathClass();
 void registerViewClasses();
+void registerImageRepClasses();
 void registerImageClasses();
 void registerFontClass();
 void registerTextClasses();

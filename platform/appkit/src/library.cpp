@@ -19,6 +19,7 @@ namespace {
     registerTransformClass();
     registerPathClass();
     registerViewClasses();
+    registerImageRepClasses();
     registerImageClasses();
     registerFontClass();
     registerTextClasses();

@@ -69,7 +69,71 @@ void Port::collapse()
     state.singular = true;
     cairo_new_path(cr);
     cairo_rectangle(cr, 0, 0, 0, 0);
+    clip();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The transform and the clip.
+
+void Port::setMatrix(const cairo_matrix_t& m)
+{
+    cairo_set_matrix(cr, &m);
+    state.ctm = m;
+}
+
+void Port::concat(const cairo_matrix_t& m)
+{
+    cairo_transform(cr, &m);
+    cairo_get_matrix(cr, &state.ctm);
+}
+
+void Port::clip()
+{
+    cairo_identity_matrix(cr);
+    cairo_path_t* path = cairo_copy_path(cr);  // in device space
+    cairo_set_matrix(cr, &state.ctm);
+    state.clips.push_back(std::shared_ptr<const ClipPath>(
+        new ClipPath{path, cairo_get_fill_rule(cr), cairo_get_antialias(cr)}));
     cairo_clip(cr);
+}
+
+void Port::resetClip()
+{
+    cairo_reset_clip(cr);
+    state.clips.clear();
+}
+
+namespace {
+
+// Gives a fresh cairo context the transform and clip of g.
+void apply(cairo_t* cr, const GState& g)
+{
+    cairo_reset_clip(cr);
+    cairo_identity_matrix(cr);
+    for (const auto& c : g.clips) {
+        cairo_new_path(cr);
+        if (c->path->status == CAIRO_STATUS_SUCCESS) cairo_append_path(cr, c->path);
+        cairo_set_fill_rule(cr, c->rule);
+        cairo_set_antialias(cr, c->antialias);
+        cairo_clip(cr);
+    }
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    cairo_set_antialias(cr, g.antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+    cairo_set_matrix(cr, &g.ctm);
+}
+
+}  // namespace
+
+void Port::rebuild()
+{
+    cairo_destroy(cr);
+    cr = cairo_create(surface);
+    for (const Saved& s : saved) {
+        apply(cr, s.state);
+        cairo_save(cr);
+    }
+    apply(cr, state);
+    forget();
 }
 
 void applyAntialias(Port* p)

@@ -2,6 +2,8 @@
 // coordinates, PNG files and comparison.
 #include <AppKit/AppKitTesting.h>
 
+#include <cstdio>
+
 #include "internal.h"
 
 namespace appkit_testing {
@@ -184,6 +186,11 @@ void forgetCairoState(id target)
     if (Port* p = portOf(target)) p->forget();
 }
 
+PangoFontMap* pangoFontMap()
+{
+    return appkit::fontMap();
+}
+
 bool writePNG(id target, const std::string& path, std::string* error)
 {
     cairo_surface_t* s = surfaceOf(target);
@@ -191,9 +198,20 @@ bool writePNG(id target, const std::string& path, std::string* error)
         if (error) *error = "not a drawing target";
         return false;
     }
-    cairo_surface_t* upright = topDownCopy(s);
-    cairo_status_t st = cairo_surface_write_to_png(upright, path.c_str());
-    cairo_surface_destroy(upright);
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        if (error) *error = "the file cannot be opened";
+        return false;
+    }
+    cairo_status_t st = appkit::writePNG(
+        s,
+        [](void* file, const unsigned char* data, unsigned int length) {
+            return std::fwrite(data, 1, length, static_cast<std::FILE*>(file)) == length
+                       ? CAIRO_STATUS_SUCCESS
+                       : CAIRO_STATUS_WRITE_ERROR;
+        },
+        f);
+    if (std::fclose(f) != 0 && st == CAIRO_STATUS_SUCCESS) st = CAIRO_STATUS_WRITE_ERROR;
     if (st != CAIRO_STATUS_SUCCESS && error) *error = cairo_status_to_string(st);
     return st == CAIRO_STATUS_SUCCESS;
 }
@@ -207,6 +225,11 @@ NSImage* loadPNG(const std::string& path)
 void resetThreadState()
 {
     appkit::resetThreadState();
+}
+
+int focusLocksHeld()
+{
+    return static_cast<int>(appkit::focusLocks());
 }
 
 }  // namespace appkit_testing

@@ -5,8 +5,11 @@
 // its glyphs where pango's cairo renderer would, pixel for pixel.
 #include "internal.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 namespace appkit {
 
@@ -23,21 +26,25 @@ struct Style
     double bg[4] = {0, 0, 0, 0};
 };
 
-id attribute(NSDictionary* attrs, NSString* key, Class kind)
+// The value of an attribute, nil when absent. The text system sends the value the messages of
+// its kind, so a value of another kind (a font's name given as the font, say) raises the
+// unrecognized-selector exception of the first message it is sent, as in Cocoa.
+id attribute(NSDictionary* attrs, NSString* key, Class kind, SEL firstMessage)
 {
     if (!attrs) return nullptr;
     id v = objc::send<id>(attrs, "objectForKey:"_sel, static_cast<id>(key));
-    return v && objc::send<BOOL>(v, "isKindOfClass:"_sel, kind) ? v : nullptr;
+    if (v && !objc::send<BOOL>(v, "isKindOfClass:"_sel, kind)) objc::send<void>(v, firstMessage);
+    return v;
 }
 
 Style styleOf(NSDictionary* attrs)
 {
     Style s;
-    if (id f = attribute(attrs, NSFontAttributeName, "NSFont"_cls))
+    if (id f = attribute(attrs, NSFontAttributeName, "NSFont"_cls, "coveredCharacterSet"_sel))
         s.font = static_cast<Font*>(f)->spec();
-    if (id c = attribute(attrs, NSForegroundColorAttributeName, "NSColor"_cls))
+    if (id c = attribute(attrs, NSForegroundColorAttributeName, "NSColor"_cls, "CGColor"_sel))
         static_cast<Color*>(c)->rgba(s.fg);
-    if (id c = attribute(attrs, NSBackgroundColorAttributeName, "NSColor"_cls)) {
+    if (id c = attribute(attrs, NSBackgroundColorAttributeName, "NSColor"_cls, "CGColor"_sel)) {
         static_cast<Color*>(c)->rgba(s.bg);
         s.hasBg = true;
     }
@@ -73,6 +80,13 @@ struct LayoutSettings
     bool operator==(const LayoutSettings&) const = default;
 };
 
+// A positive length in pango units, the largest they hold for longer ones.
+int pangoUnits(CGFloat length)
+{
+    double units = double(length) * PANGO_SCALE;
+    return units < double(INT_MAX) ? int(units) : INT_MAX;
+}
+
 LayoutSettings settingsFor(const FontSpec& font, Frame frame, NSSize box,
                            NSStringDrawingOptions options)
 {
@@ -82,17 +96,17 @@ LayoutSettings settingsFor(const FontSpec& font, Frame frame, NSSize box,
     bool truncate = options & NSStringDrawingTruncatesLastVisibleLine;
     if (frame == Frame::Rect || frame == Frame::Fragment) {
         if (box.width > 0) {
-            s.width = int(box.width * PANGO_SCALE);
+            s.width = pangoUnits(box.width);
             s.wrap = PANGO_WRAP_WORD_CHAR;
         }
         if (frame == Frame::Fragment && truncate && box.height > 0) {
-            s.height = int(box.height * PANGO_SCALE);
+            s.height = pangoUnits(box.height);
             s.ellipsize = PANGO_ELLIPSIZE_END;
         }
     } else if (frame == Frame::Baseline) {
         s.oneParagraph = true;
         if (truncate && box.width > 0) {
-            s.width = int(box.width * PANGO_SCALE);
+            s.width = pangoUnits(box.width);
             s.ellipsize = PANGO_ELLIPSIZE_END;
         }
     }
@@ -144,24 +158,33 @@ struct KeptLayout
 // layout that all text of the thread is laid out in.
 struct PangoThreadState
 {
+    PangoFontMap* fontMap = nullptr;
     PangoContext* contexts[2] = {nullptr, nullptr};
     KeptLayout layouts[2];
     ~PangoThreadState()
     {
-        // Each layout holds its context until the layout goes, after this.
+        // Each layout holds its context, and each context the font map, until the layout goes,
+        // after this.
         for (PangoContext* c : contexts)
             if (c) g_object_unref(c);
+        if (fontMap) g_object_unref(fontMap);
     }
 };
 thread_local PangoThreadState tPango;
 
 }  // namespace
 
+PangoFontMap* fontMap()
+{
+    if (!tPango.fontMap) tPango.fontMap = newFontMap();
+    return tPango.fontMap;
+}
+
 PangoContext* layoutContext(bool antialias)
 {
     PangoContext*& c = tPango.contexts[antialias];
     if (!c) {
-        c = pango_font_map_create_context(pango_cairo_font_map_get_default());
+        c = pango_font_map_create_context(fontMap());
         cairo_font_options_t* o = cairo_font_options_create();
         cairo_font_options_set_hint_style(o, CAIRO_HINT_STYLE_NONE);
         cairo_font_options_set_hint_metrics(o, CAIRO_HINT_METRICS_OFF);
@@ -176,11 +199,51 @@ PangoContext* layoutContext(bool antialias)
 
 namespace {
 
-// The text of a string as pango takes it: its UTF-8 form, which the string keeps once made.
+// The number of UTF-16 code units the UTF-8 text of n bytes holds.
+size_t utf16Units(const char* text, size_t n)
+{
+    size_t units = 0;
+    for (size_t i = 0; i < n; ++i) {
+        auto b = static_cast<unsigned char>(text[i]);
+        if ((b & 0xc0) != 0x80) units += b >= 0xf0 ? 2 : 1;  // a four-byte character is a pair
+    }
+    return units;
+}
+
+// The text of a string as pango takes it: its UTF-8 form, which the string keeps once made. Pango
+// holds no NUL character, so a string holding one is laid out with each NUL as U+2060 (word
+// joiner), which draws and measures as nothing, and the text after it as usual.
 const char* utf8Text(NSString* string)
 {
     const char* text = objc::send<const char*>(string, "UTF8String"_sel);
-    return text ? text : "";
+    if (!text) return "";
+    if (utf16Units(text, std::strlen(text)) == objc::send<NSUInteger>(string, "length"_sel))
+        return text;  // no NUL: the whole string
+    thread_local std::string withoutNul;
+    withoutNul.clear();
+    for (char c : toStdString(string))
+        withoutNul += c ? std::string_view(&c, 1) : std::string_view("\u2060");
+    return withoutNul.c_str();
+}
+
+// The widest line's width and the height of all lines of the layout, in pango units, added up
+// in 64 bits: pango's own extents wrap beyond 2^31 units (2^21 pixels).
+void wideExtents(PangoLayout* layout, long long& width, long long& height)
+{
+    width = height = 0;
+    for (GSList* l = pango_layout_get_lines_readonly(layout); l; l = l->next) {
+        auto* line = static_cast<PangoLayoutLine*>(l->data);
+        long long w = 0;
+        for (GSList* r = line->runs; r; r = r->next) {
+            const PangoGlyphString* glyphs = static_cast<PangoGlyphItem*>(r->data)->glyphs;
+            for (int i = 0; i < glyphs->num_glyphs; ++i)
+                w += glyphs->glyphs[i].geometry.width;
+        }
+        PangoRectangle logical;
+        pango_layout_line_get_extents(line, nullptr, &logical);
+        width = std::max(width, w);
+        height += logical.height;
+    }
 }
 
 // The context's layout of the UTF-8 text laid out from the settings. It is reused from call to
@@ -206,6 +269,12 @@ KeptLayout& layOut(const char* text, const LayoutSettings& s, const FontSpec& fo
     pango_layout_get_extents(layout, nullptr, &logical);
     l.width = double(logical.width) / PANGO_SCALE;
     l.height = double(logical.height) / PANGO_SCALE;
+    // Extents that may have wrapped are added up again.
+    long long wide, high;
+    wideExtents(layout, wide, high);
+    const long long kSafe = 1LL << 30;
+    if (wide >= kSafe) l.width = double(wide) / PANGO_SCALE;
+    if (high >= kSafe) l.height = double(high) / PANGO_SCALE;
     // The first line's baseline, from its cached extents (the layout's own answer measures
     // every line again).
     PangoRectangle first;
@@ -230,7 +299,7 @@ NSRect boundsOf(const KeptLayout& l, Frame frame)
 // offsets, each glyph at the advances before it plus its offsets; empty glyphs and unknown
 // spaces are not drawn. False when the line holds what only pango's renderer draws: a glyph
 // missing from its font (drawn as a box), a font without a cairo font, a centred baseline.
-bool readLine(KeptLayout& l, const PangoLayoutLine* line, int x, int baseline)
+bool readLine(KeptLayout& l, const PangoLayoutLine* line, long long x, int baseline)
 {
     for (GSList* r = line->runs; r; r = r->next) {
         auto* run = static_cast<PangoGlyphItem*>(r->data);
@@ -244,7 +313,7 @@ bool readLine(KeptLayout& l, const PangoLayoutLine* line, int x, int baseline)
         x += run->start_x_offset;
         double baseX = double(x) / PANGO_SCALE;
         double baseY = double(baseline - run->y_offset) / PANGO_SCALE;
-        int advance = 0;
+        long long advance = 0;  // beyond 2^31 units on a long line
         for (int i = 0; i < run->glyphs->num_glyphs; ++i) {
             const PangoGlyphInfo& gi = run->glyphs->glyphs[i];
             if (gi.glyph != PANGO_GLYPH_EMPTY && gi.glyph != (0x20 | PANGO_GLYPH_UNKNOWN_FLAG)) {

@@ -193,22 +193,22 @@ void lockFocus(View* self, SEL)
     p->save(true);
     // The clip is the part of the view that its superviews show, whatever focus was locked
     // before; the transform is the view's own coordinates.
-    cairo_reset_clip(p->cr);
+    p->resetClip();
     cairo_matrix_t m;
     for (View* v = self->superview; v; v = v->superview) {
         viewToWindow(v, &m);
         cairo_matrix_multiply(&m, &m, &p->base);
-        cairo_set_matrix(p->cr, &m);
+        p->setMatrix(m);
         cairo_new_path(p->cr);
         cairo_rectangle(p->cr, 0, 0, v->frame.size.width, v->frame.size.height);
-        cairo_clip(p->cr);
+        p->clip();
     }
     viewToWindow(self, &m);
     cairo_matrix_multiply(&m, &m, &p->base);
-    cairo_set_matrix(p->cr, &m);
+    p->setMatrix(m);
     cairo_new_path(p->cr);
     cairo_rectangle(p->cr, 0, 0, self->frame.size.width, self->frame.size.height);
-    cairo_clip(p->cr);
+    p->clip();
     p->state.focusFlipped = flippedView(self) ? 1 : 0;
     p->state.singular = false;
     pushFocus(self, ctx, true);

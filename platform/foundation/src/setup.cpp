@@ -3,6 +3,8 @@
 // loaded, in the order of this file.
 #include "internal.h"
 
+#include <objc/testing.h>
+
 namespace foundation {
 
 id immortal(id object)

@@ -332,7 +332,7 @@ std::string traceText(id object)
 {
     static Class const cls = stringClass();
     if (!isKind(object, cls)) return std::string();
-    return "@\"" + encodeUTF8(static_cast<StringObject*>(object)->units) + "\"";
+    return "@" + objc::quoted(encodeUTF8(static_cast<StringObject*>(object)->units));
 }
 
 void installStrings()

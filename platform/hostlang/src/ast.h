@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host.h"
+#include "host_calls.h"
 #include "value.h"
 
 namespace hostlang {
@@ -25,6 +25,9 @@ struct Node
 
 struct Expr : Node
 {
+    // The longest path from the node to a leaf, along which evaluation (and destruction)
+    // recurses; the parser refuses a tree beyond its limit.
+    int height = 1;
     virtual Value eval(Interp& in) = 0;
     // Storing into the expression; only variables, elements, properties and setters can.
     virtual bool assignable() const { return false; }
@@ -104,8 +107,9 @@ struct Unary : Expr
 {
     std::string op;  // "-", "not"
     ExprPtr operand;
+    bool constant = false;  // the operand is constant, as the parser found when it made this
     Value eval(Interp& in) override;
-    bool isConstant() const override { return operand->isConstant(); }
+    bool isConstant() const override { return constant; }
 };
 
 struct Binary : Expr
@@ -131,11 +135,9 @@ struct Binary : Expr
         Is,
     } op;
     ExprPtr left, right;
+    bool constant = false;  // both operands are constant and the operator is not Is
     Value eval(Interp& in) override;
-    bool isConstant() const override
-    {
-        return op != Is && left->isConstant() && right->isConstant();
-    }
+    bool isConstant() const override { return constant; }
 };
 
 struct IsAExpr : Expr
@@ -150,7 +152,7 @@ struct NewExpr : Expr
 {
     Type type;
     Args args;
-    HostCall site;
+    HostCaller host;
     Value eval(Interp& in) override;
 };
 
@@ -183,13 +185,13 @@ struct NameExpr : Expr
 // constant, or a method of an array.
 struct MemberExpr final : Expr
 {
-    // What every evaluation reads comes first, the call site's own state among it.
+    // What every evaluation reads comes first, the host caller's own state among it.
     bool classConstant = false;  // Class.name: a constant of the class
     bool parens = false;
     const hostrt::ClassInfo* sharedClass = nullptr;  // Class.name(args): a shared method
     std::optional<Slot> receiverSlot;  // a variable receiver, read in place without a copy
     ExprPtr receiver;
-    HostCall site;
+    HostCaller host;
     Args args;
     std::string name;
     Value constant;

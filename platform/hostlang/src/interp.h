@@ -12,6 +12,12 @@
 
 namespace hostlang {
 
+// The lowest address of the calling thread's stack that a call of a Sub or Function may start
+// from: the thread's stack less a reserve for what runs within one call (an expression, the host
+// call into the plugin and its frameworks, the unwinding), a larger share under the sanitizers,
+// whose frames are larger. Null when the thread's stack cannot be read.
+const char* stackFloor();
+
 struct Interp
 {
     Interp(const Program& program, const Options& options, std::ostream& out, std::ostream& err)
@@ -37,6 +43,8 @@ struct Interp
     std::ostream& err;
 
     int depth = 0;  // nested calls of Subs and Functions
+    // The stack's low-water mark for a call of a Sub or Function (stackFloor()).
+    const char* const stackFloor = hostlang::stackFloor();
 
     // The target of the Exit or Continue that is unwinding, and the value of Return.
     LoopKind jump = LoopKind::Any;
@@ -65,6 +73,9 @@ inline Value& Slot::of(Interp& in) const
 
 // Runs a block; answers how it ended.
 Flow run(Interp& in, Block& block);
+// The same, where memory running out becomes the host's OutOfMemoryException in the program:
+// the blocks of a Try and the main program, where the program can meet it.
+Flow runGuarded(Interp& in, Block& block);
 // A value as a condition: Boolean only.
 bool truth(const Value& v, int line);
 

@@ -1,6 +1,10 @@
 // Running the program tree: expressions, statements, Sub and Function calls, and exceptions.
+#include <pthread.h>
+
 #include <algorithm>
 #include <cmath>
+#include <new>
+#include <stdexcept>
 
 #include "builtins.h"
 #include "interp.h"
@@ -38,12 +42,61 @@ Flow run(Interp& in, Block& block)
     return Flow::Normal;
 }
 
+Flow runGuarded(Interp& in, Block& block)
+{
+    try {
+        return run(in, block);
+    } catch (const std::bad_alloc&) {
+        raise(exc::kOutOfMemory, "out of memory", in.line);
+    } catch (const std::length_error&) {
+        raise(exc::kOutOfMemory, "out of memory", in.line);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Sub and Function calls.
+
+namespace {
+
+// AddressSanitizer's frames are larger, so its reserve below the floor is too.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// The thread's stack less a quarter of it (half under AddressSanitizer), read once per thread.
+const char* readStackFloor()
+{
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) != 0) return nullptr;
+    void* low = nullptr;
+    size_t size = 0;
+    int got = pthread_attr_getstack(&attr, &low, &size);
+    pthread_attr_destroy(&attr);
+    if (got != 0 || !low) return nullptr;
+    return static_cast<const char*>(low) + size / (kSanitized ? 2 : 4);
+}
+
+}  // namespace
+
+const char* stackFloor()
+{
+    thread_local const char* const floor = readStackFloor();
+    return floor;
+}
 
 Value Interp::call(Function& f, std::vector<Value> args)
 {
     if (depth >= 1000) raise(exc::kStackOverflow, "too many nested calls of " + f.name, line);
+    if (static_cast<const char*>(__builtin_frame_address(0)) < stackFloor) [[unlikely]]
+        raise(exc::kStackOverflow, "the stack is exhausted by nested calls of " + f.name, line);
     std::vector<Value> slots(static_cast<size_t>(f.frameSize));
     for (size_t i = 0; i < f.params.size(); ++i) {
         const Param& p = f.params[i];
@@ -112,7 +165,7 @@ const char* opText(Binary::Op op)
 
 int64_t asInteger(const Value& v)
 {
-    return v.isInteger() ? v.i : static_cast<int64_t>(v.d);
+    return v.isInteger() ? v.i : toInteger(v.d);
 }
 
 Value integerResult(int64_t n, const Value& a, const Value& b)
@@ -122,8 +175,10 @@ Value integerResult(int64_t n, const Value& a, const Value& b)
 
 Value arithmetic(Binary::Op op, const Value& a, const Value& b, int line)
 {
-    if (op == Binary::Add && a.kind == Kind::String && b.kind == Kind::String)
+    if (op == Binary::Add && a.kind == Kind::String && b.kind == Kind::String) {
+        checkStringSize(a.s.size() + b.s.size(), line);
         return Value::string(a.s + b.s);
+    }
     if (!a.isNumber() || !b.isNumber()) badOperands(op, a, b, line);
     bool integers = a.isInteger() && b.isInteger();
     switch (op) {
@@ -292,6 +347,14 @@ size_t checkedIndex(const ArrayValue& a, const Value& index, int line, bool end 
     return static_cast<size_t>(index.i);
 }
 
+// An element more fits in the array.
+void checkRoom(const ArrayValue& a, int line)
+{
+    if (a.items.size() >= kMaxElements)
+        raise(exc::kOutOfBounds,
+              "an array holds at most " + std::to_string(kMaxElements) + " elements", line);
+}
+
 // Methods of an array: Ubound, Count, Append (Add), Insert, Remove, IndexOf.
 Value arrayMember(Interp& in, Value& target, const std::string& name, std::vector<Value>& args)
 {
@@ -307,11 +370,13 @@ Value arrayMember(Interp& in, Value& target, const std::string& name, std::vecto
         return Value::integer(static_cast<int64_t>(a.items.size()) - 1);
     if (is("Count", 0)) return Value::integer(static_cast<int64_t>(a.items.size()));
     if (is("Append", 1) || is("Add", 1)) {
+        checkRoom(a, in.line);
         a.items.push_back(coerce(std::move(args[0]), a.element, in.line));
         return Value();
     }
     if (is("Insert", 2)) {
         size_t i = checkedIndex(a, args[0], in.line, true);
+        checkRoom(a, in.line);
         a.items.insert(a.items.begin() + static_cast<long>(i),
                        coerce(std::move(args[1]), a.element, in.line));
         return Value();
@@ -339,7 +404,7 @@ Value arrayMember(Interp& in, Value& target, const std::string& name, std::vecto
 Value NewExpr::eval(Interp& in)
 {
     std::vector<Value> a = evalArgs(in, args);
-    return site.make(in, type.cls, a);
+    return host.make(in, type.cls, a);
 }
 
 Value NameExpr::eval(Interp& in)
@@ -372,7 +437,7 @@ void NameExpr::assign(Interp& in, Value v)
 Value MemberExpr::eval(Interp& in)
 {
     if (classConstant) return constant;
-    if (sharedClass) return site.shared(in, sharedClass, name, evalArgs(in, args));
+    if (sharedClass) return host.shared(in, sharedClass, name, evalArgs(in, args));
     // A variable receiver is read in place: it is looked at once the arguments are made.
     if (receiverSlot) return callOn(in, receiverSlot->of(in));
     return callOn(in, receiver->eval(in));
@@ -385,14 +450,14 @@ Value MemberExpr::callOn(Interp& in, const Value& r)
         std::vector<Value> a = evalArgs(in, args);
         return arrayMember(in, target, name, a);
     }
-    return site.instance(in, r, name, args, !parens);
+    return host.instance(in, r, name, args, !parens);
 }
 
 void MemberExpr::assign(Interp& in, Value v)
 {
     Value r = receiver->eval(in);
     std::vector<Value> a = evalArgs(in, args);
-    site.store(in, r, name, a, v);
+    host.store(in, r, name, a, v);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -418,10 +483,9 @@ bool keepLooping(Flow f, LoopKind mine, Interp& in, Flow& out)
 
 namespace {
 
-// Arrays hold at most 2^24 elements: a larger bound is a program error, not an allocation.
 void checkBound(const Value& n, int line)
 {
-    constexpr int64_t kMaxBound = (int64_t{1} << 24) - 1;
+    constexpr int64_t kMaxBound = static_cast<int64_t>(kMaxElements) - 1;
     if (n.i > kMaxBound)
         raise(exc::kOutOfBounds,
               "an array bound of " + std::to_string(n.i) + " is above " + std::to_string(kMaxBound),
@@ -443,7 +507,7 @@ Flow MemberStmt::exec(Interp& in)
     if (m.receiverSlot) [[likely]] {
         const Value& r = m.receiverSlot->of(in);
         if (r.kind != Kind::Array) [[likely]] {
-            m.site.perform(in, r, m.name, m.args, !m.parens);
+            m.host.perform(in, r, m.name, m.args, !m.parens);
             return Flow::Normal;
         }
     }
@@ -611,7 +675,7 @@ Flow Try::exec(Interp& in)
         if (!hasFinally) return Flow::Normal;
         Value result = std::move(in.result);
         LoopKind jump = in.jump;
-        Flow f = run(in, finally);
+        Flow f = runGuarded(in, finally);
         if (f == Flow::Normal) {
             in.result = std::move(result);
             in.jump = jump;
@@ -620,7 +684,7 @@ Flow Try::exec(Interp& in)
     };
     Flow flow;
     try {
-        flow = run(in, body);
+        flow = runGuarded(in, body);
     } catch (Raised& r) {
         Catch* handler = nullptr;
         for (Catch& c : catches)
@@ -637,7 +701,7 @@ Flow Try::exec(Interp& in)
         Raised caught = std::move(r);
         try {
             if (handler->var) handler->var->place(in) = Value::object(caught.exception);
-            flow = run(in, handler->body);
+            flow = runGuarded(in, handler->body);
         } catch (Raised&) {
             runFinally();
             throw;

@@ -3,23 +3,14 @@
 // end of line is a token of its own, since statements end there.
 #pragma once
 
+#include <hostlang/syntax.h>
+
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace hostlang {
-
-// A syntax error at a place in the source; the runner prints it with the line and a caret.
-struct SyntaxError : std::runtime_error
-{
-    SyntaxError(int line, int col, const std::string& message)
-        : std::runtime_error(message), line(line), col(col)
-    {
-    }
-    int line, col;
-};
 
 enum class Tok
 {

@@ -1,16 +1,16 @@
-// Reading a program into its tree. Variables are bound to frame slots as they are declared
-// (block scopes; the main program's top-level variables are the globals that Subs see); names
-// that are not variables are resolved once the whole program is read, so Subs and Functions can
-// be called before their definition.
+// Reading a program into its tree: statements and expressions by recursive descent over the
+// tokens. Variables are bound as they are declared (scopes.h), constant operations folded as they
+// are read (folding.h), and the other names bound by the binder once the whole program is read
+// (binder.h).
 #include <hostrt/hostrt.h>
 
-#include <sstream>
-#include <unordered_map>
+#include <algorithm>
 #include <unordered_set>
 
-#include "builtins.h"
-#include "interp.h"
+#include "binder.h"
+#include "folding.h"
 #include "lexer.h"
+#include "scopes.h"
 
 namespace hostlang {
 
@@ -29,24 +29,12 @@ const std::unordered_set<std::string>& keywords()
     return k;
 }
 
-struct Binding
-{
-    bool isConst = false;
-    Value constant;
-    bool global = false;
-    int slot = 0;
-    Type type;
-};
-
-using Scope = std::unordered_map<std::string, Binding>;
+using Binding = Scopes::Binding;
 
 class Parser
 {
   public:
-    Parser(std::vector<Token> tokens, Program& program) : t_(std::move(tokens)), prog_(program)
-    {
-        mainScopes_.emplace_back();
-    }
+    Parser(std::vector<Token> tokens, Program& program) : t_(std::move(tokens)), prog_(program) {}
 
     void parseProgram()
     {
@@ -60,21 +48,16 @@ class Parser
             }
             skipNewlines();
         }
-        prog_.globalCount = globalCount_;
-        resolveNames();
+        prog_.globalCount = scopes_.globalCount();
+        binder_.bindAll();
     }
 
   private:
     std::vector<Token> t_;
     size_t p_ = 0;
     Program& prog_;
-    std::vector<Scope> mainScopes_;
-    std::vector<Scope> funcScopes_;
-    Function* fn_ = nullptr;  // the Function being read, or null in the main program
-    int globalCount_ = 0;
-    std::unordered_map<std::string, Function*> functions_;
-    std::vector<NameExpr*> unresolved_;
-    std::vector<MemberExpr*> classMembers_;  // members whose receiver may be a class name
+    Scopes scopes_;
+    Binder binder_;
     int loopDepth_ = 0;
 
     // ---- tokens
@@ -156,47 +139,15 @@ class Parser
         return n;
     }
 
-    // ---- scopes
-
-    std::vector<Scope>& scopes() { return fn_ ? funcScopes_ : mainScopes_; }
-
-    const Binding* lookup(const std::string& name)
+    // The Sub or Function being read, or null in the main program.
+    Function* fn() const { return scopes_.function(); }
+    // A block's statements in a scope of their own.
+    Block scopedBlock(std::initializer_list<const char*> ends)
     {
-        auto& s = scopes();
-        for (auto it = s.rbegin(); it != s.rend(); ++it)
-            if (auto f = it->find(name); f != it->end()) return &f->second;
-        if (fn_)
-            if (auto f = mainScopes_.front().find(name); f != mainScopes_.front().end())
-                return &f->second;
-        return nullptr;
-    }
-
-    std::unique_ptr<VarRef> declare(const Token& nameTok, const Type& type)
-    {
-        Scope& scope = scopes().back();
-        if (scope.count(nameTok.lower)) fail(nameTok, "'" + nameTok.text + "' is already declared");
-        Binding b;
-        b.type = type;
-        b.global = fn_ == nullptr;
-        b.slot = fn_ ? fn_->frameSize++ : globalCount_++;
-        scope[nameTok.lower] = b;
-        return varRef(nameTok, b);
-    }
-
-    std::unique_ptr<VarRef> varRef(const Token& at, const Binding& b)
-    {
-        auto v = node<VarRef>(at);
-        v->slot = {b.global, b.slot};
-        v->type = b.type;
-        v->name = at.text;
-        return v;
-    }
-
-    std::unique_ptr<VarRef> variable(const Token& at)
-    {
-        const Binding* b = lookup(at.lower);
-        if (!b || b->isConst) fail(at, "'" + at.text + "' is not a declared variable");
-        return varRef(at, *b);
+        scopes_.open();
+        Block b = parseBlock(ends);
+        scopes_.close();
+        return b;
     }
 
     // ---- types
@@ -206,21 +157,7 @@ class Parser
         const Token& at = peek();
         if (at.kind != Tok::Name) fail(at, "expected a type, found " + shown(at));
         next();
-        Type t;
-        t.name = at.text;
-        static const std::unordered_map<std::string, Type::Base> scalars = {
-            {"integer", Type::Integer}, {"int32", Type::Integer},   {"int64", Type::Int64},
-            {"single", Type::Single},   {"double", Type::Double},   {"boolean", Type::Boolean},
-            {"string", Type::String},   {"variant", Type::Variant}, {"object", Type::AnyObject},
-        };
-        if (auto s = scalars.find(at.lower); s != scalars.end()) {
-            t.base = s->second;
-        } else {
-            t.cls = hostrt::findClass(at.text);
-            if (!t.cls) fail(at, "unknown type '" + at.text + "'");
-            t.base = Type::Class;
-            t.name = t.cls->name;
-        }
+        Type t = Binder::typeNamed(at);
         if (isOp("(") && isOp(")", 1)) {
             p_ += 2;
             t.isArray = true;
@@ -313,6 +250,7 @@ class Parser
                 args.push_back(parseExpr());
             } while (acceptOp(","));
             (name ? name->parens : member->parens) = true;
+            measure(*target, at, {member ? member->receiver.get() : nullptr}, args);
         }
         if (member) {
             auto s = node<MemberStmt>(at);
@@ -366,12 +304,13 @@ class Parser
                     auto n = node<NewExpr>(typeTok);
                     n->type = type;
                     n->args = std::move(newArgs);
+                    measure(*n, typeTok, {}, n->args);
                     init = std::move(n);
                 }
                 s->init = std::move(init);
                 s->bounds = std::move(d.bounds);
                 s->sizedArray = !s->bounds.empty();
-                s->var = declare(*d.name, d.array ? arrayOf(type) : type);
+                s->var = scopes_.declare(*d.name, d.array ? arrayOf(type) : type);
                 out.push_back(std::move(s));
             }
             if (!acceptOp(",")) break;
@@ -392,40 +331,15 @@ class Parser
         const Token& at = peek();
         ExprPtr e = parseExpr();
         Value v = constantValue(*e, at);
-        if (typed) {
-            try {
-                v = coerce(v, type, at.line);
-            } catch (const Raised&) {
-                fail(at, "the constant's value is not a " + type.name);
-            }
-        }
-        Scope& scope = scopes().back();
-        if (scope.count(name.lower)) fail(name, "'" + name.text + "' is already declared");
-        Binding b;
-        b.isConst = true;
-        b.constant = v;
-        scope[name.lower] = b;
-    }
-
-    Value constantValue(Expr& e, const Token& at)
-    {
-        if (!e.isConstant()) fail(at, "a constant's value must be computed from literals");
-        static const Program none;
-        static const Options options;
-        std::ostringstream sink;
-        Interp scratch(none, options, sink, sink);
-        try {
-            return e.eval(scratch);
-        } catch (const Raised&) {
-            fail(at, "the constant's value cannot be computed");
-        }
+        if (typed) v = convertedConstant(std::move(v), type, at, "the constant's value");
+        scopes_.declareConstant(name, std::move(v));
     }
 
     StmtPtr parseRedim()
     {
         auto s = node<Redim>(next());
         const Token& name = expectName("an array");
-        s->target = variable(name);
+        s->target = scopes_.variable(name);
         if (!static_cast<VarRef&>(*s->target).type.isArray)
             fail(name, "'" + name.text + "' is not an array");
         expectOp("(");
@@ -451,9 +365,7 @@ class Parser
             return s;
         }
         for (;;) {
-            scopes().emplace_back();
-            s->blocks.push_back(parseBlock({"elseif", "else", "end"}));
-            scopes().pop_back();
+            s->blocks.push_back(scopedBlock({"elseif", "else", "end"}));
             if (acceptWord("elseif")) {
                 s->conditions.push_back(parseExpr());
                 expectWord("then");
@@ -461,9 +373,7 @@ class Parser
             }
             if (acceptWord("else")) {
                 if (isWord("if")) fail(peek(), "write 'ElseIf' as one word");
-                scopes().emplace_back();
-                s->blocks.push_back(parseBlock({"end"}));
-                scopes().pop_back();
+                s->blocks.push_back(scopedBlock({"end"}));
             }
             break;
         }
@@ -486,16 +396,16 @@ class Parser
         const Token& opener = next();
         if (acceptWord("each")) return parseForEach(opener);
         auto s = node<For>(opener);
-        scopes().emplace_back();
+        scopes_.open();
         const Token& name = expectName("a loop variable");
         if (acceptWord("as")) {
             const Token& typeTok = peek();
             Type t = parseType();
             if (t.isArray || !(t.base <= Type::Double))
                 fail(typeTok, "a loop variable must be a number, not " + t.name);
-            s->var = declare(name, t);
+            s->var = scopes_.declare(name, t);
         } else {
-            s->var = variable(name);
+            s->var = scopes_.variable(name);
             if (s->var->type.isArray || s->var->type.base > Type::Double)
                 fail(name, "a loop variable must be a number");
         }
@@ -510,7 +420,7 @@ class Parser
         ++loopDepth_;
         s->body = parseBlock({"next"});
         --loopDepth_;
-        scopes().pop_back();
+        scopes_.close();
         if (peek().kind == Tok::End) fail(opener, "'For' without 'Next'");
         expectWord("next");
         if (peek().kind == Tok::Name && peek().lower == name.lower) ++p_;
@@ -520,18 +430,18 @@ class Parser
     StmtPtr parseForEach(const Token& opener)
     {
         auto s = node<ForEach>(opener);
-        scopes().emplace_back();
+        scopes_.open();
         const Token& name = expectName("a loop variable");
         if (acceptWord("as"))
-            s->var = declare(name, parseType());
+            s->var = scopes_.declare(name, parseType());
         else
-            s->var = variable(name);
+            s->var = scopes_.variable(name);
         expectWord("in");
         s->collection = parseExpr();
         ++loopDepth_;
         s->body = parseBlock({"next"});
         --loopDepth_;
-        scopes().pop_back();
+        scopes_.close();
         if (peek().kind == Tok::End) fail(opener, "'For Each' without 'Next'");
         expectWord("next");
         if (peek().kind == Tok::Name && peek().lower == name.lower) ++p_;
@@ -543,11 +453,9 @@ class Parser
         const Token& opener = next();
         auto s = node<While>(opener);
         s->condition = parseExpr();
-        scopes().emplace_back();
         ++loopDepth_;
-        s->body = parseBlock({"wend"});
+        s->body = scopedBlock({"wend"});
         --loopDepth_;
-        scopes().pop_back();
         if (peek().kind == Tok::End) fail(opener, "'While' without 'Wend'");
         expectWord("wend");
         return s;
@@ -561,11 +469,9 @@ class Parser
             s->beforeUntil = next().lower == "until";
             s->before = parseExpr();
         }
-        scopes().emplace_back();
         ++loopDepth_;
-        s->body = parseBlock({"loop"});
+        s->body = scopedBlock({"loop"});
         --loopDepth_;
-        scopes().pop_back();
         if (peek().kind == Tok::End) fail(opener, "'Do' without 'Loop'");
         expectWord("loop");
         if (isWord("while") || isWord("until")) {
@@ -608,9 +514,7 @@ class Parser
             } else if (!s->cases.empty() && s->cases.back().items.empty()) {
                 fail(peek(), "a second 'Case Else'");
             }
-            scopes().emplace_back();
-            c.body = parseBlock({"case", "end"});
-            scopes().pop_back();
+            c.body = scopedBlock({"case", "end"});
             s->cases.push_back(std::move(c));
         }
         expectEnd("select", opener);
@@ -621,13 +525,11 @@ class Parser
     {
         const Token& opener = next();
         auto s = node<Try>(opener);
-        scopes().emplace_back();
-        s->body = parseBlock({"catch", "finally", "end"});
-        scopes().pop_back();
+        s->body = scopedBlock({"catch", "finally", "end"});
         while (isWord("catch")) {
             const Token& at = next();
             Try::Catch c;
-            scopes().emplace_back();
+            scopes_.open();
             if (peek().kind == Tok::Name && !isWord("as")) {
                 const Token& name = expectName("an exception variable");
                 Type t;
@@ -635,27 +537,25 @@ class Parser
                     const Token& typeTok = peek();
                     t = parseType();
                     if (t.base != Type::Class || t.isArray ||
-                        !hostrt::isSubclass(t.cls, hostrt::findClass(exc::kRuntime)))
+                        !hostrt::isSubclass(t.cls, Binder::exceptionBase()))
                         fail(typeTok, "'" + t.name + "' is not an exception class");
                     c.cls = t.cls;
                 } else {
                     t.base = Type::Class;
-                    t.cls = hostrt::findClass(exc::kRuntime);
+                    t.cls = Binder::exceptionBase();
                     t.name = t.cls->name;
                 }
-                c.var = declare(name, t);
+                c.var = scopes_.declare(name, t);
             } else if (peek().kind != Tok::Newline) {
                 fail(at, "expected an exception variable after 'Catch'");
             }
             c.body = parseBlock({"catch", "finally", "end"});
-            scopes().pop_back();
+            scopes_.close();
             s->catches.push_back(std::move(c));
         }
         if (acceptWord("finally")) {
             s->hasFinally = true;
-            scopes().emplace_back();
-            s->finally = parseBlock({"end"});
-            scopes().pop_back();
+            s->finally = scopedBlock({"end"});
         }
         if (s->catches.empty() && !s->hasFinally)
             fail(opener, "'Try' without 'Catch' or 'Finally'");
@@ -668,10 +568,10 @@ class Parser
         const Token& at = next();
         auto s = node<Return>(at);
         bool hasValue = peek().kind != Tok::Newline && peek().kind != Tok::End && !isWord("else");
-        if (fn_ && fn_->returnsValue && !hasValue)
+        if (fn() && fn()->returnsValue && !hasValue)
             fail(peek(), "'Return' needs a value in a Function");
-        if ((!fn_ || !fn_->returnsValue) && hasValue)
-            fail(peek(), fn_ ? "a Sub returns no value" : "the main program returns no value");
+        if ((!fn() || !fn()->returnsValue) && hasValue)
+            fail(peek(), fn() ? "a Sub returns no value" : "the main program returns no value");
         if (hasValue) s->value = parseExpr();
         return s;
     }
@@ -682,9 +582,9 @@ class Parser
         bool isExit = at.lower == "exit";
         if (isExit && (isWord("sub") || isWord("function"))) {
             const Token& what = next();
-            if (!fn_ || fn_->returnsValue != (what.lower == "function"))
+            if (!fn() || fn()->returnsValue != (what.lower == "function"))
                 fail(what, "'Exit " + what.text + "' outside a " + what.lower);
-            if (fn_->returnsValue) fail(what, "use 'Return' with a value to leave a Function");
+            if (fn()->returnsValue) fail(what, "use 'Return' with a value to leave a Function");
             return node<Return>(at);
         }
         auto s = node<Jump>(at);
@@ -707,12 +607,8 @@ class Parser
         f->line = opener.line;
         const Token& name = expectName("a name");
         f->name = name.text;
-        if (functions_.count(name.lower)) fail(name, "'" + name.text + "' is already defined");
-        if (findBuiltin(name.lower) || hostrt::findClass(name.text))
-            fail(name, "'" + name.text + "' is the name of a built-in function or class");
-        fn_ = f.get();
-        funcScopes_.clear();
-        funcScopes_.emplace_back();
+        binder_.define(name, f.get());
+        scopes_.enterFunction(f.get());
         if (acceptOp("(") && !acceptOp(")")) {
             do {
                 if (isWord("byref")) fail(peek(), "ByRef parameters are not supported");
@@ -732,12 +628,13 @@ class Parser
                     const Token& at = peek();
                     auto lit = node<Literal>(at);
                     ExprPtr e = parseExpr();
-                    lit->value = coerceConstant(constantValue(*e, at), p.type, at);
+                    lit->value =
+                        convertedConstant(constantValue(*e, at), p.type, at, "the default value");
                     p.defaultValue = std::move(lit);
                 } else if (!f->params.empty() && f->params.back().defaultValue) {
                     fail(pname, "a parameter without a default cannot follow one with a default");
                 }
-                p.slot = declare(pname, p.type)->slot.index;
+                p.slot = scopes_.declare(pname, p.type)->slot.index;
                 f->params.push_back(std::move(p));
             } while (acceptOp(","));
             expectOp(")");
@@ -746,21 +643,11 @@ class Parser
             expectWord("as");
             f->result = parseType();
         }
-        functions_[name.lower] = f.get();
         f->body = parseBlock({"end"});
         expectEnd(f->returnsValue ? "function" : "sub", opener);
         endStatement();
-        fn_ = nullptr;
+        scopes_.leaveFunction();
         prog_.functions.push_back(std::move(f));
-    }
-
-    Value coerceConstant(Value v, const Type& t, const Token& at)
-    {
-        try {
-            return coerce(std::move(v), t, at.line);
-        } catch (const Raised&) {
-            fail(at, "the default value is not a " + t.name);
-        }
     }
 
     // ---- expressions, from the loosest binding to the tightest
@@ -785,32 +672,34 @@ class Parser
     static constexpr int kMaxNesting = 200;
     int nesting_ = 0;
 
+    // Evaluation recurses along the longest path of an expression's tree, and so does its
+    // destruction; operator chains (a + b + c ..., a.b.c ...) grow it without nesting, so a tree
+    // deeper than this is refused too.
+    static constexpr int kMaxHeight = 1000;
+
+    // Sets the node's height over its operands and arguments; "nested too deeply" at `at` when
+    // it is beyond kMaxHeight.
+    void measure(Expr& e, const Token& at, std::initializer_list<const Expr*> operands,
+                 const Args& args = Args())
+    {
+        int below = 0;
+        for (const Expr* o : operands)
+            if (o) below = std::max(below, o->height);
+        for (const ExprPtr& a : args)
+            below = std::max(below, a->height);
+        e.height = below + 1;
+        if (e.height > kMaxHeight) fail(at, "nested too deeply");
+    }
+
     ExprPtr binary(const Token& at, Binary::Op op, ExprPtr l, ExprPtr r)
     {
         auto b = node<Binary>(at);
         b->op = op;
         b->left = std::move(l);
         b->right = std::move(r);
+        b->constant = op != Binary::Is && b->left->isConstant() && b->right->isConstant();
+        measure(*b, at, {b->left.get(), b->right.get()});
         return fold(std::move(b));
-    }
-
-    // A constant subexpression becomes a literal.
-    ExprPtr fold(ExprPtr e)
-    {
-        if (!e->isConstant() || dynamic_cast<Literal*>(e.get())) return e;
-        static const Program none;
-        static const Options options;
-        std::ostringstream sink;
-        Interp scratch(none, options, sink, sink);
-        try {
-            auto lit = std::make_unique<Literal>();
-            lit->line = e->line;
-            lit->col = e->col;
-            lit->value = e->eval(scratch);
-            return lit;
-        } catch (const Raised&) {
-            return e;  // raised when the program runs there
-        }
     }
 
     // The binary operators by precedence, loosest first. Not and the comparisons sit between
@@ -869,9 +758,12 @@ class Parser
     // A prefix operator applied to what `operand` reads.
     ExprPtr prefix(const char* op, ExprPtr (Parser::*operand)())
     {
-        auto u = node<Unary>(next());
+        const Token& at = next();
+        auto u = node<Unary>(at);
         u->op = op;
         u->operand = (this->*operand)();
+        u->constant = u->operand->isConstant();
+        measure(*u, at, {u->operand.get()});
         return fold(std::move(u));
     }
 
@@ -907,6 +799,7 @@ class Parser
                 e->type = parseType();
                 if (e->type.base != Type::Class || e->type.isArray)
                     fail(typeTok, "'IsA' needs a class, not " + e->type.name);
+                measure(*e, at, {e->operand.get()});
                 l = std::move(e);
             } else {
                 return l;
@@ -960,8 +853,9 @@ class Parser
                 m->args = parseArgs();
             }
             if (auto* n = dynamic_cast<NameExpr*>(e.get()); n && !n->parens)
-                classMembers_.push_back(m.get());
+                binder_.bindLater(m.get());
             if (auto* v = dynamic_cast<VarRef*>(e.get())) m->receiverSlot = v->slot;
+            measure(*m, name, {e.get()}, m->args);
             m->receiver = std::move(e);
             e = std::move(m);
         }
@@ -1014,27 +908,29 @@ class Parser
                     if (n->type.base != Type::Class || n->type.isArray)
                         fail(typeTok, "'New' needs a class, not " + n->type.name);
                     if (acceptOp("(")) n->args = parseArgs();
+                    measure(*n, at, {}, n->args);
                     return n;
                 }
                 if (keywords().count(at.lower)) break;
                 next();
-                if (const Binding* b = lookup(at.lower)) {
+                if (const Binding* b = scopes_.lookup(at.lower)) {
                     if (b->isConst) {
                         auto l = node<Literal>(at);
                         l->value = b->constant;
                         return l;
                     }
-                    if (!isOp("(")) return varRef(at, *b);
+                    if (!isOp("(")) return Scopes::reference(at, *b);
                     next();
                     auto n = node<NameExpr>(at);
                     n->name = at.lower;
                     n->spelled = at.text;
                     n->parens = true;
                     n->target = NameExpr::Element;
-                    n->variable = varRef(at, *b);
+                    n->variable = Scopes::reference(at, *b);
                     n->args = parseArgs();
                     if (!b->type.isArray) fail(at, "'" + at.text + "' is not an array");
                     if (n->args.size() != 1) fail(at, "an array takes one index");
+                    measure(*n, at, {}, n->args);
                     return n;
                 }
                 auto n = node<NameExpr>(at);
@@ -1044,102 +940,14 @@ class Parser
                     n->parens = true;
                     n->args = parseArgs();
                 }
-                unresolved_.push_back(n.get());
+                measure(*n, at, {}, n->args);
+                binder_.bindLater(n.get());
                 return n;
             }
             default:
                 break;
         }
         fail(at, "expected an expression, found " + shown(at));
-    }
-
-    // ---- names that are not variables
-
-    void resolveNames()
-    {
-        std::unordered_set<const NameExpr*> receivers;
-        for (MemberExpr* m : classMembers_)
-            receivers.insert(static_cast<NameExpr*>(m->receiver.get()));
-        for (NameExpr* n : unresolved_) {
-            Token at;
-            at.line = n->line;
-            at.col = n->col;
-            int count = static_cast<int>(n->args.size());
-            if (auto f = functions_.find(n->name); f != functions_.end()) {
-                Function& fn = *f->second;
-                int required = 0;
-                for (const Param& p : fn.params)
-                    required += p.defaultValue ? 0 : 1;
-                if (count < required || count > static_cast<int>(fn.params.size()))
-                    fail(at, "'" + fn.name + "' takes " + std::to_string(fn.params.size()) +
-                                 " argument(s), not " + std::to_string(count));
-                n->target = NameExpr::UserCall;
-                n->function = &fn;
-            } else if (const Builtin* b = findBuiltin(n->name)) {
-                if (count < b->minArgs || count > b->maxArgs)
-                    fail(at, "'" + n->spelled + "' takes " +
-                                 (b->minArgs == b->maxArgs ? std::to_string(b->minArgs)
-                                                           : std::to_string(b->minArgs) + " to " +
-                                                                 std::to_string(b->maxArgs)) +
-                                 " argument(s), not " + std::to_string(count));
-                n->target = NameExpr::BuiltinCall;
-                n->builtin = b;
-            } else if (const hostrt::ClassInfo* cls = hostrt::findClass(n->spelled)) {
-                if (!receivers.count(n) || n->parens)
-                    fail(at, "the class '" + cls->name + "' is not a value (use New " + cls->name +
-                                 ")");
-                n->target = NameExpr::ClassName;
-                n->cls = cls;
-            } else {
-                fail(at, "unknown name '" + n->spelled + "'");
-            }
-        }
-        for (MemberExpr* m : classMembers_) {
-            auto* n = static_cast<NameExpr*>(m->receiver.get());
-            if (n->target != NameExpr::ClassName) continue;
-            Token at;
-            at.line = m->line;
-            at.col = m->col;
-            if (!bindClassMember(*m, n->cls))
-                fail(at, n->cls->name + " has no shared method or constant '" + m->name + "'");
-        }
-    }
-
-    static bool bindClassMember(MemberExpr& m, const hostrt::ClassInfo* cls)
-    {
-        for (const hostrt::ClassInfo* c = cls; c; c = c->superclass) {
-            for (const hostrt::ConstantInfo& k : c->constants)
-                if (hostrt::sameName(k.name, m.name)) {
-                    if (m.parens) return false;
-                    m.constant = constantOf(k);
-                    m.classConstant = true;
-                    return true;
-                }
-            for (const hostrt::MethodInfo& s : c->sharedMethods)
-                if (hostrt::sameName(s.decl.name, m.name)) {
-                    m.sharedClass = cls;
-                    return true;
-                }
-        }
-        return false;
-    }
-
-    static Value constantOf(const hostrt::ConstantInfo& k)
-    {
-        const std::string& v = k.value;
-        if (v.size() >= 2 && v.front() == '"' && v.back() == '"')
-            return Value::string(v.substr(1, v.size() - 2));
-        if (hostrt::sameName(v, "true") || hostrt::sameName(v, "false"))
-            return Value::boolean(hostrt::sameName(v, "true"));
-        try {
-            std::vector<Token> t = tokenize(v);
-            bool negative = t.size() > 1 && t[0].kind == Tok::Op && t[0].text == "-";
-            const Token& n = t[negative ? 1 : 0];
-            if (n.kind == Tok::Integer) return Value::integer(negative ? -n.integer : n.integer);
-            if (n.kind == Tok::Double) return Value::dbl(negative ? -n.number : n.number);
-        } catch (const SyntaxError&) {
-        }
-        return Value::string(v);
     }
 };
 
@@ -1162,6 +970,16 @@ std::unique_ptr<Program> parse(std::string_view source, const std::string& file)
     Parser parser(tokenize(source), *program);
     parser.parseProgram();
     return program;
+}
+
+std::optional<SyntaxError> checkSyntax(std::string_view source)
+{
+    try {
+        parse(source, "");
+    } catch (const SyntaxError& e) {
+        return e;
+    }
+    return std::nullopt;
 }
 
 }  // namespace hostlang

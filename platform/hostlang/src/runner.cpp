@@ -4,6 +4,7 @@
 #include <AppKit/AppKitTesting.h>
 #include <hostlang/hostlang.h>
 #include <objc/runtime.h>
+#include <objc/testing.h>
 #include <siblings/siblings.h>
 
 #include <fstream>
@@ -168,7 +169,7 @@ int runSource(std::string_view source, const std::string& file, const Options& o
             in.globals.resize(static_cast<size_t>(program->globalCount));
             in.frame = in.globals.data();
             try {
-                run(in, program->main);
+                runGuarded(in, program->main);
             } catch (const Raised& r) {
                 err << file << ":" << r.line << ": uncaught "
                     << hostrt::className(r.exception.object()) << ": " << messageOf(r.exception)
@@ -184,7 +185,7 @@ int runSource(std::string_view source, const std::string& file, const Options& o
                 status = kStepLimit;
             }
         }
-        program.reset();  // the literals and call sites let go of their values
+        program.reset();  // the literals and host callers let go of their values
         if (!canvas.finish(err) && status == kOk) status = kSetupError;
     }
     out.flush();

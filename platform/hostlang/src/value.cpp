@@ -2,6 +2,8 @@
 // from the host's call layer.
 #include "value.h"
 
+#include <objc/runtime.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -36,6 +38,30 @@ Value defaultValue(const Type& t)
         default:
             return Value();
     }
+}
+
+ArrayValue::~ArrayValue()
+{
+    std::vector<std::shared_ptr<ArrayValue>> dying;
+    auto takeLastHeld = [&](std::vector<Value>& from) {
+        for (Value& v : from)
+            if (v.array && v.array.use_count() == 1) dying.push_back(std::move(v.array));
+    };
+    takeLastHeld(items);
+    while (!dying.empty()) {
+        std::shared_ptr<ArrayValue> a = std::move(dying.back());
+        dying.pop_back();
+        takeLastHeld(a->items);
+    }  // each dies here with no array of its own left to release
+}
+
+void checkStringSize(size_t bytes, int line)
+{
+    if (bytes > kMaxStringBytes)
+        raise(exc::kOutOfMemory,
+              "out of memory: a String of " + std::to_string(bytes) + " bytes is beyond the " +
+                  std::to_string(kMaxStringBytes) + " a String can hold",
+              line);
 }
 
 void raise(const char* className, const std::string& message, int line)
@@ -90,14 +116,14 @@ std::string toText(const Value& v)
     return "";
 }
 
+std::string escaped(std::string_view text, bool quotes)
+{
+    return objc::escaped(text, quotes);
+}
+
 std::string describe(const Value& v)
 {
-    if (v.kind == Kind::String) {
-        std::string out = "\"";
-        for (char c : v.s)
-            out += c == '"' ? std::string("\"\"") : std::string(1, c);
-        return out + "\"";
-    }
+    if (v.kind == Kind::String) return "\"" + escaped(v.s) + "\"";
     if (v.kind == Kind::Object) return hostrt::className(v.obj()) + " object";
     return toText(v);
 }
@@ -111,8 +137,8 @@ namespace {
     raise(exc::kTypeMismatch, "cannot use " + what + " as " + t.name, line);
 }
 
-// A double stored into an integer: truncated toward zero and clamped, as the host converts a
-// double argument for an integer parameter.
+}  // namespace
+
 int64_t toInteger(double d)
 {
     if (std::isnan(d)) return 0;
@@ -120,8 +146,6 @@ int64_t toInteger(double d)
     if (d <= -9.2e18) return INT64_MIN;
     return static_cast<int64_t>(d);
 }
-
-}  // namespace
 
 Value coerce(Value v, const Type& t, int line)
 {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace hostlang {
@@ -140,11 +141,27 @@ struct Type
     std::string name;  // as written, for messages
 };
 
+// An array holds at most 2^24 elements: a larger one is a program error (OutOfBoundsException),
+// not an allocation.
+inline constexpr size_t kMaxElements = size_t{1} << 24;
+
 struct ArrayValue
 {
     Type element;
     std::vector<Value> items;
+
+    ArrayValue() = default;
+    ArrayValue(const ArrayValue&) = default;
+    ArrayValue& operator=(const ArrayValue&) = default;
+    // The arrays only this one holds die one after another, not by the recursion of their
+    // destructors: a long chain of arrays each holding the next cannot overflow the stack.
+    ~ArrayValue();
 };
+
+// A string holds at most 2^26 bytes: a longer one is refused with the host's OutOfMemoryException
+// before it is made, so that growing a string in a loop stops there on every machine, and well
+// before a 32-bit process runs out of address space.
+inline constexpr size_t kMaxStringBytes = size_t{1} << 26;
 
 // -x for the host's integers, which wrap: the negation of the most negative is itself.
 inline int64_t negated(int64_t x)
@@ -188,11 +205,26 @@ inline constexpr const char* kOutOfBounds = "OutOfBoundsException";
 inline constexpr const char* kUnsupported = "UnsupportedOperationException";
 inline constexpr const char* kStackOverflow = "StackOverflowException";
 inline constexpr const char* kDivisionByZero = "DivisionByZeroException";
+inline constexpr const char* kOutOfMemory = "OutOfMemoryException";
 }  // namespace exc
 
-// Values as Print and Str show them, and as the trace shows arguments.
+// Values as Print and Str show them.
 std::string toText(const Value& v);
+// Values as messages and the trace show them, on one line: a string in double quotes, its quote
+// and backslash written \" and \\, newline, carriage return and tab \n, \r and \t, NUL \0, every
+// other byte below 0x20 and 0x7F \x with two hex digits (\x1B), bytes from 0x80 up unchanged:
+// the form the Cocoa message trace writes characters in.
 std::string describe(const Value& v);
+// The text with the escapes of a described string, without the quotes; with `quotes` false,
+// only the control characters are escaped (a message on one line).
+std::string escaped(std::string_view text, bool quotes = true);
+
+// Raises OutOfMemoryException for a string of `bytes` beyond kMaxStringBytes.
+void checkStringSize(size_t bytes, int line);
+
+// A double as an integer: truncated toward zero and clamped to Int64 (NaN is 0), as the host
+// converts a double argument for an integer parameter.
+int64_t toInteger(double d);
 
 // The value converted to the declared type, or a TypeMismatchException / IllegalCastException.
 Value coerce(Value v, const Type& t, int line);

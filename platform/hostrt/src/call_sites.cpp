@@ -1,8 +1,9 @@
 // Call sites: a call by name that remembers what it chose. The members of the name are looked
-// up once per receiver class, the overload is chosen once per set of argument kinds, and a call
-// that matches what the site remembers goes straight to the marshalling and the libffi call.
-// The by-name functions of calls.cpp are each a call site used once, so both paths choose,
-// call and fail alike.
+// up once per receiver class (for a member named in a program, whether it is a property or a
+// method too), the overload is chosen once per set of argument kinds, and a call that matches
+// what the site remembers goes straight to the marshalling and the libffi call. The by-name
+// functions of calls.cpp are each a call site used once, so both paths choose, call and fail
+// alike.
 #include "calling.h"
 
 namespace hostrt {
@@ -125,6 +126,7 @@ CallResult callInstance(CallPlan& p, Object* obj, std::span<const Value> args, b
         return r;
     }
     lookUp(p, obj->cls);
+    r.noMember = p.candidates.empty();
     if (overloadFor(p, args, r)) callMethod(r, p, obj, args);
     return r;
 }
@@ -142,6 +144,7 @@ CallResult callShared(CallPlan& p, std::span<const Value> args)
         return r;
     }
     lookUp(p, cls);
+    r.noMember = p.candidates.empty();
     if (overloadFor(p, args, r)) callMethod(r, p, nullptr, args);
     return r;
 }
@@ -207,6 +210,7 @@ CallResult assign(CallPlan& p, Object* obj, std::span<const Value> args)
     const MethodInfo* target = p.method;
     if (!target) {
         r.error = "\"" + p.name + "\" cannot be assigned";
+        r.noMember = true;
         return r;
     }
     const Value& value = args[0];
@@ -221,11 +225,56 @@ CallResult assign(CallPlan& p, Object* obj, std::span<const Value> args)
     return r;
 }
 
+// A property call, with the property it found for a living receiver, or that it found none.
+CallResult propertyCall(CallPlan& p, Object* obj, std::span<const Value> args, bool held,
+                        CallResult (CallPlan::*access)(Object*, std::span<const Value>))
+{
+    CallResult r = (p.*access)(obj, args);
+    if (obj && (held || isLive(obj)) && p.looked && p.cls == obj->cls) {
+        r.property = p.property;
+        r.noMember = !p.property;
+    }
+    return r;
+}
+
+// What a member named in a program is in the class: a property of the name, or else the
+// methods of the name (a read) or the method whose setter takes a value (a write).
+void lookUpMember(CallPlan& p, ClassInfo* cls, bool write)
+{
+    lookUpMembers(p, cls);
+    p.property = findProperty(cls, p.name);
+    if (p.property) {
+        p.propertyType = hostType(p.property->type);
+        return;
+    }
+    if (!write) return;
+    for (const MethodInfo* m : findMethods(cls, p.name))
+        if (m->setter && m->decl.params.empty()) {
+            p.method = m;
+            break;
+        }
+}
+
+// The call a member named in a program makes for the receiver: of its property, or else of the
+// method (a read) or the method's setter (a write). A receiver that is not living goes the
+// method's way, which reports it.
+Target memberTarget(CallPlan& p, Object* obj, bool held, bool write)
+{
+    if (obj && (held || isLive(obj))) {
+        if (!p.looked || p.cls != obj->cls) lookUpMember(p, obj->cls, write);
+        if (p.property) return write ? Target::PropertyWrite : Target::PropertyRead;
+    }
+    return write ? Target::Assignment : Target::Method;
+}
+
 }  // namespace
 
 CallResult CallPlan::call(Object* receiver, std::span<const Value> args, bool held)
 {
-    switch (target) {
+    Target t = target;
+    if (t == Target::MemberRead || t == Target::MemberWrite)
+        t = memberTarget(*this, receiver, held, t == Target::MemberWrite);
+    switch (t) {
         case Target::Method:
             return callInstance(*this, receiver, args, held);
         case Target::Shared:
@@ -237,9 +286,12 @@ CallResult CallPlan::call(Object* receiver, std::span<const Value> args, bool he
         case Target::Assignment:
             return assign(*this, receiver, args);
         case Target::PropertyRead:
-            return readProperty(receiver, args);
+            return propertyCall(*this, receiver, args, held, &CallPlan::readProperty);
         case Target::PropertyWrite:
-            return writeProperty(receiver, args);
+            return propertyCall(*this, receiver, args, held, &CallPlan::writeProperty);
+        case Target::MemberRead:
+        case Target::MemberWrite:
+            break;
     }
     return CallResult();
 }
@@ -262,7 +314,8 @@ std::unique_ptr<CallPlan> plan(Target target, std::string_view name,
         else
             p->parseError = parsed.error;
     }
-    if (target == Target::PropertyRead) p->reads = &propertyReadCounter(name);
+    if (target == Target::PropertyRead || target == Target::MemberRead)
+        p->reads = &propertyReadCounter(name);
     return p;
 }
 
@@ -301,6 +354,16 @@ CallSite CallSite::propertyRead(std::string_view name)
 CallSite CallSite::propertyWrite(std::string_view name)
 {
     return CallSite(plan(Target::PropertyWrite, name));
+}
+
+CallSite CallSite::memberRead(std::string_view name)
+{
+    return CallSite(plan(Target::MemberRead, name));
+}
+
+CallSite CallSite::memberWrite(std::string_view name)
+{
+    return CallSite(plan(Target::MemberWrite, name));
 }
 
 CallSite::CallSite(std::unique_ptr<CallPlan> plan) : plan_(std::move(plan)) {}

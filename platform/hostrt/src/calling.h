@@ -209,7 +209,9 @@ struct CallPlan
         NewObject,
         Assignment,
         PropertyRead,
-        PropertyWrite
+        PropertyWrite,
+        MemberRead,
+        MemberWrite
     };
 
     // The kind of an argument the overload was chosen for: with the class of an object and the

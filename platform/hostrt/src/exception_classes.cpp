@@ -1,6 +1,7 @@
 // The built-in exception classes: "RuntimeException" with its "Message" and "ErrorNumber", and
-// its subclasses "NilObjectException", "IllegalCastException", "OutOfBoundsException",
-// "InvalidArgumentException", "UnsupportedOperationException" and "IOException".
+// its subclasses: those the plugins raise ("NilObjectException", "IllegalCastException",
+// "OutOfBoundsException", "InvalidArgumentException", "UnsupportedOperationException",
+// "IOException") and the host's own run-time errors that host programs meet.
 #include "internal.h"
 
 namespace hostrt {
@@ -70,6 +71,10 @@ struct Classes
         builtInClass("InvalidArgumentException", "RuntimeException");
         builtInClass("UnsupportedOperationException", "RuntimeException");
         builtInClass("IOException", "RuntimeException");
+        for (const char* name :
+             {"TypeMismatchException", "StackOverflowException", "DivisionByZeroException",
+              "KeyNotFoundException", "OutOfMemoryException"})
+            builtInClass(name, "RuntimeException");
     }
 } const classes;
 

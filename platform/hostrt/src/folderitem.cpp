@@ -1,6 +1,6 @@
 // The built-in "FolderItem": the three ways the host describes one to the plugin (the item's
 // FSRef; its folder's FSRef and its name; its FSSpec), each made to succeed or fail per item,
-// and the method "TrueItem(Index as integer) as Folderitem".
+// the method "TrueItem(Index as integer) as Folderitem", and "Constructor(path As String)".
 #include "internal.h"
 
 #include <CoreServices/CoreServices.h>
@@ -85,6 +85,14 @@ Object* trueItem(Object* item, int32_t index)
     return child;
 }
 
+// New FolderItem(path): the item the path names (absolute, or relative to the current
+// directory), by every way the host can describe one.
+void constructWithPath(Object* obj, String* path)
+{
+    Ref made = makeFolderItem(path ? stringBytes(path) : "");
+    std::swap(obj->state, made.object()->state);
+}
+
 bool getNativePath(Object* obj, PropValue& out)
 {
     FolderItemState* st = itemOf(obj);
@@ -103,6 +111,7 @@ struct Classes
         addProperty(cls, "NativePath", "String", &getNativePath);
         addMethod(cls, "TrueItem(Index as integer) as Folderitem",
                   reinterpret_cast<void*>(&trueItem));
+        addMethod(cls, "Constructor(path As String)", reinterpret_cast<void*>(&constructWithPath));
     }
 } const classes;
 

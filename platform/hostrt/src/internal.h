@@ -45,7 +45,8 @@ void stringDying(const String* s);
 
 // References on living objects and strings, inline on the paths of the entries; lock, unlock,
 // lockString and unlockString are these after the liveness test. A dying object ignores them.
-// At zero the object or string dies, out of line.
+// At zero the string dies, out of line; so does the object, once the objects already dying
+// (whose destructors may have released it) are done.
 void objectDies(Object* obj);
 void stringDies(String* s);
 inline void addReference(Object* obj)
@@ -132,6 +133,10 @@ template <typename T>
 {
     return obj && livingObject(obj) ? stateOf<T>(obj) : nullptr;
 }
+
+// A host exception raised by one of the host's own methods, through the host's raise entry:
+// the program meets it when the method returns, as with a plugin's.
+void raiseInHost(const char* className, const std::string& message);
 
 // Registers a built-in class at load time; superclass by name (registered before).
 ClassInfo* builtInClass(const char* name, const char* superclass = nullptr);

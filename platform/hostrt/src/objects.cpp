@@ -13,8 +13,29 @@ namespace {
 
 uint32_t nextSerial = 1;
 
-// References of an object whose destructors are running: further locks and unlocks are ignored.
+// References of an object that is dying or due to die: further locks and unlocks are ignored.
 constexpr int32_t kDying = INT32_MIN / 2;
+
+// Objects whose references reached zero and that have not died yet; the last one dies next.
+// They die one at a time in objectDies's loop, not inside the unlock that reached zero, so a
+// chain of objects each holding the next, however long, takes no stack per link.
+std::vector<Object*>& dueToDie()
+{
+    static auto* due = new std::vector<Object*>;
+    return *due;
+}
+bool dyingNow = false;  // objectDies's loop is running further up the stack
+
+// The destructor callbacks, subclass first, on the whole object; then its host state, which
+// gives back what the object held, and its memory.
+void die(Object* obj)
+{
+    for (ClassInfo* c = obj->cls; c; c = c->superclass)
+        if (c->destructor) c->destructor(obj);
+    delete obj->state;
+    handleDied(obj);
+    std::free(obj);
+}
 
 }  // namespace
 
@@ -61,11 +82,20 @@ void unlock(Object* obj)
 void objectDies(Object* obj)
 {
     obj->references = kDying;
-    for (ClassInfo* c = obj->cls; c; c = c->superclass)
-        if (c->destructor) c->destructor(obj);
-    delete obj->state;
-    handleDied(obj);
-    std::free(obj);
+    std::vector<Object*>& due = dueToDie();
+    due.push_back(obj);
+    if (dyingNow) return;  // the loop below, further up, comes to it
+    dyingNow = true;
+    while (!due.empty()) {
+        Object* next = due.back();
+        due.pop_back();
+        size_t released = due.size();
+        die(next);
+        // What it released dies next, in the order released, as a recursive release would
+        // order it: each with what it releases in turn before the one after it.
+        std::reverse(due.begin() + static_cast<std::ptrdiff_t>(released), due.end());
+    }
+    dyingNow = false;
 }
 
 int32_t references(const Object* obj)

@@ -1,6 +1,7 @@
 // Raising host exceptions: "RuntimeRaiseException" records the exception object, which the host
 // raises in the host program once the plugin call has returned; tests and the call layer read
-// it, with its class, "Message" and "ErrorNumber", and take it.
+// it, with its class, "Message" and "ErrorNumber", and take it. The host's own methods raise
+// through the same entry.
 #include "internal.h"
 
 namespace hostrt {
@@ -24,6 +25,15 @@ const EntryGroup raiseEntries{{
 }};
 
 }  // namespace
+
+void raiseInHost(const char* className, const std::string& message)
+{
+    Ref e = newInstance(className);
+    Ref text = makeString(message);
+    setProperty(e.object(), "Message", stringValue(text.string()));
+    if (auto raise = reinterpret_cast<void (*)(Object*)>(hostrt_resolve("RuntimeRaiseException")))
+        raise(e.object());
+}
 
 std::optional<RaisedException> raisedException()
 {

@@ -17,11 +17,21 @@
 //   setColor(color as NSColorQOB, x as integer, y as integer)     (y counts from the top row)
 //   writeToFile(path as string) as boolean
 //            representationUsingType:NSPNGFileType, its bytes written to the file; false when
-//            the file cannot be written
+//            the file cannot be written, whatever the reason (a path holding a NUL character,
+//            a folder that does not exist, the PNG bytes of a bitmap too large to encode)
 //
 // A negative size and a bitmap of no pixels raise "InvalidArgumentException", a pixel outside
-// the bitmap "OutOfBoundsException", a file that holds no PNG image "IOException".
+// the bitmap "OutOfBoundsException". A file that no image can be read from raises
+// "IOException" with "no PNG image can be read from "<path>": " and why: there is no such file,
+// it is a folder, it cannot be read, or it holds no whole PNG image (not a PNG file, or one that
+// is damaged or cut short). AppKit reads images of at most 8192 x 8192 pixels (67108864 pixels)
+// and 32767 a side: a larger one is refused from its header, before it is decoded, with the
+// NSException AppKit raises ("NSExceptionQOB", naming the size).
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
 
 #include "members.h"
 
@@ -50,19 +60,48 @@ void Constructor2(HostObject* self, HostObject* size)
     if (valueArgument(size, "size", s)) imageOfSize(self, s);
 }
 
-void noImage(NSString* path)
+// The image or bitmap that make(answer) makes from the PNG file at path, sending its Cocoa
+// message in the guarded call and handing what the message answers to answer; nil after raising
+// IOException saying why no image came from the file, or after the guarded call has raised the
+// host exception of a Cocoa exception.
+template <class Make>
+id readImage(NSString* path, Make&& make)
 {
-    raiseHost(kIOException, "no PNG image can be read from \"" + toStdString(path) + "\"");
+    const std::string name = toStdString(path);
+    auto fail = [&](const std::string& why) {
+        std::string shown;  // a NUL shown as \0: the host's message ends at a NUL
+        for (char c : name)
+            shown += c ? std::string(1, c) : "\\0";
+        raiseHost(kIOException, "no PNG image can be read from \"" + shown + "\": " + why);
+        return nil;
+    };
+    if (name.find('\0') != std::string::npos) return fail("the path holds a NUL character");
+    std::error_code error;
+    std::filesystem::file_status status = std::filesystem::status(name, error);
+    if (!std::filesystem::exists(status)) return fail("there is no such file");
+    if (std::filesystem::is_directory(status)) return fail("it is a folder");
+    if (std::FILE* f = std::fopen(name.c_str(), "rb"))
+        std::fclose(f);
+    else
+        return fail(std::string("it cannot be read (") + std::strerror(errno) + ")");
+    bool answered = false;
+    id image = make([&answered](id made) {
+        answered = true;
+        return made;
+    });
+    if (answered && !image) return fail("it holds no whole PNG image");
+    return image;
 }
 
 void Constructor3(HostObject* self, HostString* path)
 {
     NSString* p = stringArgument(path, "path");
     if (!p) return;
-    id image = allocInit<"NSImage">(
-        [&](id image) { return send<id>(image, "initWithContentsOfFile:"_sel, p); });
-    if (!image) return noImage(p);
-    holdRetained(self, image);
+    id image = readImage(p, [&](auto answer) {
+        return allocInit<"NSImage">(
+            [&](id image) { return answer(send<id>(image, "initWithContentsOfFile:"_sel, p)); });
+    });
+    if (image) holdRetained(self, image);
 }
 
 void setSize(HostObject* self, HostObject* size)
@@ -99,10 +138,12 @@ void bitmapConstructor2(HostObject* self, HostString* path)
 {
     NSString* p = stringArgument(path, "path");
     if (!p) return;
-    id bitmap = guarded(
-        [&] { return send<id>("NSBitmapImageRep"_cls, "imageRepWithContentsOfFile:"_sel, p); });
-    if (!bitmap) return noImage(p);
-    holdRetained(self, objc_retain(bitmap));
+    id bitmap = readImage(p, [&](auto answer) {
+        return guarded([&] {
+            return answer(send<id>("NSBitmapImageRep"_cls, "imageRepWithContentsOfFile:"_sel, p));
+        });
+    });
+    if (bitmap) holdRetained(self, objc_retain(bitmap));
 }
 
 // The bitmap self holds, when (x, y) is one of its pixels; nil after raising.
@@ -149,20 +190,23 @@ bool writeToFile(HostObject* self, HostString* path)
     if (!bitmap) return false;
     NSString* file = stringArgument(path, "path");
     if (!file) return false;
-    std::string bytes;
-    if (!guarded([&] {
-            id data = send<id>(bitmap, "representationUsingType:properties:"_sel,
-                               NSBitmapImageFileType(NSPNGFileType), static_cast<id>(nil));
-            if (!data) return false;
-            bytes.assign(static_cast<const char*>(send<const void*>(data, "bytes"_sel)),
-                         send<NSUInteger>(data, "length"_sel));
-            return true;
-        }))
+    const std::string name = toStdString(file);
+    if (name.find('\0') != std::string::npos) return false;  // the path names no file
+    // The PNG bytes, autoreleased; a bitmap whose bytes cannot be made cannot be written: false,
+    // as for any other failure, whether Cocoa answers nil or raises.
+    id data = nil;
+    try {
+        data = send<id>(bitmap, "representationUsingType:properties:"_sel,
+                        NSBitmapImageFileType(NSPNGFileType), static_cast<id>(nil));
+    } catch (const objc::Exception&) {
         return false;
-    std::FILE* f = std::fopen(toStdString(file).c_str(), "wb");
+    }
+    if (!data) return false;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(name.c_str(), "wb"), std::fclose);
     if (!f) return false;
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && written;
+    NSUInteger length = send<NSUInteger>(data, "length"_sel);
+    bool written = std::fwrite(send<const void*>(data, "bytes"_sel), 1, length, f.get()) == length;
+    return std::fclose(f.release()) == 0 && written;
 }
 
 // clang-format off

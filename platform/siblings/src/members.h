@@ -39,8 +39,8 @@ void* fn(F* function)
     return reinterpret_cast<void*>(function);
 }
 
-constexpr uint32_t kMethod = 0x4;    // a plain method
-constexpr uint32_t kProperty = 0x6;  // a property
+constexpr uint32_t kMethod = sdk::kConsoleSafeFlag;  // a plain method
+constexpr uint32_t kProperty = 0x6;                  // a property
 
 // A property the host reads and writes itself at the field's offset in the instance data.
 inline sdk::Property fieldProperty(const char* name, const char* type, int32_t offset)

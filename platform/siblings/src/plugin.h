@@ -138,22 +138,8 @@ HostString* newHostString(const char* utf8);
 // ---------------------------------------------------------------------------------------------
 // Variants and arrays.
 
-// The variant type codes, as "VarType(value As Variant) As Int32" answers them.
-enum : int32_t
-{
-    kTypeNil = 0,
-    kTypeInteger = 2,
-    kTypeInt64 = 3,
-    kTypeSingle = 4,
-    kTypeDouble = 5,
-    kTypeCurrency = 6,
-    kTypeString = 8,
-    kTypeObject = 9,
-    kTypeBoolean = 11,
-    kTypeCFStringRef = 18,
-    kTypeText = 23,
-    kTypeArray = 0x1000,  // added to the element's code
-};
+// The variant type codes, as "VarType(value As Variant) As Int32" answers them: the host SDK's.
+using enum hostrt::sdk::VarType;
 
 // The type code of a variant or array; kTypeNil when the host cannot tell.
 int32_t varType(HostObject* value);

@@ -140,6 +140,52 @@ TEST_F(DrawingTest, RestoreWithoutASaveRaisesNamingTheCall)
     EXPECT_EQ(cname, "");  // a NULL context is ignored, as Core Graphics does
 }
 
+// A Cocoa error raised while drawing leaves the graphics state as it was: the transform, the
+// clip and every saved state with its own clip.
+TEST_F(DrawingTest, ACaughtDrawingErrorKeepsTheTransformTheClipAndTheSavedStates)
+{
+    objc::send<void>(context, "saveGraphicsState"_sel);
+    id t = objc::send<id>("NSAffineTransform"_cls, "transform"_sel);
+    objc::send<void>(t, "translateXBy:yBy:"_sel, 2.f, 1.f);
+    objc::send<void>(t, "concat"_sel);
+    objc::send<void>("NSBezierPath"_cls, "clipRect:"_sel, NSMakeRect(0, 0, 3, 2));
+    objc::send<void>(context, "saveGraphicsState"_sel);
+    setColor(0, 0, 1);
+    auto [name, reason] = raised([] {
+        objc::send<void>(NSStr("Hi"), "drawAtPoint:withAttributes:"_sel, NSMakePoint(NAN, 1),
+                         static_cast<id>(nullptr));
+    });
+    EXPECT_EQ(name, "NSGenericException") << reason;
+    const char* const clipped =
+        "........\n"
+        "........\n"
+        "........\n"
+        "..###...\n"
+        "..###...\n"
+        "........\n";
+    NSRectFill(NSMakeRect(0, 0, 1, 1));  // lands translated
+    EXPECT_EQ(map(kBlue),
+              "........\n"
+              "........\n"
+              "........\n"
+              "........\n"
+              "..#.....\n"
+              "........\n");
+    NSRectFill(NSMakeRect(-10, -10, 100, 100));
+    EXPECT_EQ(map(kBlue), clipped);
+
+    objc::send<void>(context, "restoreGraphicsState"_sel);  // the state saved with the clip
+    setColor(0, 1, 0);
+    NSRectFill(NSMakeRect(-10, -10, 100, 100));
+    EXPECT_EQ(map(kGreen), clipped);
+    objc::send<void>(context, "restoreGraphicsState"_sel);
+    setColor(0, 1, 0);
+    NSRectFill(NSMakeRect(0, 0, 8, 6));
+    EXPECT_EQ(str(appkit_testing::inkBounds(bitmap, kGreen)), str(NSZeroRect));  // all green
+    EXPECT_EQ(raised([&] { objc::send<void>(context, "restoreGraphicsState"_sel); }).second,
+              "-[NSGraphicsContext restoreGraphicsState]: restore without a matching save");
+}
+
 TEST_F(DrawingTest, ScaleByTwoDoublesARectangle)
 {
     id t = objc::send<id>("NSAffineTransform"_cls, "transform"_sel);

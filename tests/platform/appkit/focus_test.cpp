@@ -2,6 +2,8 @@
 // and what comes back afterwards.
 #include "canvas.h"
 
+#include <objc/testing.h>
+
 namespace {
 
 id newView(Class cls, NSRect frame)

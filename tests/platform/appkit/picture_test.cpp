@@ -132,3 +132,89 @@ TEST_F(PictureTest, ABitmapRepReadsBackItsPixelsAndWritesAPNG)
                              NSStr(kDir + "/none.png")),
               nullptr);
 }
+
+namespace {
+
+void writeFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The start of a PNG file whose header states an image of width by height pixels: the
+// signature and the IHDR chunk (8-bit RGBA), nothing more.
+std::string pngHeader(uint32_t width, uint32_t height)
+{
+    std::string h("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+    for (uint32_t v : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            h += char(v >> shift);
+    return h + std::string("\x08\x06\0\0\0", 5) + std::string(4, '\0');  // and a CRC
+}
+
+}  // namespace
+
+// A file that holds no whole PNG image reads as nil, as in AppKit; an image larger than the
+// stand-in reads is refused from its header, before anything is decoded.
+TEST_F(PictureTest, ReadingAPNGFileAnswersNilForNoImageAndRaisesForOneTooLarge)
+{
+    const std::string whole = kDir + "/appkit_whole.png";
+    ASSERT_TRUE(appkit_testing::writePNG(bitmap, whole));
+    std::ifstream in(whole, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    writeFile(kDir + "/appkit_cut.png", bytes.substr(0, bytes.size() / 2));
+    writeFile(kDir + "/appkit_text.png", "not a picture");
+    for (const std::string& path :
+         {kDir + "/appkit_none.png", kDir, kDir + "/appkit_cut.png", kDir + "/appkit_text.png",
+          whole + std::string(1, '\0') + "more"}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(
+            objc::send<id>("NSBitmapImageRep"_cls, "imageRepWithContentsOfFile:"_sel, NSStr(path)),
+            nullptr);
+        EXPECT_EQ(appkit_testing::loadPNG(path), nullptr);
+    }
+
+    writeFile(kDir + "/appkit_bomb.png", pngHeader(20000, 20000));
+    writeFile(kDir + "/appkit_wide.png", pngHeader(40000, 10));
+    struct
+    {
+        const char* file;
+        const char* why;
+    } refused[] = {
+        {"appkit_bomb.png",
+         "20000 by 20000 pixels, more than the 67108864 pixels (8192 by 8192) an image may have"},
+        {"appkit_wide.png",
+         "40000 by 10 pixels, more than the 32767 pixels a side an image may "
+         "have"},
+    };
+    for (const auto& r : refused) {
+        const std::string path = kDir + "/" + r.file;
+        auto [name, reason] = raised([&] {
+            objc::send<id>("NSBitmapImageRep"_cls, "imageRepWithContentsOfFile:"_sel, NSStr(path));
+        });
+        EXPECT_EQ(name, "NSInvalidArgumentException");
+        EXPECT_EQ(reason, "+[NSBitmapImageRep imageRepWithContentsOfFile:]: the PNG image in \"" +
+                              path + "\" is " + r.why);
+    }
+    writeFile(kDir + "/appkit_largest.png", pngHeader(8192, 8192));
+    EXPECT_EQ(raised([&] {
+                  objc::send<id>("NSBitmapImageRep"_cls, "imageRepWithContentsOfFile:"_sel,
+                                 NSStr(kDir + "/appkit_largest.png"));
+              }).first,
+              "")
+        << "the largest image is read (and this header is cut short: nil)";
+}
+
+TEST_F(PictureTest, ARepresentationThatCannotBeEncodedIsNil)
+{
+    NSBitmapImageRep* empty = appkit_testing::makeBitmap(0, 0);  // PNG has no image of no pixels
+    ASSERT_NE(empty, nullptr);
+    id png = nullptr;
+    EXPECT_EQ(raised([&] {
+                  png = objc::send<id>(empty, "representationUsingType:properties:"_sel,
+                                       NSBitmapImageFileType(NSPNGFileType),
+                                       static_cast<id>(nullptr));
+              }).second,
+              "");
+    EXPECT_EQ(png, nullptr);
+    objc_release(empty);
+}

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "canvas.h"
@@ -460,7 +462,7 @@ void apply(Turn turn, float height)
 void drawWithPango(id context, const char* text, const char* font, float size, const float rgb[3],
                    NSPoint at, bool flipped, bool antialias)
 {
-    PangoContext* pc = pango_font_map_create_context(pango_cairo_font_map_get_default());
+    PangoContext* pc = pango_font_map_create_context(appkit_testing::pangoFontMap());
     cairo_font_options_t* o = cairo_font_options_create();
     cairo_font_options_set_hint_style(o, CAIRO_HINT_STYLE_NONE);
     cairo_font_options_set_hint_metrics(o, CAIRO_HINT_METRICS_OFF);
@@ -601,4 +603,92 @@ TEST_F(TextTest, ANonFinitePointRaisesCairosErrorAndAFarAwayPointDrawsNothing)
     objc::send<void>(NSStr("Hi"), "drawAtPoint:withAttributes:"_sel, NSMakePoint(3, 3),
                      static_cast<id>(nullptr));
     EXPECT_GT(appkit_testing::inkBounds(bitmap, kClear).size.width, 5);
+}
+
+TEST_F(TextTest, TextAfterANulIsMeasuredAndDrawnAndTheNulAsNothing)
+{
+    use(120, 30);
+    id attrs = attributes(font("DejaVuSans", 14));
+    NSString* withNul = NSStr(std::string("ab\0cd", 5));
+    ASSERT_EQ(objc::send<NSUInteger>(withNul, "length"_sel), 5u);
+    NSSize whole = objc::send<NSSize>(withNul, "sizeWithAttributes:"_sel, attrs);
+    EXPECT_EQ(whole.width, sizeOf("abcd", attrs).width);
+    EXPECT_GT(whole.width, sizeOf("ab", attrs).width * 1.5);
+
+    objc::send<void>(withNul, "drawAtPoint:withAttributes:"_sel, NSMakePoint(4, 6), attrs);
+    NSBitmapImageRep* drawn = static_cast<NSBitmapImageRep*>(objc_retain(bitmap));
+    use(120, 30);
+    objc::send<void>(NSStr("abcd"), "drawAtPoint:withAttributes:"_sel, NSMakePoint(4, 6), attrs);
+    EXPECT_EQ(appkit_testing::differingPixels(drawn, bitmap), 0);
+    EXPECT_GT(appkit_testing::inkBounds(bitmap, kClear).size.width, 30);
+    objc_release(drawn);
+}
+
+// A line wider than 2^21 pixels, beyond pango's 32-bit units, measures its whole width: as many
+// times the width of a short line as it has its characters.
+TEST_F(TextTest, ALineWiderThanPangosUnitsMeasuresItsWholeWidth)
+{
+    id attrs = attributes(font("DejaVuSansMono", 12));
+    const std::string unit(1000, 'x');
+    const double one = sizeOf(unit.c_str(), attrs).width;
+    ASSERT_GT(one, 6000);
+    for (int times : {340, 1500}) {  // 2.5 and 11 million pixels
+        std::string line;
+        for (int i = 0; i < times; ++i)
+            line += unit;
+        NSSize size = sizeOf(line.c_str(), attrs);
+        EXPECT_NEAR(size.width / one, times, times * 1e-6) << times;
+        EXPECT_EQ(size.height, sizeOf(unit.c_str(), attrs).height);
+        NSRect bounds =
+            objc::send<NSRect>(NSStr(line), "boundingRectWithSize:options:attributes:"_sel,
+                               NSMakeSize(1e9f, 0), NSStringDrawingOptions(0), attrs);
+        EXPECT_NEAR(bounds.size.width / one, times, times * 1e-6) << times;
+    }
+}
+
+TEST_F(TextTest, FontSizesBeyondWhatTextCanBeLaidOutAtRaiseNamingTheSize)
+{
+    EXPECT_NE(font("DejaVuSans", 4096), nil);
+    for (float size : {4097.f, 2097152.f, INFINITY}) {
+        auto [name, reason] = raised([&] { font("DejaVuSans", size); });
+        EXPECT_EQ(name, "NSInvalidArgumentException") << size;
+        char text[32];
+        std::snprintf(text, sizeof text, "%.9g", double(size));
+        EXPECT_EQ(reason, std::string("+[NSFont fontWithName:size:]: a font size of ") + text +
+                              " points is larger than the 4096 that text can be laid out at");
+    }
+    EXPECT_EQ(raised([] {
+                  objc::send<id>("NSFont"_cls, "boldSystemFontOfSize:"_sel, CGFloat(1 << 21));
+              }).second,
+              "+[NSFont boldSystemFontOfSize:]: a font size of 2097152 points is larger than the "
+              "4096 that text can be laid out at");
+}
+
+// The text system sends an attribute's value the messages of its kind: a value of another kind
+// raises the unrecognized selector of the first, for drawing and measuring alike, as in Cocoa.
+TEST_F(TextTest, AnAttributeValueOfAnotherKindRaisesTheFirstMessageItIsSent)
+{
+    id red = objc::send<id>("NSColor"_cls, "redColor"_sel);
+    struct Case
+    {
+        id attrs;
+        const char* reason;
+    } cases[] = {
+        {attributes(NSStr("Helvetica")), "-[NSString coveredCharacterSet]: unrecognized selector"},
+        {attributes(red), "-[NSColor coveredCharacterSet]: unrecognized selector"},
+        {attributes(nullptr, font("DejaVuSans", 12)), "-[NSFont CGColor]: unrecognized selector"},
+        {attributes(nullptr, nullptr, NSStr("white")),
+         "-[NSString CGColor]: unrecognized selector"},
+    };
+    for (const Case& c : cases) {
+        auto measured = raised([&] { sizeOf("x", c.attrs); });
+        EXPECT_EQ(measured.first, "NSInvalidArgumentException");
+        EXPECT_EQ(measured.second.rfind(c.reason, 0), 0u) << measured.second;
+        auto drawn = raised([&] {
+            objc::send<void>(NSStr("x"), "drawAtPoint:withAttributes:"_sel, NSMakePoint(4, 4),
+                             c.attrs);
+        });
+        EXPECT_EQ(drawn, measured);
+    }
+    EXPECT_EQ(appkit_testing::inkBounds(bitmap, at(0, 0)).size.width, 0) << "nothing is drawn";
 }

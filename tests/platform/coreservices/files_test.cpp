@@ -3,6 +3,7 @@
 #include <CoreServices/CoreServices.h>
 #include <Foundation/Foundation.h>
 #include <gtest/gtest.h>
+#include <objc/testing.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -4,6 +4,7 @@
 
 #include <Foundation/Foundation.h>
 #include <gtest/gtest.h>
+#include <objc/testing.h>
 
 #include <memory>
 #include <string>

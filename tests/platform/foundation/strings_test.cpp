@@ -493,4 +493,18 @@ TEST_F(Strings, TracesShowAStringsCharacters)
     EXPECT_EQ(other[0].args[0].rfind("<NSNumber 0x", 0), 0u) << other[0].args[0];
 }
 
+TEST_F(Strings, TracesEscapeCharactersThatWouldBreakTheLine)
+{
+    const UniChar units[] = {'a', 0, 'b', '\n', '"', '\\', 0x1B, 0xE9};
+    CFStringRef text = CFStringCreateWithCharacters(nullptr, units, std::size(units));
+    objc::trace::start();
+    send<BOOL>(NSStr("x"), "isEqualToString:"_sel, const_cast<NSString*>(text));
+    objc::trace::stop();
+    CFRelease(text);
+    auto equal = objc::trace::of("isEqualToString:");
+    ASSERT_EQ(equal.size(), 1u);
+    EXPECT_EQ(equal[0].args, std::vector<std::string>{R"(@"a\0b\n\"\\\x1B)"
+                                                      "\u00E9\""});
+}
+
 }  // namespace

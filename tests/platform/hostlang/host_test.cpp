@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <hostrt/calls.h>
 #include <objc/runtime.h>
+#include <objc/testing.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -62,6 +63,31 @@ TEST_F(ProgramTest, TraceShowsEveryHostCallWithTheOverloadChosen)
               "y2 as double)\" \"strokeLine(point1 as NSPointQOB, point2 as NSPointQOB)\"\n"
               "trace: 8: NSGraphicsQOB.sizeWithAttributes(\"\") [sizeWithAttributes(text as "
               "string, DicAttributes as dictionary = nil) as NSSizeQOB] -> NSSizeQOB object\n");
+}
+
+TEST_F(ProgramTest, TraceWritesEachCallOnOneLineWithStringsEscaped)
+{
+    hostlang::Options o;
+    o.trace = true;
+    Outcome r =
+        run("Dim d As New Dictionary\n"
+            "Dim key As String = \"a\" + Chr(0) + \"b\"\n"
+            "d.Value(key) = \"one\" + Chr(10) + \"two \" + Chr(34) + \"\\\" + Chr(9) + Chr(27)\n"
+            "Dim v As Variant = d.Value(key)\n"
+            "Dim g As New NSGraphicsQOB\n"
+            "Try\n"
+            "  g.fillRect key, 2\n"
+            "Catch e As TypeMismatchException\n"
+            "End Try\n",
+            o);
+    EXPECT_EQ(r.status, hostlang::kOk) << r.err;
+    // Quotes, backslashes and control characters are escaped as in C.
+    EXPECT_EQ(r.err, R"trace(trace: 1: New Dictionary -> Dictionary object
+trace: 3: Dictionary.Value("a\0b") = "one\ntwo \"\\\t\x1B" [Value(key As Variant, Assigns value As Variant)] -> done
+trace: 4: Dictionary.Value("a\0b") [Value(key As Variant) As Variant] -> "one\ntwo \"\\\t\x1B"
+trace: 5: New NSGraphicsQOB [Constructor] -> NSGraphicsQOB object
+trace: 7: NSGraphicsQOB.fillRect("a\0b", 2) -> failed: no overload of "fillRect" fits (String, Integer 2): "fillRect(r as NSRectQOB)" "fillRect(x as double, y as double, w as double, h as double, operation as integer)" "fillRect(x as double, y as double, w as double, h as double)"
+)trace");
 }
 
 TEST_F(ProgramTest, CocoaTraceAddsTheMessagesOfEachCall)

@@ -151,6 +151,81 @@ TEST_F(HostTest, EveryObjectIsLivingUntilItDiesWhateverOthersDoMeanwhile)
     EXPECT_EQ(hostrt::liveObjectCount(), before);
 }
 
+// Dying at zero takes no stack per object held: dropping the head of a long chain, each link
+// holding the next, lets every link die.
+TEST_F(HostTest, DroppingTheHeadOfALongChainOfDictionariesReleasesEveryLink)
+{
+    constexpr int kLinks = 200000;
+    size_t before = hostrt::liveObjectCount();
+    Ref head;
+    for (int i = 0; i < kLinks; ++i)
+        head = hostrt::makeDictionary({{hostrt::makeVariantInt32(i), head}});
+    EXPECT_EQ(hostrt::liveObjectCount(), before + 2 * kLinks) << "a dictionary and a key a link";
+    head = Ref();
+    EXPECT_EQ(hostrt::liveObjectCount(), before);
+}
+
+// A plugin-style node that holds up to two others, locked, and gives them back in its
+// destructor callback: word 0 is its name, words 1 and 2 what it holds.
+struct NodeData
+{
+    int32_t name;
+    Object* held[2];
+};
+
+NodeData* nodeData(Object* o)
+{
+    return static_cast<NodeData*>(hostrt::instanceData(o));
+}
+
+void nodeDestructor(Object* o)
+{
+    NodeData* d = nodeData(o);
+    std::string event = "destroy " + std::to_string(d->name);
+    for (Object* held : d->held) {
+        if (!held) continue;
+        hostrt::unlock(held);
+        event += hostrt::isLive(held) ? ", " + std::to_string(nodeData(held)->name) + " still whole"
+                                      : ", a released node is gone";
+    }
+    events.push_back(event);
+}
+
+Ref node(int32_t name, std::vector<Object*> held = {})
+{
+    static hostrt::ClassInfo* cls = [] {
+        hostrt::ClassInfo info;
+        info.name = "TestNode";
+        info.dataSize = sizeof(NodeData);
+        info.destructor = &nodeDestructor;
+        return hostrt::registerClass(std::move(info));
+    }();
+    Ref n = Ref::adopt(hostrt::newInstance(*cls));
+    nodeData(n.object())->name = name;
+    for (size_t i = 0; i < held.size(); ++i) {
+        hostrt::lock(held[i]);
+        nodeData(n.object())->held[i] = held[i];
+    }
+    return n;
+}
+
+// What a dying object gives back dies once its destructor callbacks have all run, so none of
+// them meets a freed object; then each released object dies, in the order released, with what
+// it releases in turn before the next.
+TEST_F(HostTest, ObjectsReleasedByADestructorDieAfterItInTheOrderReleased)
+{
+    Ref four = node(4);
+    Ref two = node(2, {four.object()});
+    Ref three = node(3);
+    Ref one = node(1, {two.object(), three.object()});
+    four = two = three = Ref();
+    events.clear();
+    one = Ref();
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"destroy 1, 2 still whole, 3 still whole",
+                                        "destroy 2, 4 still whole", "destroy 4", "destroy 3"}));
+}
+
 TEST_F(HostTest, ClassTestsFollowSuperclasses)
 {
     derivedClass();

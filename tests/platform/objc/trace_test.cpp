@@ -78,6 +78,34 @@ TEST(Trace, AnInstalledDescriberNamesObjects)
     EXPECT_EQ(joined(objc::trace::records()[1].args), objc::describe(cat));  // fell back
 }
 
+TEST(Trace, CharactersAreQuotedWithEscapesSoEveryRecordStaysOneLine)
+{
+    const struct
+    {
+        const char* text;
+        const char* traced;
+    } cases[] = {
+        {"plain text", R"("plain text")"},
+        {"two\nlines\r\n", R"("two\nlines\r\n")"},
+        {"a\tb", R"("a\tb")"},
+        {"say \"hi\"", R"("say \"hi\"")"},
+        {"C:\\dir", R"("C:\\dir")"},
+        {"\x01\x1B\x1F\x7F", R"("\x01\x1B\x1F\x7F")"},
+        {"caf\u00E9 \u2713", "\"caf\u00E9 \u2713\""},  // UTF-8 stays as it is
+        {"", R"("")"},
+    };
+    objc::trace::start();
+    for (const auto& c : cases)
+        send<void>(nullptr, "say:"_sel, c.text);
+    send<void>(nullptr, "say:"_sel, static_cast<const char*>(nullptr));
+    objc::trace::stop();
+    const auto& r = objc::trace::records();
+    ASSERT_EQ(r.size(), std::size(cases) + 1);
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(joined(r[i].args), cases[i].traced) << cases[i].text;
+    EXPECT_EQ(joined(r.back().args), "NULL");
+}
+
 TEST(Trace, MemoryMessagesAreRecordedInOrder)
 {
     zoo::cls("Dog");

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <objc/runtime.h>
+#include <objc/testing.h>
 
 #include <string>
 

@@ -98,7 +98,22 @@
 // while it is in force lands nowhere, until the graphics state is restored.
 //
 // Errors are raised as NSException objects whose reason names the call: a restore without a
-// save, an operation outside the fourteen (NSInvalidArgumentException), and any cairo error.
+// save, an operation outside the fourteen (NSInvalidArgumentException), and any cairo error,
+// after which the context keeps its transform, clip and saved states, as AppKit does.
+//
+// Limits of the stand-in, each raising NSInvalidArgumentException naming the call:
+// - PNG files are read only for images of at most 8192 x 8192 pixels (67108864 pixels; 256 MiB
+//   once decoded) and at most 32767 pixels a side; the header is read first, so a small file
+//   that would decode to a larger image is refused before anything is decoded. A missing
+//   file, a folder or a file that holds no whole PNG image reads as nil, as in AppKit.
+// - Font sizes are at most 4096 points: pango's 32-bit units and cairo's glyph masks (one glyph
+//   at 4096 points is a mask of 16 MiB) hold no more.
+//
+// Text: the font set is exactly the font files the setup step installs (DejaVu, Liberation),
+// found by path through a fontconfig configuration of the stand-in's own; a character none of
+// them has is drawn as the missing-glyph box with its code. A NUL character is drawn and
+// measured as nothing, the text after it as usual; a line wider than 2^21 pixels (beyond
+// pango's 32-bit units) measures its whole width.
 #pragma once
 
 #include <CoreGraphics/CoreGraphics.h>

@@ -13,6 +13,7 @@
 
 typedef struct _cairo_surface cairo_surface_t;  // as <cairo.h> declares them
 typedef struct _cairo cairo_t;
+typedef struct _PangoFontMap PangoFontMap;  // as <pango/pango.h> declares it
 
 namespace appkit_testing {
 
@@ -56,6 +57,10 @@ OBJC_EXPORT cairo_surface_t* cairoSurface(id target);
 OBJC_EXPORT cairo_t* cairoContext(id target);
 OBJC_EXPORT void forgetCairoState(id target);
 
+// The pango font map the calling thread's text is laid out with (not retained): the stand-in's
+// own font set, for tests that draw the same text through pango itself.
+OBJC_EXPORT PangoFontMap* pangoFontMap();
+
 // Writes the target as a PNG file; false (with cairo's reason in *error) on failure.
 OBJC_EXPORT bool writePNG(id target, const std::string& path, std::string* error = nullptr);
 // [[NSImage alloc] initWithContentsOfFile:path]: nil when the file is not a readable PNG. Owned.
@@ -63,5 +68,7 @@ OBJC_EXPORT NSImage* loadPNG(const std::string& path);
 
 // Forgets the calling thread's current context and its focus stack (releasing what they held).
 OBJC_EXPORT void resetThreadState();
+// The focus locks of views and images on the calling thread not yet given back by unlockFocus.
+OBJC_EXPORT int focusLocksHeld();
 
 }  // namespace appkit_testing

@@ -1,5 +1,6 @@
-// The host-language runner: reads a program in the host's typed BASIC dialect, loads the
-// plugin's bundle and the sibling plugin into the host stand-in, and runs the program against
+// The host-language runner, the host language's stand-in (lexer, parser, binder, interpreter and
+// host calls; see the folder's README): reads a program in the host's typed BASIC dialect, loads
+// the plugin's bundle and the sibling plugin into the host stand-in, and runs the program against
 // them. Used by the command-line program `hostlang`, the program tests and the benchmarks.
 #pragma once
 

@@ -171,9 +171,11 @@ struct CallResult
 {
     bool called = false;  // a function was found and called
     std::string error;    // why nothing was called: no such method, no overload fits, ...
-    const MethodInfo* method = nullptr;  // the overload chosen
-    Value value;  // the result; a string or object result is owned by `owned`
-    Ref owned;    // the reference that came back with a string or object result
+    const MethodInfo* method = nullptr;      // the overload chosen
+    const PropertyInfo* property = nullptr;  // the property read or written
+    bool noMember = false;  // nothing was called: the receiver's class has no member of the name
+    Value value;            // the result; a string or object result is owned by `owned`
+    Ref owned;              // the reference that came back with a string or object result
     std::optional<RaisedException> exception;  // raised through "RuntimeRaiseException"
     CocoaException cocoaException;
 
@@ -239,6 +241,12 @@ class CallSite
     static CallSite assignment(std::string_view name);      // receiver.name = args[0]
     static CallSite propertyRead(std::string_view name);    // receiver.name, no arguments
     static CallSite propertyWrite(std::string_view name);   // receiver.name = args[0]
+    // A member named in a program, what it is looked up in the receiver's class as the host
+    // does: receiver.name read as the property of that name when the class has one, called as
+    // the method otherwise; receiver.name = args[0] written to the property, or assigned
+    // through the method's setter.
+    static CallSite memberRead(std::string_view name);
+    static CallSite memberWrite(std::string_view name);
 
     CallSite(CallSite&&) noexcept;
     CallSite& operator=(CallSite&&) noexcept;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <hostrt/model.h>
+#include <hostrt/sdk.h>
 
 #include <CoreFoundation/CoreFoundation.h>
 #include <objc/objc.h>
@@ -115,41 +116,25 @@ Ref makeString(std::string_view bytes, uint32_t encoding = kCFStringEncodingUTF8
 Ref makeString(std::string_view bytes, uint32_t encoding, CFStringRef ready);
 std::string stringBytes(const String* s);
 
-// Variant type codes, as "VarType(value As Variant) As Int32" answers them.
-enum VarType : int32_t
-{
-    kTypeNil = 0,
-    kTypeInteger = 2,
-    kTypeInt64 = 3,
-    kTypeSingle = 4,
-    kTypeDouble = 5,
-    kTypeCurrency = 6,
-    kTypeDate = 7,
-    kTypeString = 8,
-    kTypeObject = 9,
-    kTypeBoolean = 11,
-    kTypeColor = 16,
-    kTypeCFStringRef = 18,
-    kTypeCString = 19,
-    kTypeWString = 20,
-    kTypePString = 21,
-    kTypeText = 23,
-    kTypeArray = 0x1000,
-};
+// Variant type codes, as "VarType(value As Variant) As Int32" answers them: the host SDK's.
+using sdk::VarType;
+using enum sdk::VarType;
 
 // Variants. A variant answers its code through VarType and "Type", and its value through the
 // "VariantTo..." entries and the "Int32Value", "LongValue", "SingleValue", "DoubleValue",
 // "BooleanValue", "StringValue" and "DateValue" properties, converted between number kinds.
-// Also Color (16), and Boolean (11) with any integer: VariantToInt32 answers it unchanged.
+// makeVariantInt32 also makes kTypeColor, and kTypeBoolean with any integer, which
+// VariantToInt32 answers unchanged.
 Ref makeVariantInt32(int32_t v, int32_t code = kTypeInteger);
 Ref makeVariantInt64(int64_t v);
 Ref makeVariantSingle(float v);
-Ref makeVariantDouble(double v, int32_t code = kTypeDouble);  // also Currency (6)
+Ref makeVariantDouble(double v, int32_t code = kTypeDouble);  // also kTypeCurrency
 Ref makeVariantBoolean(bool v);
-// A string variant (codes 8, 18 to 21, 23); a null string gives a variant whose string is nil.
+// A string variant (kTypeString, kTypeCFStringRef to kTypePString, kTypeText); a null string
+// gives a variant whose string is nil.
 Ref makeVariantString(String* s, int32_t code = kTypeString);
 Ref makeVariantString(std::string_view utf8, int32_t code = kTypeString);
-Ref makeVariantDate(Object* date);  // code 7, "DateValue" answers the date
+Ref makeVariantDate(Object* date);  // kTypeDate; "DateValue" answers the date
 // A variant of any code with no value (codes the conversion does not handle).
 Ref makeVariantOfType(int32_t code);
 
@@ -165,7 +150,7 @@ enum class ElementKind
     Date,
     Object
 };
-int32_t typeCode(ElementKind kind);  // 0x1000 + the element's variant code
+int32_t typeCode(ElementKind kind);  // kTypeArray + the element's variant code
 
 struct Element
 {

@@ -1,6 +1,9 @@
-// The class-definition records a plugin hands to the host, as the host reads them: sequences of
-// 32-bit words in the current layout (control version 10 and later) and in the shorter legacy
-// layout (control version 9). Registration reads a definition through these views.
+// The host's side of the plugin interface, as plugins and the host both see it: the
+// class-definition records a plugin hands to the host, sequences of 32-bit words in the current
+// layout (control version 10 and later) and in the shorter legacy layout (control version 9),
+// with their flag values; and the variant type codes. Registration reads a definition through
+// these views; the sibling plugin, a plugin of the host's own SDK, writes its definitions with
+// them.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +13,11 @@ namespace hostrt::sdk {
 
 // Getter or setter word meaning "the host reads or writes the field itself at fieldOffset".
 inline void* const kFieldAccess = reinterpret_cast<void*>(~std::uintptr_t{0});
+
+// Flag of a class (classFlags) and of its methods and properties (flags): usable by programs
+// without a user interface, console programs. The stand-in runs every program alike, so it
+// records the flag and does not act on it.
+constexpr std::uint32_t kConsoleSafeFlag = 0x4;
 
 // Method flag of declarations that take a host window.
 constexpr std::uint32_t kWindowMethodFlag = 0x100000;
@@ -146,5 +154,27 @@ static_assert(offsetof(Definition, classFlags) == 80);
 static_assert(offsetof(Definition, sharedMethodCount) == 96);
 static_assert(offsetof(Definition, reserved) == 100);
 static_assert(offsetof(LegacyDefinition, sharedMethods) == offsetof(Definition, sharedMethods));
+
+// The variant type codes, as "VarType(value As Variant) As Int32" answers them.
+enum VarType : std::int32_t
+{
+    kTypeNil = 0,
+    kTypeInteger = 2,
+    kTypeInt64 = 3,
+    kTypeSingle = 4,
+    kTypeDouble = 5,
+    kTypeCurrency = 6,
+    kTypeDate = 7,
+    kTypeString = 8,
+    kTypeObject = 9,
+    kTypeBoolean = 11,
+    kTypeColor = 16,
+    kTypeCFStringRef = 18,
+    kTypeCString = 19,
+    kTypeWString = 20,
+    kTypePString = 21,
+    kTypeText = 23,
+    kTypeArray = 0x1000,  // added to the code of the elements of an array
+};
 
 }  // namespace hostrt::sdk

@@ -1,23 +1,18 @@
-// The Cocoa object runtime: classes, selectors, typed message sending, memory and exceptions.
+// The Cocoa object runtime: objects and classes, selectors, memory and exceptions; the entry
+// header of the runtime, which also brings in typed message sending (objc/message.h).
 //
 // Plugin and stand-in code sends messages with objc::send<Result>(receiver, selector, args...),
-// the equivalent of casting objc_msgSend on the real platform. The result and argument types
-// form the send's signature; it must equal the signature the method was registered with, so a
-// double can never reach a method that takes a float. Methods are registered from C++ functions
-// with objc::addMethod<&function>(cls, "selector:"), which derives the signature the same way.
+// the equivalent of casting objc_msgSend on the real platform (objc/message.h). The message
+// trace, fault injection and the count of live objects are the runtime's instruments for tests
+// (objc/testing.h).
 #pragma once
 
 #include <objc/objc.h>
 
-#include <atomic>
 #include <cstddef>
-#include <cstdio>
-#include <exception>
 #include <new>
 #include <string>
 #include <type_traits>
-#include <utility>
-#include <vector>
 
 // ---------------------------------------------------------------------------------------------
 // Objects and classes.
@@ -96,317 +91,13 @@ OBJC_EXPORT id objc_autorelease(id obj);  // sends autorelease
 OBJC_EXPORT void* objc_autoreleasePoolPush(void);
 OBJC_EXPORT void objc_autoreleasePoolPop(void* token);
 [[noreturn]] OBJC_EXPORT void objc_exception_throw(id exception);
-
-// Send path internals used by objc::send.
-OBJC_EXPORT const char* objc_internTypes(const char* types);
-OBJC_EXPORT const objc_method* objc_lookupSlow(id self, SEL op);
-OBJC_EXPORT extern int objc_hooksActive;  // non-zero while tracing or a fault is armed
-OBJC_EXPORT extern int objc_traceActive;
 }
 
 namespace objc {
 
 // ---------------------------------------------------------------------------------------------
-// Type encodings. Specialise Encoding<T> for structures passed by value (Foundation does so for
-// its geometry types): `code` is the signature text, `describe` the trace text of a value.
-
-template <class T, class = void>
-struct Encoding;
-
-OBJC_EXPORT std::string describe(id obj);  // "<NSString 0x8051234>" or "nil"
-// Lets a framework give its objects a richer trace text (a string's characters, say). The
-// describer must not send messages; an empty answer falls back on the default text.
-using ObjectDescriber = std::string (*)(id obj);
-OBJC_EXPORT void setObjectDescriber(ObjectDescriber describer);
-OBJC_EXPORT std::string describeFloat(double v, int digits);
-
-#define OBJC_SCALAR_ENCODING(T, c, fmt)         \
-    template <>                                 \
-    struct Encoding<T>                          \
-    {                                           \
-        static constexpr const char* code = c;  \
-        static std::string describe(T v)        \
-        {                                       \
-            char b[32];                         \
-            std::snprintf(b, sizeof b, fmt, v); \
-            return b;                           \
-        }                                       \
-    };
-OBJC_SCALAR_ENCODING(signed char, "c", "%d")
-OBJC_SCALAR_ENCODING(unsigned char, "C", "%u")
-OBJC_SCALAR_ENCODING(char, "c", "%d")
-OBJC_SCALAR_ENCODING(short, "s", "%d")
-OBJC_SCALAR_ENCODING(unsigned short, "S", "%u")
-OBJC_SCALAR_ENCODING(int, "i", "%d")
-OBJC_SCALAR_ENCODING(unsigned int, "I", "%u")
-OBJC_SCALAR_ENCODING(long, "l", "%ld")
-OBJC_SCALAR_ENCODING(unsigned long, "L", "%lu")
-OBJC_SCALAR_ENCODING(long long, "q", "%lld")
-OBJC_SCALAR_ENCODING(unsigned long long, "Q", "%llu")
-#undef OBJC_SCALAR_ENCODING
-
-// Enumerations travel as their underlying integer type.
-template <class T>
-struct Encoding<T, std::enable_if_t<std::is_enum_v<T>>>
-{
-    using Base = Encoding<std::underlying_type_t<T>>;
-    static constexpr const char* code = Base::code;
-    static std::string describe(T v)
-    {
-        return Base::describe(static_cast<std::underlying_type_t<T>>(v));
-    }
-};
-
-template <>
-struct Encoding<bool>
-{
-    static constexpr const char* code = "B";
-    static std::string describe(bool v) { return v ? "true" : "false"; }
-};
-template <>
-struct Encoding<float>
-{
-    static constexpr const char* code = "f";
-    static std::string describe(float v) { return describeFloat(v, 9); }
-};
-template <>
-struct Encoding<double>
-{
-    static constexpr const char* code = "d";
-    static std::string describe(double v) { return describeFloat(v, 17); }
-};
-template <>
-struct Encoding<void>
-{
-    static constexpr const char* code = "v";
-};
-template <>
-struct Encoding<SEL>
-{
-    static constexpr const char* code = ":";
-    static std::string describe(SEL v) { return v ? sel_getName(v) : "(null)"; }
-};
-template <>
-struct Encoding<std::nullptr_t>
-{
-    static constexpr const char* code = "@";
-    static std::string describe(std::nullptr_t) { return "nil"; }
-};
-template <>
-struct Encoding<const char*>
-{
-    static constexpr const char* code = "r*";
-    static std::string describe(const char* v) { return v ? '"' + std::string(v) + '"' : "NULL"; }
-};
-template <>
-struct Encoding<char*>
-{
-    static constexpr const char* code = "*";
-    static std::string describe(char* v) { return v ? '"' + std::string(v) + '"' : "NULL"; }
-};
-// Objects (any pointer to a type deriving from objc_object) and classes. The tests are pointer
-// conversions, so a pointer to an incomplete type is accepted (and travels as an address).
-template <class T>
-inline constexpr bool isObjectPointer = std::is_convertible_v<T*, const volatile objc_object*>;
-template <class T>
-inline constexpr bool isClassPointer = std::is_convertible_v<T*, const volatile objc_class*>;
-
-template <class T>
-struct Encoding<T*, std::enable_if_t<isObjectPointer<T> && !isClassPointer<T>>>
-{
-    static constexpr const char* code = "@";
-    static std::string describe(T* v)
-    {
-        return objc::describe(
-            const_cast<objc_object*>(static_cast<const volatile objc_object*>(v)));
-    }
-};
-template <class T>
-struct Encoding<T*, std::enable_if_t<isClassPointer<T>>>
-{
-    static constexpr const char* code = "#";
-    static std::string describe(T* v)
-    {
-        return v ? class_getName(
-                       const_cast<objc_class*>(static_cast<const volatile objc_class*>(v)))
-                 : "Nil";
-    }
-};
-// Other pointers, including Core Foundation references, travel as untyped addresses.
-template <class T>
-struct Encoding<T*,
-                std::enable_if_t<!isObjectPointer<T> && !std::is_same_v<std::remove_cv_t<T>, char>>>
-{
-    static constexpr const char* code = "^v";
-    static std::string describe(T* v)
-    {
-        char b[24];
-        std::snprintf(b, sizeof b, "%p", static_cast<const volatile void*>(v));
-        return b;
-    }
-};
-
-// The interned signature of a method taking A... and answering R: result, "@:", arguments.
-// Each slot starts null (constant-initialised, so it is usable during static initialisation)
-// and is filled on first use; the send path then pays one load and one test.
-template <class R, class... A>
-[[gnu::noinline]] const char* internSignature()
-{
-    std::string s = Encoding<R>::code;
-    s += "@:";
-    ((s += Encoding<std::decay_t<A>>::code), ...);
-    return objc_internTypes(s.c_str());
-}
-
-template <class R, class... A>
-inline std::atomic<const char*> signatureSlot{nullptr};
-
-template <class R, class... A>
-[[gnu::always_inline]] inline const char* signature()
-{
-    const char* sig = signatureSlot<R, A...>.load(std::memory_order_relaxed);
-    if (__builtin_expect(sig == nullptr, 0)) {
-        sig = internSignature<R, A...>();
-        signatureSlot<R, A...>.store(sig, std::memory_order_relaxed);
-    }
-    return sig;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Message sending.
-
-// Raised (as a C++ exception, never caught by Cocoa exception handlers) when a send's signature
-// differs from the method's; the message names the selector and both signatures.
-struct OBJC_EXPORT SignatureMismatch : std::exception
-{
-    std::string message;
-    explicit SignatureMismatch(std::string m) : message(std::move(m)) {}
-    ~SignatureMismatch() override;  // out of line: the type's identity lives in the runtime
-    const char* what() const noexcept override { return message.c_str(); }
-};
-
-OBJC_EXPORT void beforeSend(id self, SEL op, std::vector<std::string> args);  // trace, faults
-[[noreturn]] OBJC_EXPORT void signatureMismatch(id self, SEL op, const char* sent,
-                                                const objc_method* method);
-[[noreturn]] OBJC_EXPORT void unrecognizedSelector(id self, SEL op);
-
-// The entry cls's cache holds for op, or null. Each selector has two buckets, its own and the
-// other one of its pair, so two selectors that share a bucket both stay cached. Bucket arrays
-// are aligned to a pair, so the partner's address is the bucket's with one bit flipped, which
-// keeps the send path short of registers.
-[[gnu::always_inline]] inline const objc_cache_entry* cacheProbe(Class cls, SEL op)
-{
-    const objc_cache_entry* e =
-        &cls->cacheBuckets[(reinterpret_cast<uintptr_t>(op) >> 2) & cls->cacheMask];
-    if (e->sel == op) return e;
-    e = reinterpret_cast<const objc_cache_entry*>(reinterpret_cast<uintptr_t>(e) ^
-                                                  sizeof(objc_cache_entry));
-    return e->sel == op ? e : nullptr;
-}
-
-[[gnu::always_inline]] inline const objc_method* lookup(id self, SEL op)
-{
-    if (const objc_cache_entry* e = cacheProbe(self->isa, op)) return e->method;
-    return objc_lookupSlow(self, op);
-}
-
-template <class R>
-R zeroResult()
-{
-    if constexpr (std::is_void_v<R>)
-        return;
-    else
-        return R{};
-}
-
-// The trace and fault step of a send, kept out of line so the send itself stays small.
-template <class... A>
-[[gnu::noinline, gnu::cold]] void hookedSend(id self, SEL op, A... args)
-{
-    std::vector<std::string> described;
-    if (objc_traceActive) (described.push_back(Encoding<A>::describe(args)), ...);
-    beforeSend(self, op, std::move(described));
-}
-
-// Runs the method found for op once it is known to exist and to take the send's signature.
-template <class R, class... A>
-[[gnu::always_inline]] inline R invoke(id self, SEL op, const objc_method* m, A... args)
-{
-    if (!m) unrecognizedSelector(self, op);
-    const char* sig = signature<R, A...>();
-    if (m->types != sig) signatureMismatch(self, op, sig, m);
-    return reinterpret_cast<R (*)(id, SEL, A...)>(m->imp)(self, op, args...);
-}
-
-template <class R = id, class... A>
-inline R send(id self, SEL op, A... args)
-{
-    if (__builtin_expect(objc_hooksActive != 0, 0)) hookedSend<A...>(self, op, args...);
-    if (!self) return zeroResult<R>();
-    return invoke<R, A...>(self, op, lookup(self, op), args...);
-}
-
-// Sends to the implementation found from `superclass` upwards ([super ...] in a method).
-OBJC_EXPORT const objc_method* lookupFrom(Class superclass, SEL op);
-
-template <class R = id, class... A>
-R sendSuper(Class superclass, id self, SEL op, A... args)
-{
-    if (!self) return zeroResult<R>();
-    return invoke<R, A...>(self, op, lookupFrom(superclass, op), args...);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Selector and class literals, looked up once per call site: "stroke"_sel, "NSColor"_cls.
-
-template <size_t N>
-struct Name
-{
-    char text[N];
-    constexpr Name(const char (&s)[N])
-    {
-        for (size_t i = 0; i < N; ++i)
-            text[i] = s[i];
-    }
-};
-
-template <Name N>
-inline std::atomic<SEL> selectorSlot{nullptr};  // filled on first use, as signatureSlot
-
-template <Name N>
-[[gnu::always_inline]] inline SEL cachedSel()
-{
-    SEL s = selectorSlot<N>.load(std::memory_order_relaxed);
-    if (__builtin_expect(s == nullptr, 0)) {
-        s = sel_registerName(N.text);
-        selectorSlot<N>.store(s, std::memory_order_relaxed);
-    }
-    return s;
-}
-
-template <Name N>
-Class cachedClass()
-{
-    static Class c = nullptr;  // classes never go away; a missing one is looked up again
-    if (!c) c = objc_getClass(N.text);
-    return c;
-}
-
-namespace literals {
-template <Name N>
-[[gnu::always_inline]] inline SEL operator""_sel()
-{
-    return cachedSel<N>();
-}
-template <Name N>
-[[gnu::always_inline]] inline Class operator""_cls()
-{
-    return cachedClass<N>();
-}
-}  // namespace literals
-
-// ---------------------------------------------------------------------------------------------
-// Defining classes and methods (for the platform's own classes, and classes added at run time).
+// Defining classes (for the platform's own classes, and classes added at run time); their
+// methods are registered with objc::addMethod (objc/message.h).
 
 using Allocator = id (*)();
 using Deleter = void (*)(id);
@@ -439,37 +130,8 @@ T* create(Class cls)
     return static_cast<T*>(createInstance(cls));
 }
 
-namespace detail {
-template <auto F, class Fn = decltype(F)>
-struct Thunk;
-template <auto F, class R, class Self, class... A>
-struct Thunk<F, R (*)(Self*, SEL, A...)>
-{
-    static R call(id self, SEL op, A... args) { return F(static_cast<Self*>(self), op, args...); }
-    static const char* types() { return signature<R, A...>(); }
-};
-}  // namespace detail
-
-// Registers F, a function `R f(Self* self, SEL, A...)`, as the instance method `name` of cls.
-template <auto F>
-void addMethod(Class cls, const char* name)
-{
-    using T = detail::Thunk<F>;
-    class_addMethod(cls, sel_registerName(name), reinterpret_cast<IMP>(&T::call), T::types());
-}
-
-// Registers F as a class method of cls (an instance method of its metaclass).
-template <auto F>
-void addClassMethod(Class cls, const char* name)
-{
-    addMethod<F>(object_getClass(reinterpret_cast<id>(cls)), name);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Memory.
-
-// Objects made and not yet deallocated, classes and immortal objects excluded.
-OBJC_EXPORT long liveObjectCount();
 
 // Makes obj live as long as the process, as singletons and constants do: retain and release
 // leave it alone, it is never deallocated, and liveObjectCount stops counting it. Answers obj.
@@ -519,32 +181,7 @@ OBJC_EXPORT void setExceptionFactory(ExceptionFactory factory);
 OBJC_EXPORT std::string runtimeExceptionName(id exception);
 OBJC_EXPORT std::string runtimeExceptionReason(id exception);
 
-// ---------------------------------------------------------------------------------------------
-// Message trace and fault injection, for tests.
-
-struct TraceRecord
-{
-    id receiver;                // as sent; nil for a message to nil
-    std::string receiverClass;  // class name, "nil" for a nil receiver
-    bool classSide;             // true when the receiver is a class
-    std::string selector;
-    std::vector<std::string> args;  // each argument as Encoding<T>::describe gives it
-};
-
-namespace trace {
-OBJC_EXPORT void start();  // clears the record and starts recording
-OBJC_EXPORT void stop();
-OBJC_EXPORT const std::vector<TraceRecord>& records();
-// The records whose selector is `selector`, in order.
-OBJC_EXPORT std::vector<TraceRecord> of(const char* selector);
-}  // namespace trace
-
-namespace faults {
-// The next `count` sends of `selector` (to instances of `onlyClass` or its subclasses, or to that
-// class itself, when given) raise `exception` instead of running. The exception is retained.
-OBJC_EXPORT void inject(const char* selector, id exception, int count = 1,
-                        Class onlyClass = nullptr);
-OBJC_EXPORT void clear();
-}  // namespace faults
-
 }  // namespace objc
+
+// Typed message sending, the send path every message takes.
+#include <objc/message.h>

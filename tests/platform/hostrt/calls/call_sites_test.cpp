@@ -255,3 +255,42 @@ TEST_F(CallSiteTest, SitesMakeObjectsAndAssignAndReadAndWriteProperties)
     EXPECT_EQ(writeCount(obj, {makeString("no")}).error,
               writeProperty(obj, "count", makeString("no")).error);
 }
+
+TEST_F(CallSiteTest, AMemberSiteFindsThePropertyOrElseTheMethodInEachReceiversClass)
+{
+    // "count" is a property of CallsQOB, "level" a method with a setter; BaseQOB has neither.
+    CallSite readCount = CallSite::memberRead("count");
+    CallSite writeCount = CallSite::memberWrite("count");
+    CallSite readLevel = CallSite::memberRead("level");
+    CallSite writeLevel = CallSite::memberWrite("level");
+    Ref base = makeObject("BaseQOB");
+    for (int32_t n : {5, 6}) {
+        ASSERT_TRUE(writeCount(obj, {n}).ok());
+        CallResult count = readCount(obj);
+        EXPECT_EQ(count.value.integer(), n);
+        EXPECT_TRUE(count.property && count.property->name == "count");
+        EXPECT_EQ(count.method, nullptr);
+
+        ASSERT_TRUE(writeLevel(obj, {n + 10}).ok());
+        CallResult level = readLevel(obj);
+        EXPECT_EQ(level.value.integer(), n + 10);
+        EXPECT_EQ(level.property, nullptr);
+        EXPECT_TRUE(level.method && level.method->decl.name == "level");
+
+        // A class without the member answers so, and the site finds it again in CallsQOB.
+        for (CallSite* s : {&readCount, &readLevel}) {
+            CallResult none = (*s)(base);
+            EXPECT_FALSE(none.called);
+            EXPECT_TRUE(none.noMember);
+        }
+        EXPECT_TRUE(writeCount(base, {n}).noMember);
+        EXPECT_TRUE(writeLevel(base, {n}).noMember);
+    }
+    EXPECT_THAT(writeCount(obj, {makeString("no")}).error,
+                HasSubstr(writeProperty(obj, "count", makeString("no")).error));
+    // A method site tells a missing member from an overload that does not fit.
+    EXPECT_TRUE(CallSite::method("nothing")(obj).noMember);
+    CallResult noFit = CallSite::method("pick")(obj, {Value()});
+    EXPECT_FALSE(noFit.called);
+    EXPECT_FALSE(noFit.noMember);
+}

@@ -5,6 +5,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <objc/testing.h>
 
 using namespace hostrt;
 using ::testing::HasSubstr;

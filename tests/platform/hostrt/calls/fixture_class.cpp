@@ -2,6 +2,7 @@
 #include "fixture_class.h"
 
 #include <objc/runtime.h>
+#include <objc/testing.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -229,7 +230,7 @@ void* fn(F f)
     return reinterpret_cast<void*>(f);
 }
 
-constexpr uint32_t kPlain = 0x4;
+constexpr uint32_t kPlain = sdk::kConsoleSafeFlag;
 
 sdk::Method callsMethods[] = {
     {fn(integers), nullptr, "integers(a as integer, b as int32) as integer", kPlain, {}},
@@ -336,7 +337,7 @@ sdk::Definition baseClass = {
     .name = "BaseQOB",
     .methods = baseMethods,
     .methodCount = count(baseMethods),
-    .classFlags = 4,
+    .classFlags = sdk::kConsoleSafeFlag,
 };
 
 sdk::Definition callsClass = {
@@ -352,7 +353,7 @@ sdk::Definition callsClass = {
     .methodCount = count(callsMethods),
     .constants = callsConstants,
     .constantCount = count(callsConstants),
-    .classFlags = 4,
+    .classFlags = sdk::kConsoleSafeFlag,
     .sharedMethods = callsShared,
     .sharedMethodCount = count(callsShared),
 };
@@ -361,7 +362,7 @@ sdk::Definition leafClass = {
     .version = 12,
     .name = "LeafQOB",
     .superclassName = "CallsQOB",
-    .classFlags = 4,
+    .classFlags = sdk::kConsoleSafeFlag,
 };
 
 sdk::Definition otherClass = {
@@ -370,7 +371,7 @@ sdk::Definition otherClass = {
     .dataSize = 4,
     .methods = otherMethods,
     .methodCount = count(otherMethods),
-    .classFlags = 4,
+    .classFlags = sdk::kConsoleSafeFlag,
 };
 
 sdk::LegacyDefinition legacyClass = {
@@ -386,7 +387,7 @@ sdk::LegacyDefinition legacyClass = {
     .methodCount = count(callsMethods),
     .constants = shorten(callsConstants, legacyConstants),
     .constantCount = count(callsConstants),
-    .classFlags = 4,
+    .classFlags = sdk::kConsoleSafeFlag,
     .sharedMethods = shorten(callsShared, legacyShared),
     .sharedMethodCount = count(callsShared),
 };

@@ -21,17 +21,31 @@ void* make()
 }
 
 hostrt::sdk::Method methods[] = {
-    {reinterpret_cast<void*>(answer), nullptr, "answer as integer", 0x4, {}},
+    {reinterpret_cast<void*>(answer),
+     nullptr,
+     "answer as integer",
+     hostrt::sdk::kConsoleSafeFlag,
+     {}},
 };
 
 hostrt::sdk::Method shared[] = {
-    {reinterpret_cast<void*>(make), nullptr, "make as ModuleQOB", 0x4, {}},
+    {reinterpret_cast<void*>(make),
+     nullptr,
+     "make as ModuleQOB",
+     hostrt::sdk::kConsoleSafeFlag,
+     {}},
 };
 
-hostrt::sdk::Definition moduleClass = {12,      "ModuleQOB", nullptr, 4, 0,       nullptr, nullptr,
-                                       nullptr, 0,           methods, 1, nullptr, 0,       nullptr,
-                                       0,       nullptr,     nullptr, 0, nullptr, 0,       4,
-                                       nullptr, 0,           shared,  1, {}};
+hostrt::sdk::Definition moduleClass = {
+    .version = 12,
+    .name = "ModuleQOB",
+    .dataSize = 4,
+    .methods = methods,
+    .methodCount = 1,
+    .classFlags = hostrt::sdk::kConsoleSafeFlag,
+    .sharedMethods = shared,
+    .sharedMethodCount = 1,
+};
 
 }  // namespace
 

@@ -76,7 +76,7 @@ int32_t seven(void*)
 }
 
 sdk::LegacyMethod quietMethods[] = {
-    {reinterpret_cast<void*>(&seven), nullptr, "seven as integer", 0x4}};
+    {reinterpret_cast<void*>(&seven), nullptr, "seven as integer", sdk::kConsoleSafeFlag}};
 sdk::LegacyDefinition quietClass{};
 
 void announcingMain(void* (*resolve)(const char*))

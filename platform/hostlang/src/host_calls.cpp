@@ -1,8 +1,10 @@
-// Host call sites: values to the host's call layer and back, the trace, and exceptions.
-#include "host.h"
+// The program's calls of the host: values to the host's call layer and back, the trace, and
+// exceptions.
+#include "host_calls.h"
 
 #include <Foundation/Foundation.h>
 #include <objc/runtime.h>
+#include <objc/testing.h>
 
 #include "interp.h"
 
@@ -72,16 +74,20 @@ struct CocoaRecording
 template <class What>
 void traceCall(Interp& in, const hostrt::CallResult& r, CocoaRecording& rec, const What& what)
 {
-    if (!in.options.trace) return;
+    // A member the class does not have is no call: the program meets the exception only.
+    if (!in.options.trace || r.noMember) return;
     in.err << "trace: " << in.line << ": " << what();
     if (r.method) in.err << " [" << r.method->text << "]";
+    // Messages are written on the line with their control characters escaped, as strings are.
     if (!r.called || !r.error.empty())
-        in.err << " -> failed: " << r.error;
+        in.err << " -> failed: " << escaped(r.error, false);
     else if (r.cocoaException) {
         CocoaEscape c = escape(*r.cocoaException, in.line);
-        in.err << " -> Cocoa exception " << c.name << ": " << c.reason;
+        in.err << " -> Cocoa exception " << escaped(c.name, false) << ": "
+               << escaped(c.reason, false);
     } else if (r.exception)
-        in.err << " -> raised " << r.exception->className << ": " << r.exception->message;
+        in.err << " -> raised " << r.exception->className << ": "
+               << escaped(r.exception->message, false);
     else if (r.value.isNil() && r.method && r.method->decl.resultType.empty())
         in.err << " -> done";
     else
@@ -98,72 +104,31 @@ const hostrt::ClassInfo* exceptionClass()
 
 }  // namespace
 
-void HostCall::notAnObject(Interp& in, const Value& receiver, const std::string& name)
+void HostCaller::notAnObject(Interp& in, const Value& receiver, const std::string& name)
 {
     if (receiver.kind == Kind::Null)
         raise(exc::kNilObject, "Nil has no member \"" + name + "\"", in.line);
     raise(exc::kTypeMismatch, describe(receiver) + " has no member \"" + name + "\"", in.line);
 }
 
-void HostCall::noMember(Interp& in, const hostrt::ClassInfo* cls, const std::string& name)
-{
-    raise(exc::kUnsupported, cls->name + " has no member \"" + name + "\"", in.line);
-}
-
-HostCall::Member HostCall::lookUpMember(const hostrt::ClassInfo* cls, const std::string& name,
-                                        bool store, bool property)
-{
-    seen_ = cls;
-    bool hasProperty = property && hostrt::findProperty(cls, name);
-    std::vector<const hostrt::MethodInfo*> methods = hostrt::findMethods(cls, name);
-    if (!store) {
-        member_ = hasProperty ? PropertyRead : methods.empty() ? None : Method;
-    } else if (hasProperty) {
-        member_ = PropertyWrite;
-    } else if (property) {
-        member_ = None;
-        for (const hostrt::MethodInfo* m : methods)
-            if (m->setter && m->decl.params.empty()) member_ = Assignment;
-    } else {
-        member_ = methods.empty() ? None : Assigns;
-    }
-    return member_;
-}
-
-hostrt::CallSite& HostCall::makeSite(Member m, const std::string& name,
-                                     const hostrt::ClassInfo* cls)
-{
-    std::optional<hostrt::CallSite>& s = sites_[m];
-    switch (m) {
-        case PropertyRead:
-            return s.emplace(hostrt::CallSite::propertyRead(name));
-        case PropertyWrite:
-            return s.emplace(hostrt::CallSite::propertyWrite(name));
-        case Assignment:
-            return s.emplace(hostrt::CallSite::assignment(name));
-        case Shared:
-            return s.emplace(hostrt::CallSite::shared(cls->name, name));
-        case New:
-            return s.emplace(hostrt::CallSite::newObject(cls->name));
-        default:
-            return s.emplace(hostrt::CallSite::method(name));
-    }
-}
-
-Value HostCall::outcome(Interp& in, const hostrt::CallResult& r, const char* failure)
+Value HostCaller::outcome(Interp& in, const hostrt::CallResult& r, const hostrt::Object* receiver,
+                          const std::string& name, bool reading)
 {
     if (r.cocoaException) throw escape(*r.cocoaException, in.line);
     if (r.exception) throw Raised{r.exception->object, in.line};
-    if (!r.called || !r.error.empty()) raise(failure, r.error, in.line);
-    // A method without a result answers a plain nil.
-    if (r.value.isNil() && r.method && r.method->decl.resultType.empty()) {
-        resultless_ = r.method;
-        return Value();
+    if (!r.called || !r.error.empty()) {
+        if (r.noMember && receiver)
+            raise(exc::kUnsupported, receiver->cls->name + " has no member \"" + name + "\"",
+                  in.line);
+        raise(reading && r.property ? exc::kRuntime : exc::kTypeMismatch, r.error, in.line);
     }
+    // A method without a result answers a plain nil.
+    if (r.value.isNil() && r.method && r.method->decl.resultType.empty()) return Value();
     return fromHost(r.value, r.owned);
 }
 
-std::span<const hostrt::Value> HostCall::marshal(const std::vector<Value>& args, const Value* extra)
+std::span<const hostrt::Value> HostCaller::marshal(const std::vector<Value>& args,
+                                                   const Value* extra)
 {
     args_.clear();
     keep_.clear();
@@ -173,19 +138,19 @@ std::span<const hostrt::Value> HostCall::marshal(const std::vector<Value>& args,
     return args_;
 }
 
-Value HostCall::instance(Interp& in, const Value& receiver, const std::string& name,
-                         const std::vector<Value>& args, bool propertyFirst)
+Value HostCaller::instance(Interp& in, const Value& receiver, const std::string& name,
+                           const std::vector<Value>& args, bool bare)
 {
-    Member m = memberOf(in, receiver, name, false, propertyFirst && args.empty());
-    // Vectors of its own: the site's hold the arguments of the call that is being prepared.
+    receiverObject(in, receiver, name);
+    // Vectors of its own: the caller's hold the arguments of the call that is being prepared.
     std::vector<hostrt::Ref> keep;
     std::vector<hostrt::Value> host;
     for (const Value& a : args)
         host.push_back(toHost(a, keep));
-    return finishInstance(in, receiver.ref, m, name, host, args);
+    return finishInstance(in, receiver.ref, name, bare, host, args);
 }
 
-void HostCall::lookAtArguments(Interp& in, Args& args)
+void HostCaller::lookAtArguments(Interp& in, Args& args)
 {
     // A trace shows the arguments as values, so it evaluates them.
     if (in.tracing) {
@@ -204,27 +169,27 @@ void HostCall::lookAtArguments(Interp& in, Args& args)
     }
 }
 
-hostrt::CallResult HostCall::callEvaluated(Interp& in, const Value& receiver,
-                                           const std::string& name, Args& args, bool propertyFirst,
-                                           Member& m)
+hostrt::CallResult HostCaller::callEvaluated(Interp& in, const Value& receiver,
+                                             const std::string& name, Args& args, bool bare)
 {
     // The arguments and what was made for them are kept until the call has returned.
     ArgumentsInUse inUse(*this);
     for (auto& a : args)
         args_.push_back(a->hostValue(in, keep_));
-    return callWith(in, receiver, name, propertyFirst && args.empty(), args_, m);
+    receiverObject(in, receiver, name);
+    return instanceSite(name, bare)(receiver.ref, args_);
 }
 
-Value HostCall::instanceTraced(Interp& in, const Value& receiver, const std::string& name,
-                               Args& args, bool propertyFirst)
+Value HostCaller::instanceTraced(Interp& in, const Value& receiver, const std::string& name,
+                                 Args& args, bool bare)
 {
-    // A nested evaluation of this site while its arguments are made (a recursive Function)
+    // A nested evaluation of this place while its arguments are made (a recursive Function)
     // takes vectors of its own.
     if (busy_) {
         std::vector<Value> values;
         for (auto& a : args)
             values.push_back(a->eval(in));
-        return instance(in, receiver, name, values, propertyFirst);
+        return instance(in, receiver, name, values, bare);
     }
     ArgumentsInUse inUse(*this);
     for (auto& a : args) {
@@ -235,32 +200,33 @@ Value HostCall::instanceTraced(Interp& in, const Value& receiver, const std::str
             args_.push_back(a->hostValue(in, keep_));
         }
     }
-    Member m = memberOf(in, receiver, name, false, propertyFirst && args.empty());
-    return finishInstance(in, receiver.ref, m, name, args_, shown_);
+    receiverObject(in, receiver, name);
+    return finishInstance(in, receiver.ref, name, bare, args_, shown_);
 }
 
-Value HostCall::finishInstance(Interp& in, const hostrt::Ref& receiver, Member m,
-                               const std::string& name, std::span<const hostrt::Value> args,
-                               const std::vector<Value>& shown)
+Value HostCaller::finishInstance(Interp& in, const hostrt::Ref& receiver, const std::string& name,
+                                 bool bare, std::span<const hostrt::Value> args,
+                                 const std::vector<Value>& shown)
 {
     CocoaRecording rec(in);
-    hostrt::CallResult r = site(m, name, nullptr)(receiver, args);
+    hostrt::CallResult r = instanceSite(name, bare)(receiver, args);
     traceCall(in, r, rec,
               [&] { return receiver.object()->cls->name + "." + name + argList(shown); });
-    return outcome(in, r, failureOf(m));
+    return outcome(in, r, receiver.object(), name, bare);
 }
 
-Value HostCall::shared(Interp& in, const hostrt::ClassInfo* cls, const std::string& name,
-                       const std::vector<Value>& args)
+Value HostCaller::shared(Interp& in, const hostrt::ClassInfo* cls, const std::string& name,
+                         const std::vector<Value>& args)
 {
+    if (!site_) site_.emplace(hostrt::CallSite::shared(cls->name, name));
     CocoaRecording rec(in);
-    hostrt::CallResult r = site(Shared, name, cls)(nullptr, marshal(args, nullptr));
+    hostrt::CallResult r = (*site_)(nullptr, marshal(args, nullptr));
     keep_.clear();
     traceCall(in, r, rec, [&] { return cls->name + "." + name + argList(args); });
-    return outcome(in, r, exc::kTypeMismatch);
+    return outcome(in, r, nullptr, name, false);
 }
 
-Value HostCall::make(Interp& in, const hostrt::ClassInfo* cls, const std::vector<Value>& args)
+Value HostCaller::make(Interp& in, const hostrt::ClassInfo* cls, const std::vector<Value>& args)
 {
     // The host's own exception classes take an optional message and error number.
     if (cls->builtIn && hostrt::isSubclass(cls, exceptionClass())) {
@@ -280,24 +246,28 @@ Value HostCall::make(Interp& in, const hostrt::ClassInfo* cls, const std::vector
         hostrt::setProperty(e.object(), "ErrorNumber", p);
         return Value::object(std::move(e));
     }
+    if (!site_) site_.emplace(hostrt::CallSite::newObject(cls->name));
     CocoaRecording rec(in);
-    hostrt::CallResult r = site(New, "", cls)(nullptr, marshal(args, nullptr));
+    hostrt::CallResult r = (*site_)(nullptr, marshal(args, nullptr));
     keep_.clear();
     traceCall(in, r, rec, [&] { return "New " + cls->name + argList(args); });
-    return outcome(in, r, exc::kTypeMismatch);
+    return outcome(in, r, nullptr, "", false);
 }
 
-void HostCall::store(Interp& in, const Value& receiver, const std::string& name,
-                     const std::vector<Value>& args, const Value& value)
+void HostCaller::store(Interp& in, const Value& receiver, const std::string& name,
+                       const std::vector<Value>& args, const Value& value)
 {
-    Member m = memberOf(in, receiver, name, true, args.empty());
-    hostrt::Object* o = receiver.obj();
+    hostrt::Object* o = receiverObject(in, receiver, name);
+    // receiver.name = value is a member written; receiver.name(args) = value calls the method
+    // with the value as its last argument.
+    hostrt::CallSite& s =
+        site(args.empty() ? &hostrt::CallSite::memberWrite : &hostrt::CallSite::method, name);
     CocoaRecording rec(in);
-    hostrt::CallResult r = site(m, name, nullptr)(o, marshal(args, &value));
+    hostrt::CallResult r = s(o, marshal(args, &value));
     keep_.clear();
     traceCall(in, r, rec,
               [&] { return o->cls->name + "." + name + argList(args) + " = " + describe(value); });
-    outcome(in, r, exc::kTypeMismatch);
+    outcome(in, r, o, name, false);
 }
 
 }  // namespace hostlang

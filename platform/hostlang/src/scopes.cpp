@@ -1,0 +1,92 @@
+// Variables and constants in their scopes while a program is read.
+#include "scopes.h"
+
+namespace hostlang {
+
+Scopes::Scopes()
+{
+    mainScopes_.emplace_back();
+}
+
+void Scopes::open()
+{
+    current().emplace_back();
+}
+
+void Scopes::close()
+{
+    current().pop_back();
+}
+
+void Scopes::enterFunction(Function* f)
+{
+    fn_ = f;
+    funcScopes_.clear();
+    funcScopes_.emplace_back();
+}
+
+void Scopes::leaveFunction()
+{
+    fn_ = nullptr;
+}
+
+const Scopes::Binding* Scopes::lookup(const std::string& name) const
+{
+    const std::vector<Scope>& s = current();
+    for (auto it = s.rbegin(); it != s.rend(); ++it)
+        if (auto f = it->find(name); f != it->end()) return &f->second;
+    // A Sub or Function sees the main program's top-level names.
+    if (fn_)
+        if (auto f = mainScopes_.front().find(name); f != mainScopes_.front().end())
+            return &f->second;
+    return nullptr;
+}
+
+Scopes::Scope& Scopes::innermostFor(const Token& name)
+{
+    Scope& scope = current().back();
+    if (scope.count(name.lower))
+        throw SyntaxError(name.line, name.col, "'" + name.text + "' is already declared");
+    return scope;
+}
+
+std::unique_ptr<VarRef> Scopes::declare(const Token& name, const Type& type)
+{
+    Scope& scope = innermostFor(name);
+    Binding b;
+    b.type = type;
+    b.global = fn_ == nullptr;
+    b.slot = fn_ ? fn_->frameSize++ : globalCount_++;
+    scope[name.lower] = b;
+    return reference(name, b);
+}
+
+void Scopes::declareConstant(const Token& name, Value value)
+{
+    Scope& scope = innermostFor(name);
+    Binding b;
+    b.isConst = true;
+    b.constant = std::move(value);
+    scope[name.lower] = std::move(b);
+}
+
+std::unique_ptr<VarRef> Scopes::reference(const Token& at, const Binding& b)
+{
+    auto v = std::make_unique<VarRef>();
+    v->line = at.line;
+    v->col = at.col;
+    v->slot = {b.global, b.slot};
+    v->type = b.type;
+    v->name = at.text;
+    return v;
+}
+
+std::unique_ptr<VarRef> Scopes::variable(const Token& at) const
+{
+    const Binding* b = lookup(at.lower);
+    if (!b || b->isConst)
+        throw SyntaxError(at.line, at.col, "'" + at.text + "' is not a declared variable");
+    return reference(at, *b);
+}
+
+}  // namespace hostlang
