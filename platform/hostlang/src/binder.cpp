@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "builtins.h"
+#include "members.h"
 
 namespace hostlang {
 
@@ -135,7 +136,8 @@ void Binder::bindAll()
         auto* n = static_cast<NameExpr*>(m->receiver.get());
         if (n->target != NameExpr::ClassName) continue;
         if (!bindClassMember(*m, n->cls))
-            fail(*m, n->cls->name + " has no shared method or constant '" + m->name + "'");
+            fail(*m, n->cls->name + " has no shared method or constant '" + m->name + "'" +
+                         didYouMean(m->name, sharedMemberNames(n->cls)));
     }
 }
 
