@@ -789,9 +789,11 @@ bool runProgram(const std::string& source, const hostlang::Options& base, bool s
     int status = hostlang::runSource(source, "fuzz.rbs", o);
     NSLogClear();  // the lines of the Cocoa exceptions the plugin translated
     if (show) std::fprintf(stderr, "-- status %d\n%s\n", status, err.str().c_str());
-    // The balance is reported whichever way the run ended (the status tells it only for a
-    // run that ended normally).
-    bool balanced = err.str().find(": balance: ") == std::string::npos;
+    // What the plugins kept is reported whichever way the run ended (the status tells it only
+    // for a run that ended normally).
+    const std::string report = err.str();
+    bool balanced = report.find(": balance: the plugins ") == std::string::npos &&
+                    report.find(" Cocoa object(s) still alive at the end") == std::string::npos;
     if (balanced && (status == hostlang::kOk || status == hostlang::kUncaught ||
                      status == hostlang::kCocoaEscape || status == hostlang::kStepLimit))
         return true;
