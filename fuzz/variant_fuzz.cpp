@@ -8,9 +8,11 @@
 #include <objc/runtime.h>
 #include <siblings/siblings.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -23,6 +25,7 @@
 namespace {
 
 using hostrt::Ref;
+using namespace objc::literals;
 
 const uint32_t kEncodings[] = {kCFStringEncodingUTF8,    kCFStringEncodingMacRoman,
                                kCFStringEncodingASCII,   kCFStringEncodingUTF16BE,
@@ -57,8 +60,21 @@ const int32_t kTypeCodes[] = {
     0x1000 + 99,
 };
 
-const char* const kSiblingClasses[] = {"NSRectQOB",  "NSSizeQOB",  "NSPointQOB",
-                                       "NSRangeQOB", "NSColorQOB", "NSImageQOB"};
+// Sibling value classes with the size of the structure each holds.
+const struct
+{
+    const char* name;
+    size_t size;
+} kValueClasses[] = {
+    {"NSRectQOB", sizeof(NSRect)},
+    {"NSSizeQOB", sizeof(NSSize)},
+    {"NSPointQOB", sizeof(NSPoint)},
+    {"NSRangeQOB", sizeof(NSRange)},
+};
+// Sibling classes that wrap a Cocoa object, and those that hold a Core Foundation object.
+const char* const kWrapperClasses[] = {"NSColorQOB", "NSImageQOB", "NSFontQOB",
+                                       "NSAttributedStringQOB"};
+const char* const kHolderClasses[] = {"CFStringQOB", "CFNumberQOB", "CFDateQOB"};
 
 // Host entries the conversions resolve; removing one shows its soft failure. Without
 // "PluginDisposeStringData" a string data record is never given back, by design: not swept.
@@ -146,12 +162,38 @@ class Builder
         return hostrt::makeString(in_.bytes(), encoding, {.cfString = (in_.byte() & 1) != 0});
     }
 
+    // A sibling value object, a wrapper of nil or of some Cocoa object (not always of the kind
+    // its class wraps), or a Core Foundation holder with a good or a bad tag.
     Ref sibling()
     {
-        const char* cls = kSiblingClasses[in_.choice(std::size(kSiblingClasses))];
+        switch (in_.choice(3)) {
+            case 0: {
+                const auto& c = kValueClasses[in_.choice(std::size(kValueClasses))];
+                std::string bytes = in_.bytes();
+                bytes.resize(c.size);
+                return siblings::makeValueObject(c.name, bytes.data(), bytes.size());
+            }
+            case 1: {
+                const char* cls = kWrapperClasses[in_.choice(std::size(kWrapperClasses))];
+                return siblings::makeWrapper(cls, in_.byte() & 1 ? cocoaString() : nil);
+            }
+            default: {
+                const char* cls = kHolderClasses[in_.choice(std::size(kHolderClasses))];
+                bool goodTag = in_.byte() & 1;
+                return siblings::makeCFHolder(cls, static_cast<CFTypeRef>(cocoaString()), goodTag);
+            }
+        }
+    }
+
+    // An autoreleased NSString of the input's bytes (nil when they are no UTF-8).
+    id cocoaString()
+    {
         std::string bytes = in_.bytes();
-        bytes.resize(16);
-        return siblings::makeValueObject(cls, bytes.data(), bytes.size());
+        id s = objc::send<id>(objc::send<id>("NSString"_cls, "alloc"_sel),
+                              "initWithBytes:length:encoding:"_sel,
+                              static_cast<const void*>(bytes.data()), NSUInteger(bytes.size()),
+                              NSStringEncoding(NSUTF8StringEncoding));
+        return objc_autorelease(s);
     }
 
     Ref array(int depth)
@@ -202,12 +244,9 @@ class Builder
     fuzz::Input& in_;
 };
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+// One conversion of the value the input describes; aborts on what no conversion may do.
+void convert(const uint8_t* data, size_t size)
 {
-    static bool loaded = siblings::loadSiblings();
-    (void)loaded;
     fuzz::Input in(data, size);
     gResolver = hostrt_resolve;
     hostrt::setHostVersion(2013.5);
@@ -248,12 +287,65 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (!canGiveBack) {
         giveBackForThePlugin();
-        return 0;
+        return;
     }
     for (const hostrt::Imbalance& i : hostrt::balance()) {
         std::fprintf(stderr, "kept: %s %ld through %s\n", i.what.c_str(), i.count,
                      i.origin.c_str());
         std::abort();
     }
+}
+
+// What the plugin keeps from one conversion to the next, put back as a fresh process has it, so
+// that an input's path depends on the input alone. The one-entry cache of dictionary methods is
+// left holding a dictionary that lives as long as the process, so no input's dictionary can
+// have its address (and hit the cache as the last input's did); the resolved entries are
+// forgotten, so an entry the input removes is missing for it whatever ran before.
+void forgetWhatRanBefore()
+{
+    static const Ref sentinel =
+        hostrt::makeDictionary({{hostrt::makeVariantInt32(0), hostrt::makeVariantInt32(0)}});
+    {
+        objc::AutoreleasePool pool;
+        (void)NewNSDictionary(sentinel.as<REALdictionary>());
+    }
+    std::fill(std::begin(hostentry::slots), std::end(hostentry::slots), nullptr);
+}
+
+// Conversions of every kind of value, with every entry and with each entry removed, before the
+// first input: what the plugin and the stand-ins prepare once per process on first use (the
+// host methods the plugin keeps, classes, selectors, method caches) is then ready for every
+// input alike.
+void warmUp()
+{
+    for (size_t removed = 0; removed <= std::size(kEntries); ++removed)
+        for (uint8_t kind = 0; kind < 12; ++kind)
+            for (uint8_t filler : {1, 2, 7})
+                for (uint8_t asDictionary : {0, 1}) {
+                    uint32_t mask = removed == 0 ? 0 : 0xF0000000u | 1u << (removed - 1);
+                    uint8_t bytes[64];
+                    std::fill(std::begin(bytes), std::end(bytes), filler);
+                    bytes[0] = filler;  // the host version
+                    std::memcpy(bytes + 1, &mask, sizeof mask);
+                    bytes[5] = asDictionary;
+                    bytes[6] = kind;
+                    convert(bytes, sizeof bytes);
+                    forgetWhatRanBefore();
+                }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    if (!siblings::loadSiblings()) std::abort();
+    warmUp();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    convert(data, size);
+    forgetWhatRanBefore();
     return 0;
 }

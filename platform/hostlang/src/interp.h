@@ -28,7 +28,8 @@ struct Interp
           options(options),
           out(out),
           err(err),
-          random(seeded(options.seed))
+          random(seeded(options.seed)),
+          stepLimit(options.maxSteps ? options.maxSteps : UINT64_MAX)
     {
     }
 
@@ -58,6 +59,15 @@ struct Interp
     static uint64_t seeded(std::optional<uint32_t> seed);
 
     Value call(Function& f, std::vector<Value> args);
+
+    // Steps taken, and how many the run may take.
+    uint64_t steps = 0;
+    const uint64_t stepLimit;
+    void step()
+    {
+        if (++steps > stepLimit) [[unlikely]]
+            throw StepLimit{line};
+    }
 };
 
 // Quit: the program ends here with the status.

@@ -65,8 +65,10 @@ Flow run(Interp& in, Block& block)
     // Every loop and call runs a block: a stop asked for is seen within one pass.
     if (stopRequest.load(std::memory_order_relaxed) != StopReason::None) [[unlikely]]
         stop(in, block);
+    if (block.empty()) in.step();
     for (StmtPtr& s : block) {
         in.line = s->line;
+        in.step();
         Flow f = s->exec(in);
         if (f != Flow::Normal) return f;
     }

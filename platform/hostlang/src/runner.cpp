@@ -280,6 +280,10 @@ int runSource(std::string_view source, const std::string& file, const Options& o
                 err << file << ":" << c.line << ": Cocoa exception " << c.name
                     << " left the plugin: " << c.reason << "\n";
                 status = kCocoaEscape;
+            } catch (const StepLimit& s) {
+                err << file << ":" << s.line << ": stopped after " << options.maxSteps
+                    << " steps, the limit of the run\n";
+                status = kStepLimit;
             }
         }
         // A stop that came too late for this run is not left for the next.

@@ -186,6 +186,12 @@ struct CocoaEscape
     int line = 0;
 };
 
+// The program took more steps than Options::maxSteps allows: it stops.
+struct StepLimit
+{
+    int line = 0;
+};
+
 // Makes a host exception object of the class with the message and throws it as Raised.
 [[noreturn]] void raise(const char* className, const std::string& message, int line);
 

@@ -23,6 +23,7 @@ enum Status : int
     kCocoaEscape = 3,    // a Cocoa exception left a plugin call
     kImbalance = 4,      // the program ended but left locks or Cocoa objects behind
     kSetupError = 5,     // the plugins or the canvas could not be prepared, or the file not read
+    kStepLimit = 6,      // the program was stopped after Options::maxSteps steps
     kInterrupted = 130,  // stopped by SIGINT or SIGTERM, or when the time limit ran out
 };
 
@@ -41,6 +42,9 @@ struct Options
     std::vector<std::string> args;  // the program's arguments (Args)
     std::ostream* out = nullptr;    // Print; standard output when null
     std::ostream* err = nullptr;    // diagnostics and the trace; standard error when null
+    // The steps a run may take (0: no limit): a step is a statement run, or a block run that has
+    // none, so that an empty loop counts too. Past it the program stops; no Catch or Finally runs.
+    uint64_t maxSteps = 0;
 };
 
 // Loads the sibling plugin (unless options say not to) and the plugin, once per process, after
