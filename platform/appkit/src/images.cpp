@@ -79,6 +79,10 @@ void imageLockFocus(Image* self, SEL)
                   toStdString(objc::send<NSString*>(self, "description"_sel)) +
                   " because it is size zero");
     if (self->reps.empty()) {
+        // A size beyond what a pixel buffer holds (or not a number) is refused before it is
+        // turned into whole pixels.
+        if (!(size.width <= kMaxImageSide && size.height <= kMaxImageSide))
+            raise(NSGenericException, "-[NSImage lockFocus]: cannot make a buffer of that size");
         BitmapRep* r = newBitmapRep(int(std::ceil(size.width)), int(std::ceil(size.height)), true);
         if (!r)
             raise(NSGenericException, "-[NSImage lockFocus]: cannot make a buffer of that size");

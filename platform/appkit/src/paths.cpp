@@ -349,14 +349,24 @@ void appendRoundedRectM(Path* self, SEL, NSRect r, CGFloat rx, CGFloat ry)
 {
     appendRoundedRect(self, r, rx, ry);
 }
-void appendArcM(Path* self, SEL, NSPoint c, CGFloat radius, CGFloat start, CGFloat end,
+// An arc needs angles it can sweep between: one that is not finite (a double beyond the float's
+// range included) has no point on the circle, so it is refused before the path changes.
+void checkArcAngles(SEL sel, CGFloat start, CGFloat end)
+{
+    if (!std::isfinite(start) || !std::isfinite(end))
+        raise(NSInvalidArgumentException, std::string("-[NSBezierPath ") + sel_getName(sel) +
+                                              "]: the angles of an arc must be finite numbers");
+}
+void appendArcM(Path* self, SEL sel, NSPoint c, CGFloat radius, CGFloat start, CGFloat end,
                 BOOL clockwise)
 {
+    checkArcAngles(sel, start, end);
     appendArc(self, c, radius, start, end, clockwise != NO);
 }
-void appendArcCounterclockwise(Path* self, SEL, NSPoint c, CGFloat radius, CGFloat start,
+void appendArcCounterclockwise(Path* self, SEL sel, NSPoint c, CGFloat radius, CGFloat start,
                                CGFloat end)
 {
+    checkArcAngles(sel, start, end);
     appendArc(self, c, radius, start, end, false);
 }
 // Every point of the path goes through the transform's matrix.

@@ -1,5 +1,7 @@
 // lockFocus and unlockFocus on views and images: where the drawing lands, what becomes current,
 // and what comes back afterwards.
+#include <cmath>
+
 #include "canvas.h"
 
 #include <objc/testing.h>
@@ -119,6 +121,22 @@ TEST_F(FocusTest, LockingFocusOnAnImageOfSizeZeroRaisesAndPushesNothing)
         EXPECT_EQ(currentContext(), context);
         auto [unlocked, why] = raised([&] { objc::send<void>(image, "unlockFocus"_sel); });
         EXPECT_EQ(why, "-[NSImage unlockFocus]: focus is not locked");
+        objc_release(image);
+    }
+}
+
+// An image larger than a pixel buffer holds, or of a size that is no number, cannot be focused:
+// the refusal comes before its size is turned into whole pixels.
+TEST_F(FocusTest, LockingFocusOnAnImageTooLargeForABufferRaisesAndPushesNothing)
+{
+    for (NSSize size :
+         {NSMakeSize(1e30f, 1e30f), NSMakeSize(32768, 1), NSMakeSize(CGFloat(NAN), 4)}) {
+        id image =
+            objc::send<id>(objc::send<id>("NSImage"_cls, "alloc"_sel), "initWithSize:"_sel, size);
+        auto [name, reason] = raised([&] { objc::send<void>(image, "lockFocus"_sel); });
+        EXPECT_EQ(name, "NSGenericException");
+        EXPECT_EQ(reason, "-[NSImage lockFocus]: cannot make a buffer of that size");
+        EXPECT_EQ(currentContext(), context);
         objc_release(image);
     }
 }

@@ -1,5 +1,7 @@
 // Rounded rectangles, arcs, dashes and path transforms of NSBezierPath, and the calibrated
 // hue-based and named colours, probed on an 8 by 6 bitmap.
+#include <cmath>
+
 #include "canvas.h"
 
 using ShapesTest = Canvas;
@@ -72,6 +74,36 @@ TEST_F(ShapesTest, ArcsStartWhereTheAngleSaysAndRunTheWayAsked)
     send<void>(circle, "fill"_sel);
     EXPECT_EQ(at(3, 3), kBlue);
     EXPECT_NE(at(0, 0), kBlue) << "the corner of its box is left, but for the edge's coverage";
+}
+
+// An angle that is not finite (a double beyond the float's range arrives as an infinity) has no
+// point on the circle: the arc is refused and the path keeps what it had.
+TEST_F(ShapesTest, AnArcWithAnAngleThatIsNotFiniteIsRefusedAndThePathUnchanged)
+{
+    const CGFloat inf = INFINITY, nan = NAN;
+    struct Case
+    {
+        CGFloat start, end;
+    } cases[] = {{inf, 0}, {0, -inf}, {nan, 90}, {0, nan}};
+    for (const Case& c : cases) {
+        id p = path();
+        send<void>(p, "moveToPoint:"_sel, NSMakePoint(1, 1));
+        auto [name, reason] = raised([&] {
+            send<void>(
+                p, "appendBezierPathWithArcWithCenter:radius:startAngle:endAngle:clockwise:"_sel,
+                NSMakePoint(0, 0), CGFloat(5), c.start, c.end, BOOL(YES));
+        });
+        EXPECT_EQ(name, "NSInvalidArgumentException");
+        EXPECT_EQ(reason,
+                  "-[NSBezierPath appendBezierPathWithArcWithCenter:radius:startAngle:endAngle:"
+                  "clockwise:]: the angles of an arc must be finite numbers");
+        auto [name2, reason2] = raised([&] {
+            send<void>(p, "appendBezierPathWithArcWithCenter:radius:startAngle:endAngle:"_sel,
+                       NSMakePoint(0, 0), CGFloat(5), c.start, c.end);
+        });
+        EXPECT_EQ(name2, "NSInvalidArgumentException");
+        EXPECT_EQ(send<NSInteger>(p, "elementCount"_sel), 1) << "only the move";
+    }
 }
 
 TEST_F(ShapesTest, DashesLeaveGapsAndReadBack)
