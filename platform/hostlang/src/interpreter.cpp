@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "builtins.h"
+#include "classes.h"
 #include "interp.h"
 
 namespace hostlang {
@@ -14,6 +15,26 @@ namespace hostlang {
 void Expr::assign(Interp& in, Value)
 {
     raise(exc::kUnsupported, "cannot assign to this expression", in.line);
+}
+
+Place Expr::placeOf(Interp& in)
+{
+    raise(exc::kTypeMismatch, "only a variable, an array element or a property can be passed ByRef",
+          in.line);
+}
+
+Value& Place::get(Interp& in) const
+{
+    if (direct) return *direct;
+    if (array) {
+        if (index >= array->items.size())
+            raise(exc::kOutOfBounds,
+                  "the element passed ByRef (index " + std::to_string(index) +
+                      ") is no longer in its array",
+                  in.line);
+        return array->items[index];
+    }
+    return fieldsOf(object.object(), *programClassOf(object.object()))[index];
 }
 
 bool truth(const Value& v, int line)
@@ -90,14 +111,51 @@ const char* stackFloor()
     return floor;
 }
 
-Value Interp::call(Function& f, std::vector<Value> args)
+Value Interp::call(Function& f, Args& args, const Value* self, bool checked)
+{
+    if (!checked) {
+        // A method found by the object's class at run time: its arguments are checked now.
+        int required = 0;
+        for (const Param& p : f.params)
+            required += p.defaultValue ? 0 : 1;
+        if (args.size() < static_cast<size_t>(required) || args.size() > f.params.size())
+            raise(exc::kTypeMismatch,
+                  "'" + f.name + "' takes " + std::to_string(f.params.size()) +
+                      " argument(s), not " + std::to_string(args.size()),
+                  line);
+        for (size_t i = 0; i < args.size(); ++i)
+            if (f.params[i].byRef && !args[i]->assignable())
+                raise(exc::kTypeMismatch,
+                      "the argument of the ByRef parameter '" + f.params[i].name + "' of '" +
+                          f.name + "' must be a variable, an array element or a property",
+                      line);
+    }
+    std::vector<Value> values;
+    values.reserve(args.size());
+    std::vector<Place> places;
+    if (f.refCount) places.reserve(static_cast<size_t>(f.refCount));
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (f.params[i].byRef) {
+            places.push_back(args[i]->placeOf(*this));
+            values.emplace_back();
+        } else {
+            values.push_back(args[i]->eval(*this));
+        }
+    }
+    return call(f, std::move(values), std::move(places), self);
+}
+
+Value Interp::call(Function& f, std::vector<Value> args, std::vector<Place> places,
+                   const Value* self)
 {
     if (depth >= 1000) raise(exc::kStackOverflow, "too many nested calls of " + f.name, line);
     if (static_cast<const char*>(__builtin_frame_address(0)) < stackFloor) [[unlikely]]
         raise(exc::kStackOverflow, "the stack is exhausted by nested calls of " + f.name, line);
     std::vector<Value> slots(static_cast<size_t>(f.frameSize));
+    if (f.selfSlot >= 0) slots[static_cast<size_t>(f.selfSlot)] = *self;
     for (size_t i = 0; i < f.params.size(); ++i) {
         const Param& p = f.params[i];
+        if (p.byRef) continue;
         slots[static_cast<size_t>(p.slot)] = i < args.size()
                                                  ? coerce(std::move(args[i]), p.type, line)
                                                  : p.defaultValue->eval(*this);
@@ -106,15 +164,18 @@ Value Interp::call(Function& f, std::vector<Value> args)
     {
         Interp& in;
         Value* frame;
+        const Place* refs;
         int line;
         ~Restore()
         {
             in.frame = frame;
+            in.refs = refs;
             in.line = line;
             --in.depth;
         }
-    } restore{*this, frame, line};
+    } restore{*this, frame, refs, line};
     frame = slots.data();
+    refs = places.data();
     ++depth;
     Flow flow = run(*this, f.body);
     if (!f.returnsValue) return Value();
@@ -135,6 +196,14 @@ Value VarRef::eval(Interp& in)
 void VarRef::assign(Interp& in, Value v)
 {
     place(in) = coerce(std::move(v), type, in.line);
+}
+
+Place VarRef::placeOf(Interp& in)
+{
+    if (refIndex >= 0) return in.refs[refIndex];
+    Place p;
+    p.direct = &slot.of(in);
+    return p;
 }
 
 namespace {
@@ -401,8 +470,32 @@ Value arrayMember(Interp& in, Value& target, const std::string& name, std::vecto
 
 Value NewExpr::eval(Interp& in)
 {
+    if (program) {
+        Value obj = newProgramObject(in, *program);
+        if (program->constructor) {
+            in.call(*program->constructor, args, &obj, false);
+        } else if (program->hostBase) {
+            host.construct(in, obj, program->hostBase, evalArgs(in, args));
+        } else if (!args.empty()) {
+            raise(exc::kTypeMismatch,
+                  program->info.name + " has no Constructor that takes arguments", in.line);
+        }
+        return obj;
+    }
     std::vector<Value> a = evalArgs(in, args);
     return host.make(in, type.cls, a);
+}
+
+Value SuperCall::eval(Interp& in)
+{
+    Value self = in.frame[within->selfSlot];
+    if (function) return in.call(*function, args, &self, true);
+    if (name == "constructor") {
+        if (within->owner->hostBase)
+            host.construct(in, self, within->owner->hostBase, evalArgs(in, args));
+        return Value();
+    }
+    return host.instance(in, self, spelled, args, !parens);
 }
 
 Value NameExpr::eval(Interp& in)
@@ -414,11 +507,15 @@ Value NameExpr::eval(Interp& in)
             return a.items[checkedIndex(a, index, in.line)];
         }
         case UserCall:
-            return in.call(*function, evalArgs(in, args));
+            return in.call(*function, args, nullptr, true);
         case BuiltinCall: {
             std::vector<Value> a = evalArgs(in, args);
             return builtin->fn(in, a);
         }
+        case Member:
+            return member->eval(in);
+        case Variable:
+            return variable->eval(in);
         default:
             raise(exc::kUnsupported, "'" + spelled + "' is not a value", in.line);
     }
@@ -426,16 +523,103 @@ Value NameExpr::eval(Interp& in)
 
 void NameExpr::assign(Interp& in, Value v)
 {
+    if (target == Member) return member->assign(in, std::move(v));
+    if (target == Variable) return variable->assign(in, std::move(v));
     Value index = args[0]->eval(in);
     ArrayValue& a = arrayOf(variable->place(in), in.line);
     size_t i = checkedIndex(a, index, in.line);
     a.items[i] = coerce(std::move(v), a.element, in.line);
 }
 
+Place NameExpr::placeOf(Interp& in)
+{
+    if (target == Member) return member->placeOf(in);
+    if (target == Variable) return variable->placeOf(in);
+    if (target != Element) return Expr::placeOf(in);
+    Value index = args[0]->eval(in);
+    Value& held = variable->place(in);
+    Place p;
+    p.index = checkedIndex(arrayOf(held, in.line), index, in.line);
+    p.array = held.array;
+    return p;
+}
+
+namespace {
+
+// An element of the array a property holds: obj.Items(i).
+Value& elementOf(Interp& in, Value& array, Args& args)
+{
+    if (args.size() != 1) raise(exc::kTypeMismatch, "an array takes one index", in.line);
+    Value index = args[0]->eval(in);
+    ArrayValue& a = arrayOf(array, in.line);
+    return a.items[checkedIndex(a, index, in.line)];
+}
+
+// The member of the program's class that `m` names, found once per class it meets; null when
+// the class has none of the name (a member of its host base, or none).
+const ClassMember* memberOf(MemberExpr& m, const ClassDef& c)
+{
+    if (m.seenClass == &c) return m.seenMember;
+    auto it = c.members.find(m.key);
+    m.seenClass = &c;
+    m.seenMember = it == c.members.end() ? nullptr : &it->second;
+    return m.seenMember;
+}
+
+// Reads or calls a member of an object of a program's class (or a shared one).
+Value useMember(Interp& in, MemberExpr& m, const ClassMember& member, const Value& receiver)
+{
+    switch (member.kind) {
+        case ClassMember::Field: {
+            Value& field = fieldsOf(receiver.obj(), *programClassOf(receiver.obj()))[member.index];
+            if (!m.args.empty()) return elementOf(in, field, m.args);
+            return field;
+        }
+        case ClassMember::SharedField: {
+            Value& field = member.slot.of(in);
+            if (!m.args.empty()) return elementOf(in, field, m.args);
+            return field;
+        }
+        case ClassMember::Method: {
+            Value self = receiver;  // the arguments may change what held it
+            return in.call(*member.function, m.args, &self, false);
+        }
+        case ClassMember::SharedMethod:
+            return in.call(*member.function, m.args, nullptr, false);
+    }
+    return Value();
+}
+
+// The value a member of a program's class stores into; null for a method.
+Value* storeOf(Interp& in, MemberExpr& m, const ClassMember& member, const Value& receiver)
+{
+    Value* field = nullptr;
+    if (member.kind == ClassMember::Field)
+        field = &fieldsOf(receiver.obj(), *programClassOf(receiver.obj()))[member.index];
+    else if (member.kind == ClassMember::SharedField)
+        field = &member.slot.of(in);
+    else
+        raise(exc::kUnsupported, "cannot assign to the method \"" + m.name + "\"", in.line);
+    if (!m.args.empty()) return &elementOf(in, *field, m.args);
+    return field;
+}
+
+// The member of the program's class the receiver's object has under the name, or null.
+const ClassMember* programMember(MemberExpr& m, const Value& r)
+{
+    if (!m.programReceiver || r.kind != Kind::Object) return nullptr;
+    const ClassDef* c = programClassOf(r.obj());
+    return c ? memberOf(m, *c) : nullptr;
+}
+
+}  // namespace
+
 Value MemberExpr::eval(Interp& in)
 {
     if (classConstant) return constant;
     if (sharedClass) return host.shared(in, sharedClass, name, evalArgs(in, args));
+    if (programShared) [[unlikely]]
+        return useMember(in, *this, *programShared, Value());
     // A variable receiver is read in place: it is looked at once the arguments are made.
     if (receiverSlot) return callOn(in, receiverSlot->of(in));
     return callOn(in, receiver->eval(in));
@@ -448,14 +632,57 @@ Value MemberExpr::callOn(Interp& in, const Value& r)
         std::vector<Value> a = evalArgs(in, args);
         return arrayMember(in, target, name, a);
     }
+    if (const ClassMember* m = programMember(*this, r)) [[unlikely]]
+        return useMember(in, *this, *m, r);
     return host.instance(in, r, name, args, !parens);
 }
 
 void MemberExpr::assign(Interp& in, Value v)
 {
+    if (programShared) {
+        Value* to = storeOf(in, *this, *programShared, Value());
+        Type t = programShared->type;
+        t.isArray = t.isArray && args.empty();
+        *to = coerce(std::move(v), t, in.line);
+        return;
+    }
     Value r = receiver->eval(in);
+    if (const ClassMember* m = programMember(*this, r)) {
+        Value* to = storeOf(in, *this, *m, r);
+        Type t = m->type;
+        t.isArray = t.isArray && args.empty();
+        *to = coerce(std::move(v), t, in.line);
+        return;
+    }
     std::vector<Value> a = evalArgs(in, args);
     host.store(in, r, name, a, v);
+}
+
+Place MemberExpr::placeOf(Interp& in)
+{
+    Place p;
+    if (programShared) {
+        if (programShared->kind == ClassMember::SharedField && args.empty())
+            p.direct = &programShared->slot.of(in);
+        else
+            p = Expr::placeOf(in);
+        return p;
+    }
+    Value r = receiver->eval(in);
+    const ClassMember* m = programMember(*this, r);
+    if (!m || !args.empty() ||
+        (m->kind != ClassMember::Field && m->kind != ClassMember::SharedField))
+        raise(exc::kTypeMismatch,
+              "\"" + name + "\" of " + describe(r) +
+                  " cannot be passed ByRef: only a property of the program's classes can",
+              in.line);
+    if (m->kind == ClassMember::SharedField) {
+        p.direct = &m->slot.of(in);
+    } else {
+        p.object = r.ref;
+        p.index = static_cast<size_t>(m->index);
+    }
+    return p;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -502,7 +729,7 @@ Flow MemberStmt::exec(Interp& in)
 {
     // A method called on a variable (never a class) makes no value of its result.
     MemberExpr& m = *call;
-    if (m.receiverSlot) [[likely]] {
+    if (m.receiverSlot && !m.programReceiver) [[likely]] {
         const Value& r = m.receiverSlot->of(in);
         if (r.kind != Kind::Array) [[likely]] {
             m.host.perform(in, r, m.name, m.args, !m.parens);
@@ -517,6 +744,15 @@ Flow Assign::exec(Interp& in)
 {
     Value v = value->eval(in);
     target->assign(in, std::move(v));
+    return Flow::Normal;
+}
+
+Flow StaticDim::exec(Interp& in)
+{
+    Value& ran = done.of(in);
+    if (ran.kind == Kind::Boolean) return Flow::Normal;
+    dim->exec(in);
+    ran = Value::boolean(true);
     return Flow::Normal;
 }
 
