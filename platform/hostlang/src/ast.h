@@ -315,7 +315,7 @@ struct Dim : Stmt
 struct Redim : Stmt
 {
     ExprPtr target;
-    ExprPtr bound;
+    Args bounds;  // one per dimension
     Flow exec(Interp& in) override;
 };
 

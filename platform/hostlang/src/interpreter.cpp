@@ -414,6 +414,52 @@ size_t checkedIndex(const ArrayValue& a, const Value& index, int line, bool end 
     return static_cast<size_t>(index.i);
 }
 
+// The position in the items of the element that the indexes name, one per dimension; the
+// indexes are evaluated before the array is looked at, which `holder` answers.
+template <class Holder>
+size_t elementIndex(Interp& in, Args& indexes, Holder holder, ArrayValue*& array)
+{
+    if (indexes.size() == 1) [[likely]] {
+        Value index = indexes[0]->eval(in);
+        ArrayValue& a = arrayOf(holder(), in.line);
+        if (!a.dims.empty()) [[unlikely]]
+            raise(exc::kTypeMismatch,
+                  "the array has " + std::to_string(a.dims.size()) + " dimensions, not 1 index",
+                  in.line);
+        array = &a;
+        return checkedIndex(a, index, in.line);
+    }
+    std::vector<Value> at = evalArgs(in, indexes);
+    ArrayValue& a = arrayOf(holder(), in.line);
+    if (a.dimensions() != at.size())
+        raise(exc::kTypeMismatch,
+              "the array has " + std::to_string(a.dimensions()) + " dimension(s), not " +
+                  std::to_string(at.size()) + " indexes",
+              in.line);
+    size_t flat = 0;
+    for (size_t k = 0; k < at.size(); ++k) {
+        if (!at[k].isInteger()) raise(exc::kTypeMismatch, "an index must be an integer", in.line);
+        int64_t limit = static_cast<int64_t>(a.dims[k]) - 1;
+        if (at[k].i < 0 || at[k].i > limit)
+            raise(exc::kOutOfBounds,
+                  "index " + std::to_string(at[k].i) + " of dimension " + std::to_string(k + 1) +
+                      " is outside 0 to " + std::to_string(limit),
+                  in.line);
+        flat = flat * a.dims[k] + static_cast<size_t>(at[k].i);
+    }
+    array = &a;
+    return flat;
+}
+
+// Append, Insert, Remove and the like are for arrays of one dimension.
+void checkOneDimension(const ArrayValue& a, const std::string& name, int line)
+{
+    if (!a.dims.empty())
+        raise(exc::kTypeMismatch,
+              name + " needs an array of one dimension, not of " + std::to_string(a.dims.size()),
+              line);
+}
+
 // An element more fits in the array.
 void checkRoom(const ArrayValue& a, int line)
 {
@@ -434,8 +480,10 @@ Value arrayMember(Interp& in, Value& target, const std::string& name, std::vecto
         return true;
     };
     if (is("Ubound", 0) || is("LastIndex", 0))
-        return Value::integer(static_cast<int64_t>(a.items.size()) - 1);
+        return Value::integer(static_cast<int64_t>(a.dims.empty() ? a.items.size() : a.dims[0]) -
+                              1);
     if (is("Count", 0)) return Value::integer(static_cast<int64_t>(a.items.size()));
+    if (!a.dims.empty() && !is("IndexOf", 1)) checkOneDimension(a, name, in.line);
     if (is("Append", 1) || is("Add", 1)) {
         checkRoom(a, in.line);
         a.items.push_back(coerce(std::move(args[0]), a.element, in.line));
@@ -502,9 +550,10 @@ Value NameExpr::eval(Interp& in)
 {
     switch (target) {
         case Element: {
-            Value index = args[0]->eval(in);
-            ArrayValue& a = arrayOf(variable->place(in), in.line);
-            return a.items[checkedIndex(a, index, in.line)];
+            ArrayValue* a;
+            size_t i = elementIndex(
+                in, args, [&]() -> Value& { return variable->place(in); }, a);
+            return a->items[i];
         }
         case UserCall:
             return in.call(*function, args, nullptr, true);
@@ -525,10 +574,10 @@ void NameExpr::assign(Interp& in, Value v)
 {
     if (target == Member) return member->assign(in, std::move(v));
     if (target == Variable) return variable->assign(in, std::move(v));
-    Value index = args[0]->eval(in);
-    ArrayValue& a = arrayOf(variable->place(in), in.line);
-    size_t i = checkedIndex(a, index, in.line);
-    a.items[i] = coerce(std::move(v), a.element, in.line);
+    ArrayValue* a;
+    size_t i = elementIndex(
+        in, args, [&]() -> Value& { return variable->place(in); }, a);
+    a->items[i] = coerce(std::move(v), a->element, in.line);
 }
 
 Place NameExpr::placeOf(Interp& in)
@@ -536,11 +585,12 @@ Place NameExpr::placeOf(Interp& in)
     if (target == Member) return member->placeOf(in);
     if (target == Variable) return variable->placeOf(in);
     if (target != Element) return Expr::placeOf(in);
-    Value index = args[0]->eval(in);
-    Value& held = variable->place(in);
+    Value* held = nullptr;
+    ArrayValue* a;
     Place p;
-    p.index = checkedIndex(arrayOf(held, in.line), index, in.line);
-    p.array = held.array;
+    p.index = elementIndex(
+        in, args, [&]() -> Value& { return *(held = &variable->place(in)); }, a);
+    p.array = held->array;
     return p;
 }
 
@@ -549,10 +599,10 @@ namespace {
 // An element of the array a property holds: obj.Items(i).
 Value& elementOf(Interp& in, Value& array, Args& args)
 {
-    if (args.size() != 1) raise(exc::kTypeMismatch, "an array takes one index", in.line);
-    Value index = args[0]->eval(in);
-    ArrayValue& a = arrayOf(array, in.line);
-    return a.items[checkedIndex(a, index, in.line)];
+    ArrayValue* a;
+    size_t i = elementIndex(
+        in, args, [&]() -> Value& { return array; }, a);
+    return a->items[i];
 }
 
 // The member of the program's class that `m` names, found once per class it meets; null when
@@ -756,15 +806,41 @@ Flow StaticDim::exec(Interp& in)
     return Flow::Normal;
 }
 
-Flow Dim::exec(Interp& in)
+namespace {
+
+// The length of each dimension that the upper bounds give (a bound of -1 is an empty
+// dimension), and their product in `total`, which is at most kMaxElements.
+std::vector<size_t> lengthsOf(Interp& in, Args& bounds, size_t& total)
 {
-    if (sizedArray) {
-        Value n = bounds[0]->eval(in);
+    std::vector<size_t> lengths;
+    for (ExprPtr& b : bounds) {
+        Value n = b->eval(in);
         if (!n.isInteger()) raise(exc::kTypeMismatch, "an array bound must be an integer", in.line);
         if (n.i < -1) raise(exc::kOutOfBounds, "an array bound cannot be below -1", in.line);
         checkBound(n, in.line);
+        lengths.push_back(static_cast<size_t>(n.i + 1));
+    }
+    uint64_t product = 1;  // at most 2^24 times a length of at most 2^24
+    for (size_t n : lengths) {
+        product *= n;
+        if (product > kMaxElements)
+            raise(exc::kOutOfBounds,
+                  "an array holds at most " + std::to_string(kMaxElements) + " elements", in.line);
+    }
+    total = static_cast<size_t>(product);
+    return lengths;
+}
+
+}  // namespace
+
+Flow Dim::exec(Interp& in)
+{
+    if (sizedArray) {
+        size_t total;
+        std::vector<size_t> lengths = lengthsOf(in, bounds, total);
         Value a = defaultValue(var->type);
-        a.array->items.assign(static_cast<size_t>(n.i + 1), defaultValue(a.array->element));
+        a.array->items.assign(total, defaultValue(a.array->element));
+        if (lengths.size() > 1) a.array->dims = std::move(lengths);
         var->place(in) = std::move(a);
         return Flow::Normal;
     }
@@ -774,12 +850,34 @@ Flow Dim::exec(Interp& in)
 
 Flow Redim::exec(Interp& in)
 {
-    Value n = bound->eval(in);
-    if (!n.isInteger()) raise(exc::kTypeMismatch, "an array bound must be an integer", in.line);
-    if (n.i < -1) raise(exc::kOutOfBounds, "an array bound cannot be below -1", in.line);
-    checkBound(n, in.line);
+    size_t total;
+    std::vector<size_t> lengths = lengthsOf(in, bounds, total);
     ArrayValue& a = arrayOf(static_cast<VarRef&>(*target).place(in), in.line);
-    a.items.resize(static_cast<size_t>(n.i + 1), defaultValue(a.element));
+    if (lengths.size() != a.dimensions())
+        raise(exc::kTypeMismatch,
+              "the array has " + std::to_string(a.dimensions()) + " dimension(s), not " +
+                  std::to_string(lengths.size()),
+              in.line);
+    if (lengths.size() == 1) {
+        a.items.resize(total, defaultValue(a.element));
+        return Flow::Normal;
+    }
+    // Each element whose indexes are inside the new bounds keeps its place.
+    std::vector<Value> items(total, defaultValue(a.element));
+    for (size_t flat = 0; flat < total; ++flat) {
+        size_t rest = flat, old = 0, oldStride = 1;
+        bool inside = true;
+        for (size_t k = lengths.size(); k-- > 0;) {
+            size_t i = rest % lengths[k];
+            rest /= lengths[k];
+            inside = inside && i < a.dims[k];
+            old += i * oldStride;
+            oldStride *= a.dims[k];
+        }
+        if (inside) items[flat] = std::move(a.items[old]);
+    }
+    a.items = std::move(items);
+    a.dims = std::move(lengths);
     return Flow::Normal;
 }
 

@@ -151,6 +151,14 @@ class Parser
         return true;
     }
 
+    static std::string dimensionsMessage(const std::string& name, size_t dimensions, size_t given,
+                                         const char* one, const char* many)
+    {
+        return "'" + name + "' has " + std::to_string(dimensions) + " dimension" +
+               (dimensions == 1 ? "" : "s") + ", not " + std::to_string(given) + " " +
+               (given == 1 ? one : many);
+    }
+
     static Type typeOfClass(ClassDef& c)
     {
         Type t;
@@ -341,19 +349,44 @@ class Parser
         if (at.kind != Tok::Name) fail(at, "expected a type, found " + shown(at));
         next();
         Type t = binder_.typeNamed(at);
-        if (isOp("(") && isOp(")", 1)) {
-            p_ += 2;
-            t.isArray = true;
-            t.name += "()";
+        if (isOp("(") && (isOp(")", 1) || isOp(",", 1))) {
+            next();
+            t = arrayOf(t, commas() + 1);
+            expectOp(")");
         }
         return t;
     }
 
-    static Type arrayOf(Type t)
+    static Type arrayOf(Type t, size_t dimensions = 1)
     {
-        if (!t.isArray) t.name += "()";
+        if (!t.isArray) t.name += "(" + std::string(dimensions - 1, ',') + ")";
         t.isArray = true;
+        t.dimensions = static_cast<uint8_t>(dimensions);
         return t;
+    }
+
+    // The commas of "(,)": an array parameter's dimensions less one.
+    size_t commas()
+    {
+        size_t n = 0;
+        while (acceptOp(","))
+            ++n;
+        return n;
+    }
+
+    static constexpr size_t kMaxDimensions = 8;
+
+    // The bounds of Dim a(b1, b2, ...) or Redim, after the "(".
+    Args parseBounds(const Token& at)
+    {
+        Args bounds;
+        do {
+            bounds.push_back(parseExpr());
+        } while (acceptOp(","));
+        if (bounds.size() > kMaxDimensions)
+            fail(at, "an array has at most " + std::to_string(kMaxDimensions) + " dimensions");
+        expectOp(")");
+        return bounds;
     }
 
     // ---- statements
@@ -460,14 +493,20 @@ class Parser
                 const Token* name;
                 Args bounds;
                 bool array;
+                size_t dimensions;
             };
             std::vector<Declarator> names;
             do {
-                Declarator d{&expectName("a variable name"), {}, false};
+                Declarator d{&expectName("a variable name"), {}, false, 1};
                 if (acceptOp("(")) {
                     d.array = true;
-                    if (!isOp(")")) d.bounds.push_back(parseExpr());
-                    expectOp(")");
+                    if (isOp(")") || isOp(",")) {
+                        d.dimensions = commas() + 1;
+                        expectOp(")");
+                    } else {
+                        d.bounds = parseBounds(*d.name);
+                        d.dimensions = d.bounds.size();
+                    }
                 }
                 names.push_back(std::move(d));
             } while (acceptOp(","));
@@ -500,7 +539,7 @@ class Parser
                 s->init = std::move(init);
                 s->bounds = std::move(d.bounds);
                 s->sizedArray = !s->bounds.empty();
-                Type declared = d.array ? arrayOf(type) : type;
+                Type declared = d.array ? arrayOf(type, d.dimensions) : type;
                 if (!kept) {
                     s->var = scopes_.declare(*d.name, declared);
                     out.push_back(std::move(s));
@@ -539,11 +578,13 @@ class Parser
         auto s = node<Redim>(next());
         const Token& name = expectName("an array");
         s->target = scopes_.variable(name);
-        if (!static_cast<VarRef&>(*s->target).type.isArray)
-            fail(name, "'" + name.text + "' is not an array");
+        const Type& t = static_cast<VarRef&>(*s->target).type;
+        if (!t.isArray) fail(name, "'" + name.text + "' is not an array");
         expectOp("(");
-        s->bound = parseExpr();
-        expectOp(")");
+        s->bounds = parseBounds(name);
+        if (s->bounds.size() != t.dimensions)
+            fail(name,
+                 dimensionsMessage(name.text, t.dimensions, s->bounds.size(), "bound", "bounds"));
         return s;
     }
 
@@ -826,16 +867,16 @@ class Parser
                 bool byRef = acceptWord("byref");
                 if (!byRef) acceptWord("byval");
                 const Token& pname = expectName("a parameter name");
-                bool array = false;
+                size_t dimensions = 0;
                 if (acceptOp("(")) {
+                    dimensions = commas() + 1;
                     expectOp(")");
-                    array = true;
                 }
                 expectWord("as");
                 Param p;
                 p.name = pname.text;
                 p.type = parseType();
-                if (array) p.type = arrayOf(p.type);
+                if (dimensions) p.type = arrayOf(p.type, dimensions);
                 if (byRef && isOp("=")) fail(peek(), "a ByRef parameter cannot have a default");
                 if (acceptOp("=")) {
                     const Token& at = peek();
@@ -1204,7 +1245,9 @@ class Parser
                     n->variable = Scopes::reference(at, *b);
                     n->args = parseArgs();
                     if (!b->type.isArray) fail(at, "'" + at.text + "' is not an array");
-                    if (n->args.size() != 1) fail(at, "an array takes one index");
+                    if (n->args.size() != b->type.dimensions)
+                        fail(at, dimensionsMessage(at.text, b->type.dimensions, n->args.size(),
+                                                   "index", "indexes"));
                     measure(*n, at, {}, n->args);
                     return n;
                 }

@@ -182,7 +182,7 @@ int64_t toInteger(double d)
 Value coerce(Value v, const Type& t, int line)
 {
     if (t.isArray) {
-        if (v.kind == Kind::Array) return v;
+        if (v.kind == Kind::Array && v.array->dimensions() == t.dimensions) return v;
         mismatch(v, t, line);
     }
     switch (t.base) {
