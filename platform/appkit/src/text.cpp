@@ -26,21 +26,25 @@ struct Style
     double bg[4] = {0, 0, 0, 0};
 };
 
-id attribute(NSDictionary* attrs, NSString* key, Class kind)
+// The value of an attribute, nil when absent. The text system sends the value the messages of
+// its kind, so a value of another kind (a font's name given as the font, say) raises the
+// unrecognized-selector exception of the first message it is sent, as in Cocoa.
+id attribute(NSDictionary* attrs, NSString* key, Class kind, SEL firstMessage)
 {
     if (!attrs) return nullptr;
     id v = objc::send<id>(attrs, "objectForKey:"_sel, static_cast<id>(key));
-    return v && objc::send<BOOL>(v, "isKindOfClass:"_sel, kind) ? v : nullptr;
+    if (v && !objc::send<BOOL>(v, "isKindOfClass:"_sel, kind)) objc::send<void>(v, firstMessage);
+    return v;
 }
 
 Style styleOf(NSDictionary* attrs)
 {
     Style s;
-    if (id f = attribute(attrs, NSFontAttributeName, "NSFont"_cls))
+    if (id f = attribute(attrs, NSFontAttributeName, "NSFont"_cls, "coveredCharacterSet"_sel))
         s.font = static_cast<Font*>(f)->spec();
-    if (id c = attribute(attrs, NSForegroundColorAttributeName, "NSColor"_cls))
+    if (id c = attribute(attrs, NSForegroundColorAttributeName, "NSColor"_cls, "CGColor"_sel))
         static_cast<Color*>(c)->rgba(s.fg);
-    if (id c = attribute(attrs, NSBackgroundColorAttributeName, "NSColor"_cls)) {
+    if (id c = attribute(attrs, NSBackgroundColorAttributeName, "NSColor"_cls, "CGColor"_sel)) {
         static_cast<Color*>(c)->rgba(s.bg);
         s.hasBg = true;
     }

@@ -2,6 +2,8 @@
 // from the host's call layer.
 #include "value.h"
 
+#include <objc/runtime.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -116,41 +118,7 @@ std::string toText(const Value& v)
 
 std::string escaped(std::string_view text, bool quotes)
 {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        auto b = static_cast<unsigned char>(c);
-        switch (c) {
-            case '"':
-                out += quotes ? "\\\"" : "\"";
-                break;
-            case '\\':
-                out += quotes ? "\\\\" : "\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\0':
-                out += "\\0";
-                break;
-            default:
-                if (b < 0x20 || b == 0x7F) {
-                    static const char hex[] = "0123456789ABCDEF";
-                    out += "\\x";
-                    out += hex[b >> 4];
-                    out += hex[b & 15];
-                } else {
-                    out += c;
-                }
-        }
-    }
-    return out;
+    return objc::escaped(text, quotes);
 }
 
 std::string describe(const Value& v)

@@ -368,43 +368,6 @@ std::string describe(id obj)
     return b;
 }
 
-std::string quoted(std::string_view bytes)
-{
-    std::string out = "\"";
-    for (char ch : bytes) {
-        auto b = static_cast<unsigned char>(ch);
-        switch (b) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case 0:
-                out += "\\0";
-                break;
-            default:
-                if (b < 0x20 || b == 0x7F) {
-                    char hex[5];
-                    std::snprintf(hex, sizeof hex, "\\x%02X", b);
-                    out += hex;
-                } else {
-                    out += ch;
-                }
-        }
-    }
-    return out + '"';
-}
-
 std::string describeFloat(double v, int digits)
 {
     char b[64];

@@ -663,3 +663,32 @@ TEST_F(TextTest, FontSizesBeyondWhatTextCanBeLaidOutAtRaiseNamingTheSize)
               "+[NSFont boldSystemFontOfSize:]: a font size of 2097152 points is larger than the "
               "4096 that text can be laid out at");
 }
+
+// The text system sends an attribute's value the messages of its kind: a value of another kind
+// raises the unrecognized selector of the first, for drawing and measuring alike, as in Cocoa.
+TEST_F(TextTest, AnAttributeValueOfAnotherKindRaisesTheFirstMessageItIsSent)
+{
+    id red = objc::send<id>("NSColor"_cls, "redColor"_sel);
+    struct Case
+    {
+        id attrs;
+        const char* reason;
+    } cases[] = {
+        {attributes(NSStr("Helvetica")), "-[NSString coveredCharacterSet]: unrecognized selector"},
+        {attributes(red), "-[NSColor coveredCharacterSet]: unrecognized selector"},
+        {attributes(nullptr, font("DejaVuSans", 12)), "-[NSFont CGColor]: unrecognized selector"},
+        {attributes(nullptr, nullptr, NSStr("white")),
+         "-[NSString CGColor]: unrecognized selector"},
+    };
+    for (const Case& c : cases) {
+        auto measured = raised([&] { sizeOf("x", c.attrs); });
+        EXPECT_EQ(measured.first, "NSInvalidArgumentException");
+        EXPECT_EQ(measured.second.rfind(c.reason, 0), 0u) << measured.second;
+        auto drawn = raised([&] {
+            objc::send<void>(NSStr("x"), "drawAtPoint:withAttributes:"_sel, NSMakePoint(4, 4),
+                             c.attrs);
+        });
+        EXPECT_EQ(drawn, measured);
+    }
+    EXPECT_EQ(appkit_testing::inkBounds(bitmap, at(0, 0)).size.width, 0) << "nothing is drawn";
+}

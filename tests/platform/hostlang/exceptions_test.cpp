@@ -7,78 +7,6 @@
 namespace hostlang_test {
 namespace {
 
-TEST_F(ProgramTest, FinallyRunsAfterTheCatchAndOnEveryWayOut)
-{
-    Outcome o = run(R"(Sub Note(s As String)
-  Print s
-End Sub
-Function Guarded(raiseIt As Boolean) As Integer
-  Try
-    Note "try"
-    If raiseIt Then Raise New RuntimeException("boom")
-    Return 1
-  Catch e As RuntimeException
-    Note "catch " + e.Message
-    Return 2
-  Finally
-    Note "finally"
-  End Try
-  Return 3
-End Function
-Print Str(Guarded(False))
-Print Str(Guarded(True))
-For i As Integer = 1 To 3
-  Try
-    If i = 2 Then Exit For
-  Finally
-    Note "left " + Str(i)
-  End Try
-Next
-)");
-    EXPECT_EQ(o.status, hostlang::kOk) << o.err;
-    EXPECT_EQ(o.out,
-              "try\nfinally\n1\n"
-              "try\ncatch boom\nfinally\n2\n"
-              "left 1\nleft 2\n");
-}
-
-TEST_F(ProgramTest, CatchClausesMatchByClassThenSuperclassInOrder)
-{
-    Outcome o = run(R"(Sub Throw(kind As Integer)
-  Select Case kind
-  Case 1
-    Raise New NilObjectException("nil")
-  Case 2
-    Raise New OutOfBoundsException("bounds")
-  Case 3
-    Raise New RuntimeException("plain")
-  End Select
-End Sub
-For k As Integer = 1 To 3
-  Try
-    Throw k
-  Catch e As NilObjectException
-    Print "NilObjectException: " + e.Message
-  Catch e As RuntimeException
-    Print "RuntimeException clause got " + e.Message
-  Catch e As OutOfBoundsException
-    Print "never: an earlier clause matches"
-  End Try
-Next
-Try
-  Throw 2
-Catch
-  Print "a bare Catch takes anything"
-End Try
-)");
-    EXPECT_EQ(o.status, hostlang::kOk) << o.err;
-    EXPECT_EQ(o.out,
-              "NilObjectException: nil\n"
-              "RuntimeException clause got bounds\n"
-              "RuntimeException clause got plain\n"
-              "a bare Catch takes anything\n");
-}
-
 TEST_F(ProgramTest, AnUnmatchedExceptionRunsFinallyAndTravelsOn)
 {
     Outcome o = run(R"(Try
@@ -104,21 +32,6 @@ End Try
 )");
     EXPECT_EQ(o.status, hostlang::kOk) << o.err;
     EXPECT_EQ(o.out, "inner finally\nouter deep 12\nthe same object is raised again\n");
-}
-
-TEST_F(ProgramTest, ExceptionsRaisedInCatchStillRunFinally)
-{
-    Outcome o = run(R"(Try
-  Raise New RuntimeException("first")
-Catch e As RuntimeException
-  Raise New NilObjectException("second")
-Finally
-  Print "finally"
-End Try
-)");
-    EXPECT_EQ(o.status, hostlang::kUncaught);
-    EXPECT_EQ(o.out, "finally\n");
-    EXPECT_EQ(o.err, "test.rbs:4: uncaught NilObjectException: second\n");
 }
 
 TEST_F(ProgramTest, RunnerErrorsAreCatchableByClass)

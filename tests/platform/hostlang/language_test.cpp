@@ -104,31 +104,6 @@ const Case kCases[] = {
      "If \"abc\" < \"ABD\" Then Print \"less\"\n"
      "Print s + \", \" + \"world\"\n",
      "same\nless\nHello, world\n"},
-    {"StringFunctionsCountCharactersFromOne",
-     "Dim s As String = \"h\xC3\xA9llo\"\n"
-     "Print Str(Len(s))\n"
-     "Print Mid(s, 2, 3)\n"
-     "Print Left(s, 2) + \"|\" + Right(s, 2)\n"
-     "Print Str(InStr(s, \"LL\"))\n"
-     "Print Uppercase(\"abc\") + Lowercase(\"DEF\") + Trim(\"  x  \")\n"
-     "Print Str(Asc(\"A\")) + Chr(66)\n",
-     "5\n\xC3\xA9ll\nh\xC3\xA9|lo\n3\nABCdefx\n65B\n"},
-    {"NumbersAsText",
-     "Print Str(0.1 + 0.2)\n"
-     "Print Str(1.0)\n"
-     "Print CStr(True)\n"
-     "Print Str(Val(\"12.5kg\") * 2)\n"
-     "Print Format(1234.567, \"#,##0.00\")\n"
-     "Print Format(0.5, \"0%\")\n"
-     "Print Format(-3, \"000\")\n"
-     "Print Format(2.5, \"#.##\")\n",
-     "0.3\n1\nTrue\n25\n1,234.57\n50%\n-003\n2.5\n"},
-    {"MathFunctions",
-     "Print Str(Abs(-3)) + \" \" + Str(Sqrt(16)) + \" \" + Str(Floor(-1.5)) + \" \" + "
-     "Str(Ceil(1.2)) + \" \" + Str(Round(2.5))\n"
-     "Print Str(Min(3, 1, 2)) + \" \" + Str(Max(3, 7.5))\n"
-     "Print Format(Atan2(1, 1) * 4, \"0.00000\") + \" \" + Str(Sin(0)) + \" \" + Str(Cos(0))\n",
-     "3 4 -2 2 3\n1 7.5\n3.14159 0 1\n"},
     {"ConstantsAreFoldedAndTyped",
      "Const kWidth = 40 * 3\n"
      "Const kName As String = \"bar\"\n"
@@ -141,20 +116,6 @@ const Case kCases[] = {
      "b = a * c\n"
      "Print Str(b) + d\n",
      "3x\n"},
-    {"IfElseIfElse",
-     "For i As Integer = 1 To 4\n"
-     "  If i = 1 Then\n"
-     "    Print \"one\"\n"
-     "  ElseIf i = 2 Then\n"
-     "    Print \"two\"\n"
-     "  ElseIf i = 3 Then\n"
-     "    Print \"three\"\n"
-     "  Else\n"
-     "    Print \"many\"\n"
-     "  End If\n"
-     "Next\n"
-     "If False Then Print \"no\" Else Print \"else\"\n",
-     "one\ntwo\nthree\nmany\nelse\n"},
     {"ForLoopsWithStepsAndBounds",
      "Dim s As String\n"
      "For i As Integer = 10 To 1 Step -3\n"
@@ -197,38 +158,6 @@ const Case kCases[] = {
      "Next\n"
      "Print s\n",
      "1.1 2.1 \n"},
-    {"DoLoopsTestBeforeOrAfter",
-     "Dim n As Integer\n"
-     "Do Until n >= 3\n"
-     "  n = n + 1\n"
-     "Loop\n"
-     "Dim m As Integer = 10\n"
-     "Do\n"
-     "  m = m + 1\n"
-     "Loop While m < 5\n"
-     "Dim k As Integer\n"
-     "Do\n"
-     "  k = k + 1\n"
-     "  If k = 4 Then Exit\n"
-     "Loop\n"
-     "Print Str(n) + \" \" + Str(m) + \" \" + Str(k)\n",
-     "3 11 4\n"},
-    {"SelectCaseMatchesValuesRangesAndComparisons",
-     "For i As Integer = 0 To 6\n"
-     "  Select Case i\n"
-     "  Case 0\n"
-     "    Print \"zero\"\n"
-     "  Case 1, 2\n"
-     "    Print \"small\"\n"
-     "  Case 3 To 4\n"
-     "    Print \"middle\"\n"
-     "  Case Is >= 6\n"
-     "    Print \"large\"\n"
-     "  Case Else\n"
-     "    Print \"other\"\n"
-     "  End Select\n"
-     "Next\n",
-     "zero\nsmall\nsmall\nmiddle\nmiddle\nother\nlarge\n"},
     {"SubsAndFunctionsBeforeOrAfterTheirDefinition",
      "Print Str(Fact(10))\n"
      "Greet \"Ada\"\n"

@@ -7,6 +7,7 @@
 #include <objc/runtime.h>
 
 #include <string>
+#include <vector>
 
 #include "balance.h"
 
@@ -24,6 +25,9 @@ class ProgramTest : public BalanceTest
   protected:
     // Runs the source as "test.rbs".
     static Outcome run(const std::string& source, hostlang::Options options = {});
+    // Runs the runner's command line (the arguments after the program's name) in the folder,
+    // keeping what it wrote to standard output and standard error.
+    static Outcome runCommandLineIn(const std::string& folder, std::vector<std::string> args);
 };
 
 }  // namespace hostlang_test

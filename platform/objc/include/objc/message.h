@@ -45,6 +45,9 @@ OBJC_EXPORT std::string describeFloat(double v, int digits);
 // return and tab \n, \r and \t; NUL \0; every other byte below 0x20, and 0x7F, \x with two
 // hex digits (\x1B). Bytes from 0x80 up pass unchanged, so UTF-8 text stays readable.
 OBJC_EXPORT std::string quoted(std::string_view bytes);
+// The same escapes without the surrounding quotes; with `quotes` false a quote and a backslash
+// pass unchanged (a message written on one line).
+OBJC_EXPORT std::string escaped(std::string_view bytes, bool quotes = true);
 
 #define OBJC_SCALAR_ENCODING(T, c, fmt)         \
     template <>                                 \
