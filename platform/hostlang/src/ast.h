@@ -182,6 +182,7 @@ struct NameExpr : Expr
         ClassName,  // the receiver of a shared method or a class constant
         Member,     // a member of the class a method belongs to, through Self (`member`)
         Variable,   // a shared property of that class (`variable`)
+        Cast,       // Class(value): the value as an object of the class, or IllegalCastException
     } target = Unresolved;
     std::string name;  // lower-cased
     std::string spelled;
@@ -190,8 +191,9 @@ struct NameExpr : Expr
     std::unique_ptr<VarRef> variable;  // Element, Variable
     Function* function = nullptr;      // UserCall
     const Builtin* builtin = nullptr;  // BuiltinCall
-    const hostrt::ClassInfo* cls = nullptr;
-    std::unique_ptr<MemberExpr> member;  // Member
+    const hostrt::ClassInfo* cls = nullptr;  // ClassName, Cast
+    Type cast;                               // Cast
+    std::unique_ptr<MemberExpr> member;      // Member
     Function* within = nullptr;          // the method the name is read in, or null
     bool assigned = false;               // the target of an assignment
     Value eval(Interp& in) override;

@@ -286,8 +286,8 @@ void Binder::checkCall(const Function& f, const Args& args)
         Type element;
         const Type* t = staticType(a, element);
         if (t && !sameType(*t, p.type) && p.type.base != Type::Variant)
-            fail(a, "the ByRef parameter '" + p.name + "' of '" + f.name + "' is a " + p.type.name +
-                        ": its argument must be one too, not a " + t->name);
+            fail(a, "the ByRef parameter '" + p.name + "' of '" + f.name + "' is of type " +
+                        p.type.name + ": its argument must be too, not of type " + t->name);
     }
 }
 
@@ -317,6 +317,14 @@ void Binder::bindAll()
         } else if (const hostrt::ClassInfo* cls = programClass(n->name)
                                                       ? &programClass(n->name)->info
                                                       : hostrt::findClass(n->spelled)) {
+            if (n->parens && n->args.size() == 1 && !receivers.count(n)) {
+                n->target = NameExpr::Cast;
+                n->cls = cls;
+                n->cast.base = Type::Class;
+                n->cast.cls = cls;
+                n->cast.name = cls->name;
+                continue;
+            }
             if (!receivers.count(n) || n->parens)
                 fail(*n,
                      "the class '" + cls->name + "' is not a value (use New " + cls->name + ")");

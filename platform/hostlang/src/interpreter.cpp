@@ -565,6 +565,8 @@ Value NameExpr::eval(Interp& in)
             return member->eval(in);
         case Variable:
             return variable->eval(in);
+        case Cast:
+            return coerce(args[0]->eval(in), cast, in.line);
         default:
             raise(exc::kUnsupported, "'" + spelled + "' is not a value", in.line);
     }
