@@ -188,14 +188,14 @@ struct NameExpr : Expr
     std::string spelled;
     bool parens = false;
     Args args;
-    std::unique_ptr<VarRef> variable;  // Element, Variable
-    Function* function = nullptr;      // UserCall
-    const Builtin* builtin = nullptr;  // BuiltinCall
+    std::unique_ptr<VarRef> variable;        // Element, Variable
+    Function* function = nullptr;            // UserCall
+    const Builtin* builtin = nullptr;        // BuiltinCall
     const hostrt::ClassInfo* cls = nullptr;  // ClassName, Cast
     Type cast;                               // Cast
     std::unique_ptr<MemberExpr> member;      // Member
-    Function* within = nullptr;          // the method the name is read in, or null
-    bool assigned = false;               // the target of an assignment
+    Function* within = nullptr;              // the method the name is read in, or null
+    bool assigned = false;                   // the target of an assignment
     Value eval(Interp& in) override;
     // A name not bound yet may be a property of the method's class.
     bool assignable() const override

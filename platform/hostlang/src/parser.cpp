@@ -173,6 +173,7 @@ class Parser
         const Token& opener = next();
         const Token& name = expectName("a class name");
         ClassDef* c = binder_.programClass(name.lower);
+        if (!c) fail(name, "a class is defined at the top level of the program");
         if (acceptWord("inherits")) expectName("a class name");
         endStatement();
         // In its methods the members' names, the base's and the host base's among them, hide
