@@ -201,7 +201,7 @@ struct NameExpr : Expr
     bool assignable() const override
     {
         return target == Element || target == Member || target == Variable ||
-               (target == Unresolved && within && !parens);
+               (target == Unresolved && within);
     }
     void assign(Interp& in, Value v) override;
     Place placeOf(Interp& in) override;
