@@ -99,18 +99,28 @@ void checkArgumentCount(const Node& at, const Function& fn, int count)
                      " argument(s), not " + std::to_string(count));
 }
 
+// A reference to the variable of the slot, at the name.
+std::unique_ptr<VarRef> variableAt(const NameExpr& n, Slot slot, const Type& type,
+                                   const std::string& name)
+{
+    auto v = std::make_unique<VarRef>();
+    v->line = n.line;
+    v->col = n.col;
+    v->slot = slot;
+    v->type = type;
+    v->name = name;
+    return v;
+}
+
 // Self.name, for a name of the class's members read in one of its methods.
 std::unique_ptr<MemberExpr> throughSelf(NameExpr& n)
 {
     Function& f = *n.within;
-    auto self = std::make_unique<VarRef>();
-    self->line = n.line;
-    self->col = n.col;
-    self->slot = {false, f.selfSlot};
-    self->type.base = Type::Class;
-    self->type.cls = &f.owner->info;
-    self->type.name = f.owner->info.name;
-    self->name = "Self";
+    Type cls;
+    cls.base = Type::Class;
+    cls.cls = &f.owner->info;
+    cls.name = f.owner->info.name;
+    std::unique_ptr<VarRef> self = variableAt(n, {false, f.selfSlot}, cls, "Self");
     auto m = std::make_unique<MemberExpr>();
     m->line = n.line;
     m->col = n.col;
@@ -184,9 +194,18 @@ ClassDef* Binder::programClass(const std::string& lowerName) const
 void Binder::bindClass(ClassDef& c)
 {
     if (c.bound) return;
+    // The bases first, from the root down, without recursion.
+    std::vector<ClassDef*> chain;
+    for (ClassDef* k = &c; k && !k->bound; k = k->base)
+        chain.push_back(k);
+    for (auto k = chain.rbegin(); k != chain.rend(); ++k)
+        bindOneClass(**k);
+}
+
+void Binder::bindOneClass(ClassDef& c)
+{
     c.bound = true;
     if (c.base) {
-        bindClass(*c.base);
         c.members = c.base->members;
         c.fields = c.base->fields;
         c.constructor = c.base->constructor;
@@ -238,13 +257,7 @@ bool Binder::bindMember(NameExpr& n)
         const ClassMember& m = it->second;
         switch (m.kind) {
             case ClassMember::SharedField: {
-                auto v = std::make_unique<VarRef>();
-                v->line = n.line;
-                v->col = n.col;
-                v->slot = m.slot;
-                v->type = m.type;
-                v->name = n.spelled;
-                n.variable = std::move(v);
+                n.variable = variableAt(n, m.slot, m.type, n.spelled);
                 n.target = n.parens ? NameExpr::Element : NameExpr::Variable;
                 if (n.parens && (!m.type.isArray || n.args.size() != 1))
                     fail(n, "'" + n.spelled + "' is not an array");

@@ -51,6 +51,7 @@ class Binder
     std::vector<std::pair<const Function*, const Args*>> calls_;
 
     void bindClass(ClassDef& c);
+    void bindOneClass(ClassDef& c);  // its base is bound
     bool bindMember(NameExpr& n);
     void checkCall(const Function& f, const Args& args);
 };

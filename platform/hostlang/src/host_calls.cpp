@@ -266,7 +266,8 @@ void HostCaller::construct(Interp& in, const Value& obj, const hostrt::ClassInfo
     CocoaRecording rec(in);
     hostrt::CallResult r = (*site_)(obj.ref, marshal(args, nullptr));
     keep_.clear();
-    traceCall(in, r, rec, [&] { return cls->name + ".Constructor" + argList(args); });
+    traceCall(in, r, rec,
+              [&] { return hostrt::className(obj.obj()) + ".Constructor" + argList(args); });
     outcome(in, r, obj.obj(), "Constructor", false);
 }
 

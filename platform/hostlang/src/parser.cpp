@@ -1129,12 +1129,8 @@ class Parser
     ExprPtr parsePostfix()
     {
         ExprPtr e = parsePrimary();
-        while (isOp(".")) {
-            next();
-            const Token& name = peek();
-            if (name.kind != Tok::Name)
-                fail(name, "expected a member name after '.', found " + shown(name));
-            next();
+        while (acceptOp(".")) {
+            const Token& name = memberName();
             auto m = node<MemberExpr>(name);
             m->name = name.text;
             m->key = name.lower;
@@ -1154,6 +1150,15 @@ class Parser
         return e;
     }
 
+    // The name after a ".".
+    const Token& memberName()
+    {
+        const Token& name = peek();
+        if (name.kind != Tok::Name)
+            fail(name, "expected a member name after '.', found " + shown(name));
+        return next();
+    }
+
     // Super.name [(args)] in a method of a class.
     ExprPtr parseSuper()
     {
@@ -1161,10 +1166,7 @@ class Parser
         if (!fn() || !fn()->owner || fn()->shared)
             fail(at, "'Super' is used in a method of a class's objects");
         expectOp(".");
-        const Token& name = peek();
-        if (name.kind != Tok::Name)
-            fail(name, "expected a member name after '.', found " + shown(name));
-        next();
+        const Token& name = memberName();
         auto s = node<SuperCall>(name);
         s->name = name.lower;
         s->spelled = name.text;
