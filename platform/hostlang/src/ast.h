@@ -435,6 +435,15 @@ struct Function
     ClassDef* owner = nullptr;  // a method of a program's class
     bool shared = false;
     int selfSlot = -1;  // an instance method: the slot of Self
+
+    // The parameters without a default, which every call gives.
+    int requiredCount() const
+    {
+        int n = 0;
+        for (const Param& p : params)
+            n += p.defaultValue ? 0 : 1;
+        return n;
+    }
 };
 
 // A member of a program's class, with those it inherits: a property (a field of the object), a

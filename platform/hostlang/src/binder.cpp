@@ -91,10 +91,7 @@ const Type* staticType(const Expr& e, Type& element)
 
 void checkArgumentCount(const Node& at, const Function& fn, int count)
 {
-    int required = 0;
-    for (const Param& p : fn.params)
-        required += p.defaultValue ? 0 : 1;
-    if (count < required || count > static_cast<int>(fn.params.size()))
+    if (count < fn.requiredCount() || count > static_cast<int>(fn.params.size()))
         fail(at, "'" + fn.name + "' takes " + std::to_string(fn.params.size()) +
                      " argument(s), not " + std::to_string(count));
 }

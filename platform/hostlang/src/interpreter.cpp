@@ -115,10 +115,7 @@ Value Interp::call(Function& f, Args& args, const Value* self, bool checked)
 {
     if (!checked) {
         // A method found by the object's class at run time: its arguments are checked now.
-        int required = 0;
-        for (const Param& p : f.params)
-            required += p.defaultValue ? 0 : 1;
-        if (args.size() < static_cast<size_t>(required) || args.size() > f.params.size())
+        if (args.size() < static_cast<size_t>(f.requiredCount()) || args.size() > f.params.size())
             raise(exc::kTypeMismatch,
                   "'" + f.name + "' takes " + std::to_string(f.params.size()) +
                       " argument(s), not " + std::to_string(args.size()),
