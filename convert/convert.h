@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "host/records.h"
+#include "host/wrappers.h"
 
 // What a conversion must give back to the host when it leaves, by any way.
 struct rbData
@@ -26,7 +27,21 @@ struct rbData
     rbData() = default;
     rbData(const rbData&) = delete;
     rbData& operator=(const rbData&) = delete;
-    ~rbData();
+    // Gives back everything held, in the order the host expects. Inline, as each item of a
+    // conversion passes through several holders.
+    ~rbData()
+    {
+        if (pathEntry) leavePath(pathEntry);
+        if (lockedString) REALUnlockString(lockedString);
+        if (lockedObject) REALUnlockObject(lockedObject);
+        if (ownsStringData) giveBackStringData(stringData);
+    }
+
+  private:
+    // Through the host's dispose entry, or with free for a buffer of our own when the host
+    // has none.
+    static void giveBackStringData(REALstringData& data);
+    static void leavePath(REALobject container);
 };
 
 // How deep host containers (dictionaries and arrays) nest in one conversion.
@@ -37,8 +52,6 @@ constexpr int kMaxConversionDepth = 256;
 // directly or further down) or the path is kMaxConversionDepth long: the container then converts
 // as nil, which the container around it stores as NSNull.
 bool enterPath(rbData& holder, REALobject container);
-// Takes the innermost container off the path; the holder does it when it goes.
-void leavePath(REALobject container);
 
 // Lock a host object or string and let the holder give the lock back; when the host has no lock
 // entry the value is neither locked nor held.

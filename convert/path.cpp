@@ -19,7 +19,8 @@ bool enterPath(rbData& holder, REALobject container)
     return true;
 }
 
-void leavePath(REALobject container)
+// Takes the innermost container off the path; the holder does it when it goes.
+void rbData::leavePath(REALobject container)
 {
     if (depth > 0 && path[depth - 1] == container) --depth;
 }

@@ -82,7 +82,7 @@ void readStringRecord(REALstring string, rbData& data)
 }
 
 // The host's ready Core Foundation string, autoreleased, or nil.
-id readyString(REALstring string)
+[[gnu::always_inline]] inline id readyString(REALstring string)
 {
     CFStringRef ready = REALGetStringCFString(string, 0);
     return ready ? objc_autorelease((id)ready) : nil;
@@ -104,29 +104,12 @@ void lockInto(rbData& holder, REALstring string)
     holder.lockedString = string;
 }
 
-rbData::~rbData()
+void rbData::giveBackStringData(REALstringData& data)
 {
-    if (pathEntry) {
-        leavePath(pathEntry);
-        pathEntry = nullptr;
-    }
-    if (lockedString) {
-        REALUnlockString(lockedString);
-        lockedString = nullptr;
-    }
-    if (lockedObject) {
-        REALUnlockObject(lockedObject);
-        lockedObject = nullptr;
-    }
-    if (ownsStringData) {
-        if (hostHas(HostEntry::PluginDisposeStringData))
-            PluginDisposeStringData(&stringData);
-        else
-            pluginFree(const_cast<void*>(static_cast<const void*>(stringData.data)));
-        ownsStringData = false;
-    }
-    bytes = nullptr;
-    byteLength = 0;
+    if (hostHas(HostEntry::PluginDisposeStringData))
+        PluginDisposeStringData(&data);
+    else
+        pluginFree(const_cast<void*>(static_cast<const void*>(data.data)));
 }
 
 id NewNSString(REALstring string)

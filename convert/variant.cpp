@@ -15,25 +15,26 @@ using namespace objc::literals;
 namespace {
 
 // ---------------------------------------------------------------------------------------------
-// Cocoa values.
+// Cocoa values. The number makers inline into their readers, so a number read from the host
+// goes to its message without a copy in between.
 
-id numberWithLong(long v)
+[[gnu::always_inline]] inline id numberWithLong(long v)
 {
     return objc::send<id>("NSNumber"_cls, "numberWithLong:"_sel, v);
 }
-id numberWithLongLong(long long v)
+[[gnu::always_inline]] inline id numberWithLongLong(long long v)
 {
     return objc::send<id>("NSNumber"_cls, "numberWithLongLong:"_sel, v);
 }
-id numberWithFloat(float v)
+[[gnu::always_inline]] inline id numberWithFloat(float v)
 {
     return objc::send<id>("NSNumber"_cls, "numberWithFloat:"_sel, v);
 }
-id numberWithDouble(double v)
+[[gnu::always_inline]] inline id numberWithDouble(double v)
 {
     return objc::send<id>("NSNumber"_cls, "numberWithDouble:"_sel, v);
 }
-id numberWithBool(BOOL v)
+[[gnu::always_inline]] inline id numberWithBool(BOOL v)
 {
     return objc::send<id>("NSNumber"_cls, "numberWithBool:"_sel, v);
 }
@@ -224,10 +225,12 @@ id arrayOfElements(REALobject value)
 // The dispatch table. Codes not listed (kTypeNil, 1, 10, 12 to 15, 17, 22, an array of currency
 // or of anything else, and every other) give nil.
 
+using Conversion = id (*)(REALobject value);
+
 struct Dispatch
 {
     int32_t code;
-    id (*convert)(REALobject value);
+    Conversion convert;
 };
 
 constexpr Dispatch kDispatch[] = {
@@ -256,6 +259,30 @@ constexpr Dispatch kDispatch[] = {
     {kTypeArray + kTypeBoolean, arrayOfElements<BooleanElements>},
 };
 
+// The table by code, so a value finds its branch with one index: codes 0 to 23 take the first
+// slots, kTypeArray + 0 to 11 the next; every other code has no slot.
+constexpr int32_t kScalarCodes = 24;
+constexpr int32_t kArrayCodes = 12;
+
+constexpr int32_t slotOf(int32_t code)
+{
+    if (code >= 0 && code < kScalarCodes) return code;
+    if (code >= kTypeArray && code < kTypeArray + kArrayCodes)
+        return kScalarCodes + code - kTypeArray;
+    return -1;
+}
+
+struct ByCode
+{
+    Conversion slots[kScalarCodes + kArrayCodes] = {};
+    constexpr ByCode()
+    {
+        for (const Dispatch& row : kDispatch)
+            slots[slotOf(row.code)] = row.convert;
+    }
+};
+constexpr ByCode kByCode;
+
 }  // namespace
 
 int32_t GetVariantType(REALobject value)
@@ -271,8 +298,7 @@ int32_t GetVariantType(REALobject value)
 id GetVariantAsNSObject(REALobject value)
 {
     if (!value) return nil;
-    int32_t code = GetVariantType(value);
-    for (const Dispatch& row : kDispatch)
-        if (row.code == code) return row.convert(value);
-    return nil;
+    int32_t slot = slotOf(GetVariantType(value));
+    if (slot < 0 || !kByCode.slots[slot]) return nil;
+    return kByCode.slots[slot](value);
 }

@@ -9,8 +9,9 @@
 //
 // Goals: the dictionary within 3x of the unordered_map and its cost per item at 10^5 within
 // 1.3x of that at 10^3; NewNSDictionary within 1.5x of the C++ build, looking the dictionary's
-// two methods up once; the array on the direct path within 1.3x of making the NSNumbers
-// directly; each footprint within 2x of the bytes of the objects made.
+// two methods up once, and its time less that of its host calls alone within 1.2x; the array on the
+// direct path within 1.3x of making the NSNumbers directly; each footprint within 2x of the bytes
+// of the objects made.
 #include <Foundation/Foundation.h>
 #include <benchmark/benchmark.h>
 #include <hostrt/hostrt.h>

@@ -2,8 +2,10 @@
 // draw 10^5 fills through NSGraphicsQOB into a 64 by 64 bitmap made current, in the same process,
 // where the runner loaded the plugin's bundle. The C++ program calls the fillRect handler the
 // plugin registered directly, so the difference is what the runner and the host's calls add.
+// The program runs twice: with the rectangle written as literals, whose host values the call
+// site makes once, and with it held in variables, read and made into host values at every call.
 //
-// Goal: the runner within 1.5x of the C++ loop.
+// Goal: the runner within 1.5x of the C++ loop, either way.
 #include <AppKit/AppKitTesting.h>
 #include <benchmark/benchmark.h>
 #include <hostlang/hostlang.h>
@@ -19,10 +21,21 @@ namespace {
 constexpr int kIterations = 100000;
 constexpr int kCanvas = 64;
 
-const char* const kProgram = R"(Dim g As NSGraphicsQOB = NSGraphicsQOB.graphicsContext()
+const char* const kLiteralProgram = R"(Dim g As NSGraphicsQOB = NSGraphicsQOB.graphicsContext()
 g.SetColorRGB(1, 0, 0)
 For i As Integer = 1 To 100000
   g.fillRect(20, 20, 10, 10)
+Next
+)";
+
+const char* const kVariableProgram = R"(Dim g As NSGraphicsQOB = NSGraphicsQOB.graphicsContext()
+g.SetColorRGB(1, 0, 0)
+Dim x As Double = 20
+Dim y As Double = 20
+Dim w As Double = 10
+Dim h As Double = 10
+For i As Integer = 1 To 100000
+  g.fillRect(x, y, w, h)
 Next
 )";
 
@@ -35,17 +48,26 @@ hostlang::Options canvasOptions(std::ostream& err)
     return o;
 }
 
-void RunnerLoop(benchmark::State& state)
+void runProgram(benchmark::State& state, const char* program)
 {
     std::ostringstream err;
     const hostlang::Options options = canvasOptions(err);
     if (!hostlang::startHost(options)) return state.SkipWithError(err.str().c_str());
     for (auto _ : state) {
-        int status = hostlang::runSource(kProgram, "loop.rbs", options);
+        int status = hostlang::runSource(program, "loop.rbs", options);
         if (status != hostlang::kOk) return state.SkipWithError(err.str().c_str());
     }
 }
+void RunnerLoop(benchmark::State& state)
+{
+    runProgram(state, kLiteralProgram);
+}
+void RunnerLoopVariables(benchmark::State& state)
+{
+    runProgram(state, kVariableProgram);
+}
 BENCHMARK(RunnerLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(RunnerLoopVariables)->Unit(benchmark::kMillisecond);
 
 using FillRect = void (*)(hostrt::Object*, double, double, double, double);
 

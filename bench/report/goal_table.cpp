@@ -37,29 +37,38 @@ struct Goal
     const char* counter = nullptr;
     double required = 0;
     const char* unit = nullptr;
+    // A benchmark of the measured side's program whose time is taken off the measured time: the
+    // part of it the row does not hold against the reference.
+    const char* less = nullptr;
+    // Where the measured side's time goes, printed beside the verdict when the row misses.
+    const char* whereTimeGoes = nullptr;
 };
 
 // clang-format off
 const Goal kGoals[] = {
-    {"cached message send", "the same method through a C function pointer", "bench_objc/CachedSend", "bench_objc/DirectCall", Basis::Iteration, 1.5},
-    {"fillRect(x, y, w, h) through the plugin's handler", "NSRectFill called directly", "bench_graphics/FillRectHandler", "bench_graphics/NSRectFill", Basis::Iteration, 1.05},
-    {"NSRectFill, 10x10 pixel-aligned", "raw cairo rectangle + fill, same surface", "bench_appkit/NSRectFill10x10", "bench_appkit/CairoSameContext10x10", Basis::Iteration, 1.05},
+    {"cached message send", "the same method through a C function pointer", "bench_objc/CachedSend", "bench_objc/DirectCall", Basis::Iteration, 1.5, nullptr, 0, nullptr, nullptr, "the cache probe and the signature test before the call"},
+    {"fillRect(x, y, w, h) through the plugin's handler", "NSRectFill called directly", "bench_graphics/FillRectHandler", "bench_graphics/NSRectFill", Basis::Iteration, 1.05, nullptr, 0, nullptr, nullptr, "the handler's target test and the rectangle made from the host's doubles, a few nanoseconds beside one cairo fill"},
+    {"NSRectFill, 10x10 pixel-aligned", "raw cairo rectangle + fill, same surface", "bench_appkit/NSRectFill10x10", "bench_appkit/CairoSameContext10x10", Basis::Iteration, 1.05, nullptr, 0, nullptr, nullptr, "finding the current context, the Copy operator and the check of cairo's status around the same fill"},
     // Two labels in turn, so both sides lay each out; then one label again and again.
-    {"a label, two-entry attribute Dictionary, via plugin", "pango layout + show, same text and font", "bench_graphics/LabelThroughPlugin/changing:1", "bench_graphics/LabelWithPango/changing:1", Basis::Iteration, 1.3},
-    {"the same label again, via plugin", "pango show of the laid-out label", "bench_graphics/LabelThroughPlugin/changing:0", "bench_graphics/LabelWithPango/changing:0", Basis::Iteration, 0},
-    {"a 10^4-item dictionary, string keys, double values", "std::unordered_map, same keys, values", "bench_convert/DictionaryFromCxxValues/10000", "bench_convert/UnorderedMap/10000", Basis::Iteration, 3},
-    {"per item of that dictionary at 10^5 items", "the same at 10^3 items", "bench_convert/DictionaryFromCxxValues/100000", "bench_convert/DictionaryFromCxxValues/1000", Basis::Item, 1.3},
+    {"a label, two-entry attribute Dictionary, via plugin", "pango layout + show, same text and font", "bench_graphics/LabelThroughPlugin/changing:1", "bench_graphics/LabelWithPango/changing:1", Basis::Iteration, 1.3, nullptr, 0, nullptr, nullptr, "the attribute Dictionary's conversion and the NSString, beside pango's layout"},
+    {"the same label again, via plugin", "pango show of the laid-out label", "bench_graphics/LabelThroughPlugin/changing:0", "bench_graphics/LabelWithPango/changing:0", Basis::Iteration, 1.3, nullptr, 0, nullptr, nullptr, "the attribute Dictionary's conversion, the NSString and the check that the layout is unchanged"},
+    {"a 10^4-item dictionary, string keys, double values", "std::unordered_map, same keys, values", "bench_convert/DictionaryFromCxxValues/10000", "bench_convert/UnorderedMap/10000", Basis::Iteration, 3, nullptr, 0, nullptr, nullptr, "the NSString and NSNumber objects, their autorelease and Foundation's key hashing"},
+    {"per item of that dictionary at 10^5 items", "the same at 10^3 items", "bench_convert/DictionaryFromCxxValues/100000", "bench_convert/DictionaryFromCxxValues/1000", Basis::Item, 1.3, nullptr, 0, nullptr, nullptr, "cache misses of a table that outgrows the caches"},
     // The dictionary's "Key" and "Value" methods are looked up once for all iterations.
-    {"NewNSDictionary of that host Dictionary", "the same NSMutableDictionary from C++ values", "bench_convert/NewNSDictionary", "bench_convert/DictionaryFromCxxValues/10000", Basis::Iteration, 1.5, "method lookups", 2, "look-ups"},
+    {"NewNSDictionary of that host Dictionary", "the same NSMutableDictionary from C++ values", "bench_convert/NewNSDictionary", "bench_convert/DictionaryFromCxxValues/10000", Basis::Iteration, 1.5, "method lookups", 2, "look-ups", nullptr, "14 host entry calls an item, timed alone in the next two rows"},
     // Its host entry calls alone, no Cocoa object made: the part of the ratio the host's side takes.
     {"the host calls of that NewNSDictionary, alone", "the same NSMutableDictionary from C++ values", "bench_convert/NewNSDictionaryHostCalls", "bench_convert/DictionaryFromCxxValues/10000", Basis::Iteration, 0},
-    {"10^6 doubles, direct path", "making the NSNumbers directly", "bench_convert/DoubleArray/getter:0", "bench_convert/NumbersFromCxxDoubles", Basis::Iteration, 1.3},
+    // What the plugin's side of the conversion costs: the whole less the host's calls.
+    {"that NewNSDictionary less its host calls alone", "the same NSMutableDictionary from C++ values", "bench_convert/NewNSDictionary", "bench_convert/DictionaryFromCxxValues/10000", Basis::Iteration, 1.2, nullptr, 0, nullptr, "bench_convert/NewNSDictionaryHostCalls", "Foundation and the runtime as in the C++ build, and the plugin's holders, dispatch and type tests"},
+    {"10^6 doubles, direct path", "making the NSNumbers directly", "bench_convert/DoubleArray/getter:0", "bench_convert/NumbersFromCxxDoubles", Basis::Iteration, 1.3, nullptr, 0, nullptr, nullptr, "the version test and the element read of each element"},
     // The call site chooses its overload once for all iterations.
-    {"host call through a prepared plan, fillRect", "the handler called directly", "bench_graphics/PreparedHostCall", "bench_graphics/FillRectHandler", Basis::Iteration, 1.5, "overload choices", 1, "overload choice"},
+    {"host call through a prepared plan, fillRect", "the handler called directly", "bench_graphics/PreparedHostCall", "bench_graphics/FillRectHandler", Basis::Iteration, 1.5, "overload choices", 1, "overload choice", nullptr, "the test of the argument kinds, their marshalling and the libffi call"},
     {"host call by name (hostrt::call), fillRect", "the handler called directly", "bench_graphics/HostCallByName", "bench_graphics/FillRectHandler", Basis::Iteration, 0},
-    {"the runner's 10^5-iteration fillRect loop", "the same loop in C++", "bench_hostlang/RunnerLoop", "bench_hostlang/CxxLoop", Basis::Iteration, 1.5},
-    {"peak resident, 10^6-element conversion", "bytes of the objects it makes", "bench_convert/Footprint/DoubleArray", nullptr, Basis::Memory, 2, "objects", 0, "objects"},
-    {"peak resident, 10^5-item NewNSDictionary", "bytes of the objects it makes", "bench_convert/Footprint/Dictionary", nullptr, Basis::Memory, 2, "objects", 0, "objects"},
+    {"the runner's 10^5-iteration fillRect loop", "the same loop in C++", "bench_hostlang/RunnerLoop", "bench_hostlang/CxxLoop", Basis::Iteration, 1.5, nullptr, 0, nullptr, nullptr, "the host's call site: receiver test, overload check, libffi call"},
+    // The rectangle held in variables, so each call reads them and makes its host values anew.
+    {"the same loop, x, y, w, h in variables", "the same loop in C++", "bench_hostlang/RunnerLoopVariables", "bench_hostlang/CxxLoop", Basis::Iteration, 1.5, nullptr, 0, nullptr, nullptr, "reading the four variables and making their host values at each call"},
+    {"peak resident, 10^6-element conversion", "bytes of the objects it makes", "bench_convert/Footprint/DoubleArray", nullptr, Basis::Memory, 2, "objects", 0, "objects", nullptr, "the allocator's spare capacity and the autorelease pool's records"},
+    {"peak resident, 10^5-item NewNSDictionary", "bytes of the objects it makes", "bench_convert/Footprint/Dictionary", nullptr, Basis::Memory, 2, "objects", 0, "objects", nullptr, "the allocator's spare capacity and the autorelease pool's records"},
 };
 // clang-format on
 
@@ -170,6 +179,9 @@ Row evaluate(const Goal& g, const Figures& figures)
         } else {
             mv = basisValue(*m, g.basis, why);
             rv = basisValue(*r, g.basis, why);
+            if (g.less)
+                if (const Figure* l = side(figures, g.less, why))
+                    mv -= basisValue(*l, g.basis, why);
         }
     }
     if (!why.empty() || rv <= 0) {
@@ -196,6 +208,7 @@ Row evaluate(const Goal& g, const Figures& figures)
             if (g.required != 0) note += format(" (goal %.0f)", g.required, "");
         }
     }
+    if (!holds && g.whereTimeGoes) note += std::string("; its time: ") + g.whereTimeGoes;
     row.cells[6] = (g.limit <= 0 ? "shown for comparison" : holds ? "holds" : "MISSES") + note;
     return row;
 }

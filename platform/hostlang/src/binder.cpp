@@ -7,6 +7,7 @@
 
 #include "builtins.h"
 #include "classes.h"
+#include "members.h"
 
 namespace hostlang {
 
@@ -362,7 +363,8 @@ void Binder::bindAll()
             }
         }
         if (!bindClassMember(*m, n->cls))
-            fail(*m, n->cls->name + " has no shared method or constant '" + m->name + "'");
+            fail(*m, n->cls->name + " has no shared method or constant '" + m->name + "'" +
+                         didYouMean(m->name, sharedMemberNames(n->cls)));
     }
     for (SuperCall* s : superCalls_) {
         ClassDef& c = *s->within->owner;

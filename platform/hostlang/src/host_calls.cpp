@@ -7,6 +7,7 @@
 #include <objc/testing.h>
 
 #include "interp.h"
+#include "members.h"
 
 namespace hostlang {
 
@@ -104,11 +105,15 @@ const hostrt::ClassInfo* exceptionClass()
 
 }  // namespace
 
-void HostCaller::notAnObject(Interp& in, const Value& receiver, const std::string& name)
+void HostCaller::notAnObject(Interp& in, const Value& receiver, const std::string& name) const
 {
+    const std::string& what = receiverText.empty() ? std::string("the receiver") : receiverText;
+    const std::string member =
+        receiverText.empty() ? "\"" + name + "\"" : receiverText + "." + name;
     if (receiver.kind == Kind::Null)
-        raise(exc::kNilObject, "Nil has no member \"" + name + "\"", in.line);
-    raise(exc::kTypeMismatch, describe(receiver) + " has no member \"" + name + "\"", in.line);
+        raise(exc::kNilObject, member + ": " + what + " is Nil", in.line);
+    raise(exc::kTypeMismatch,
+          member + ": " + what + " is " + describe(receiver) + ", which has no members", in.line);
 }
 
 Value HostCaller::outcome(Interp& in, const hostrt::CallResult& r, const hostrt::Object* receiver,
@@ -118,7 +123,10 @@ Value HostCaller::outcome(Interp& in, const hostrt::CallResult& r, const hostrt:
     if (r.exception) throw Raised{r.exception->object, in.line};
     if (!r.called || !r.error.empty()) {
         if (r.noMember && receiver)
-            raise(exc::kUnsupported, receiver->cls->name + " has no member \"" + name + "\"",
+            raise(exc::kUnsupported,
+                  hasMember(receiver->cls, name)
+                      ? "\"" + name + "\" of " + receiver->cls->name + " cannot be assigned"
+                      : noMemberMessage(receiver->cls, name),
                   in.line);
         raise(reading && r.property ? exc::kRuntime : exc::kTypeMismatch, r.error, in.line);
     }

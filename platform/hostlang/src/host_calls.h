@@ -64,6 +64,10 @@ class HostCaller
     void store(Interp& in, const Value& receiver, const std::string& name,
                const std::vector<Value>& args, const Value& value);
 
+    // The receiver as the program wrote it ("r", "shapes(i).frame"), for the message when it
+    // is Nil or no object.
+    std::string receiverText;
+
   private:
     // How the arguments of an instance call reach the host: not looked at yet; made into host
     // values once, every one being a number or boolean literal; evaluated at each call; or
@@ -77,15 +81,14 @@ class HostCaller
     };
 
     // The receiver's object, or the host exception of a receiver that is none.
-    static hostrt::Object* receiverObject(Interp& in, const Value& receiver,
-                                          const std::string& name)
+    hostrt::Object* receiverObject(Interp& in, const Value& receiver, const std::string& name) const
     {
         if (receiver.kind != Kind::Object) [[unlikely]]
             notAnObject(in, receiver, name);
         return receiver.obj();
     }
-    [[noreturn]] static void notAnObject(Interp& in, const Value& receiver,
-                                         const std::string& name);
+    [[noreturn, gnu::cold]] void notAnObject(Interp& in, const Value& receiver,
+                                             const std::string& name) const;
 
     // The host's call site of this place, made at the first call. A place makes one kind of
     // call, so the kind of the first is the kind of every one.

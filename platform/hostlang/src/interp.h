@@ -4,6 +4,7 @@
 
 #include <hostlang/hostlang.h>
 
+#include <atomic>
 #include <cstdint>
 #include <ostream>
 #include <vector>
@@ -75,6 +76,23 @@ struct Interp
     // parameter; their count and places checked when the call was not bound before the run.
     Value call(Function& f, std::vector<std::unique_ptr<Expr>>& args, const Value* self,
                bool checked);
+};
+
+// Why a program is being stopped from outside: set by an interrupt (SIGINT, SIGTERM) or when
+// the time limit runs out, read by the statement loop, which then stops the program.
+enum class StopReason : int
+{
+    None,
+    Interrupt,
+    TimeLimit,
+};
+extern std::atomic<StopReason> stopRequest;
+
+// The program was stopped from outside at a line.
+struct Interrupted
+{
+    int line = 0;
+    StopReason reason = StopReason::Interrupt;
 };
 
 inline Value& Slot::of(Interp& in) const

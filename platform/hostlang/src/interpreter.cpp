@@ -51,8 +51,24 @@ double Interp::nextRandom()
     return static_cast<double>((random * 2685821657736338717ull) >> 11) * 0x1.0p-53;
 }
 
+std::atomic<StopReason> stopRequest{StopReason::None};
+
+namespace {
+
+// Stops the program at the line it is on (the block's first before the program has begun).
+[[noreturn, gnu::cold]] void stop(Interp& in, const Block& block)
+{
+    int line = in.line || block.empty() ? in.line : block.front()->line;
+    throw Interrupted{line, stopRequest.load()};
+}
+
+}  // namespace
+
 Flow run(Interp& in, Block& block)
 {
+    // Every loop and call runs a block: a stop asked for is seen within one pass.
+    if (stopRequest.load(std::memory_order_relaxed) != StopReason::None) [[unlikely]]
+        stop(in, block);
     for (StmtPtr& s : block) {
         in.line = s->line;
         Flow f = s->exec(in);

@@ -129,6 +129,17 @@ std::vector<Token> tokenize(std::string_view src)
             }
             continue;
         }
+        // The literals of colours, octal and binary numbers.
+        if (c == '&' && i + 2 < src.size() &&
+            std::isxdigit(static_cast<unsigned char>(src[i + 2]))) {
+            static const char* const literals[][2] = {
+                {"c", "colour"}, {"o", "octal"}, {"b", "binary"}};
+            for (const auto& [letter, kind] : literals)
+                if (std::tolower(static_cast<unsigned char>(src[i + 1])) == letter[0])
+                    throw SyntaxError(line, col(start),
+                                      std::string("&") + letter + " (" + kind +
+                                          " literals) is not supported by this runner");
+        }
         if (c == '&' && i + 1 < src.size() && (src[i + 1] == 'h' || src[i + 1] == 'H')) {
             i += 2;
             size_t digits = i;
@@ -178,6 +189,16 @@ std::vector<Token> tokenize(std::string_view src)
             push(Tok::Op, start, std::string(1, c));
             ++i;
             continue;
+        }
+        // The host's directives (#If, #Pragma, ...) are said by name.
+        if (c == '#' && i + 1 < src.size() &&
+            std::isalpha(static_cast<unsigned char>(src[i + 1]))) {
+            size_t end = i + 1;
+            while (end < src.size() && isNameChar(src[end]))
+                ++end;
+            throw SyntaxError(
+                line, col(i),
+                std::string(src.substr(i, end - i)) + " is not supported by this runner");
         }
         throw SyntaxError(line, col(i), std::string("unexpected character '") + c + "'");
     }

@@ -2,6 +2,7 @@
 // tokens. Variables are bound as they are declared (scopes.h), constant operations folded as they
 // are read (folding.h), and the other names bound by the binder once the whole program is read
 // (binder.h).
+#include <hostrt/calls.h>
 #include <hostrt/hostrt.h>
 
 #include <algorithm>
@@ -12,7 +13,9 @@
 #include "classes.h"
 #include "folding.h"
 #include "lexer.h"
+#include "members.h"
 #include "scopes.h"
+#include "unsupported.h"
 
 namespace hostlang {
 
@@ -306,6 +309,7 @@ class Parser
     const Token& expectName(const char* what)
     {
         const Token& t = peek();
+        if (const char* c = unsupportedModifier(t, peek(1))) fail(t, notSupported(c));
         if (t.kind != Tok::Name || keywords().count(t.lower))
             fail(t, std::string("expected ") + what + ", found " + shown(t));
         return next();
@@ -419,6 +423,8 @@ class Parser
     void parseStatement(Block& out)
     {
         const Token& at = peek();
+        if (const char* c = unsupportedStatement(at, peek(1)); c && !scopes_.lookup(at.lower))
+            fail(at, notSupported(c));
         if (at.kind == Tok::Name) {
             const std::string& w = at.lower;
             if (w == "dim" || w == "var") return parseDim(out, false);
@@ -1126,14 +1132,51 @@ class Parser
         return args;
     }
 
+    // The program's text of the tokens from `from` up to `to`, for messages: as written when
+    // they are on one line, joined by spaces otherwise.
+    std::string textBetween(size_t from, size_t to) const
+    {
+        const Token& first = t_[from];
+        const Token& end = t_[to];
+        const size_t line = static_cast<size_t>(first.line - 1);
+        if (first.line == end.line && line < prog_.lines.size() &&
+            static_cast<size_t>(first.col - 1) <= prog_.lines[line].size()) {
+            std::string text = prog_.lines[line].substr(static_cast<size_t>(first.col - 1),
+                                                        static_cast<size_t>(end.col - first.col));
+            while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+                text.pop_back();
+            return text;
+        }
+        std::string text;
+        for (size_t i = from; i < to; ++i) {
+            if (t_[i].kind == Tok::Newline) continue;
+            if (!text.empty()) text += ' ';
+            text += t_[i].kind == Tok::String ? "\"" + t_[i].text + "\"" : t_[i].text;
+        }
+        return text;
+    }
+
+    // A member named on a variable of a plugin's class is one the class has: the program is
+    // refused before it runs otherwise, as the host's compiler refuses it.
+    void checkMember(const Type& type, const Token& name) const
+    {
+        if (type.base != Type::Class || type.isArray || !type.cls) return;
+        if (!hostrt::registeredClass(type.cls->name) || hasMember(type.cls, name.text)) return;
+        fail(name, noMemberMessage(type.cls, name.text));
+    }
+
     ExprPtr parsePostfix()
     {
+        const size_t start = p_;
         ExprPtr e = parsePrimary();
-        while (acceptOp(".")) {
+        while (isOp(".")) {
+            const size_t dot = p_;
+            next();
             const Token& name = memberName();
             auto m = node<MemberExpr>(name);
             m->name = name.text;
             m->key = name.lower;
+            m->host.receiverText = textBetween(start, dot);
             m->programReceiver = !prog_.classes->defs.empty() && !hostOnly(e.get());
             if (acceptCallParen()) {
                 m->parens = true;
@@ -1141,8 +1184,10 @@ class Parser
             }
             if (auto* n = dynamic_cast<NameExpr*>(e.get()); n && !n->parens)
                 binder_.bindLater(m.get());
-            if (auto* v = dynamic_cast<VarRef*>(e.get()); v && v->refIndex < 0)
-                m->receiverSlot = v->slot;
+            if (auto* v = dynamic_cast<VarRef*>(e.get())) {
+                if (v->refIndex < 0) m->receiverSlot = v->slot;
+                checkMember(v->type, name);
+            }
             measure(*m, name, {e.get()}, m->args);
             m->receiver = std::move(e);
             e = std::move(m);
@@ -1232,6 +1277,8 @@ class Parser
                 }
                 if (at.lower == "super") return parseSuper();
                 if (keywords().count(at.lower)) break;
+                if (const char* c = unsupportedExpression(at); c && !scopes_.lookup(at.lower))
+                    fail(at, notSupported(c));
                 next();
                 if (const Binding* b = scopes_.lookup(at.lower)) {
                     if (b->isConst) {

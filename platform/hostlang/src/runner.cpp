@@ -7,9 +7,24 @@
 #include <objc/testing.h>
 #include <siblings/siblings.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "interp.h"
 #include "lexer.h"
@@ -75,6 +90,64 @@ class Canvas
     NSBitmapImageRep* bitmap_ = nil;
 };
 
+// Asks the running program to stop once the time limit has run out, unless the run ends first.
+class Watchdog
+{
+  public:
+    explicit Watchdog(double seconds)
+    {
+        if (seconds <= 0) return;
+        thread_ = std::thread([this, seconds] {
+            std::unique_lock<std::mutex> lock(mutex_);
+            if (!ended_.wait_for(lock, std::chrono::duration<double>(seconds),
+                                 [this] { return done_; }))
+                stopRequest.store(StopReason::TimeLimit);
+        });
+    }
+    ~Watchdog()
+    {
+        if (!thread_.joinable()) return;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_ = true;
+        }
+        ended_.notify_one();
+        thread_.join();
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    bool done_ = false;
+    std::thread thread_;
+};
+
+// The folder the canvas is to be written to exists and can be written: found out before the
+// program runs rather than after.
+bool canWriteCanvas(const Options& o, std::ostream& err)
+{
+    if (o.canvasOut.empty()) return true;
+    std::filesystem::path folder = std::filesystem::path(o.canvasOut).parent_path();
+    if (folder.empty()) folder = ".";
+    struct stat st;
+    std::string why;
+    if (::stat(o.canvasOut.c_str(), &st) == 0) {  // written over
+        if (S_ISDIR(st.st_mode))
+            why = "it is a folder";
+        else if (::access(o.canvasOut.c_str(), W_OK) != 0)
+            why = "it is not writable";
+    } else if (::stat(folder.c_str(), &st) != 0) {
+        why = "the folder " + folder.string() + " does not exist";
+    } else if (!S_ISDIR(st.st_mode)) {
+        why = folder.string() + " is not a folder";
+    } else if (::access(folder.c_str(), W_OK) != 0) {
+        why = "the folder " + folder.string() + " is not writable";
+    }
+    if (why.empty()) return true;
+    err << "cannot write " << o.canvasOut << ": " << why << "\n";
+    return false;
+}
+
 void showSyntaxError(std::ostream& err, const Program* program, std::string_view source,
                      const std::string& file, const SyntaxError& e)
 {
@@ -98,17 +171,32 @@ void showSyntaxError(std::ostream& err, const Program* program, std::string_view
     (void)program;
 }
 
-int report(std::ostream& err, const std::string& file, long cocoaBefore)
+// The balance at the end of a run. What the plugins kept (locks, and the Cocoa objects alive with
+// them) fails the run; host objects alive with no lock of the plugins' on any are the program's
+// own (a cycle of references it made, such as two Dictionaries holding each other), reported
+// with the Cocoa objects they hold but leaving the status as it is: the host leaks such a cycle
+// without a word, and the status is the verdict on the plugins.
+int report(std::ostream& err, const std::string& file, long cocoaBefore, size_t objectsBefore)
 {
     int status = kOk;
-    for (const hostrt::Imbalance& i : hostrt::balance()) {
+    const std::vector<hostrt::Imbalance> kept = hostrt::balance();
+    long made = cocoaLive() - cocoaBefore;
+    long ownObjects = static_cast<long>(hostrt::liveObjectCount() - objectsBefore);
+    if (kept.empty() && ownObjects > 0) {
+        err << file << ": balance: the program itself still holds " << ownObjects
+            << " host object(s) at the end (the values inside them counted)";
+        if (made > 0) err << ", and with them " << made << " Cocoa object(s)";
+        err << ", through a cycle of references it made (a Dictionary holding itself, or two "
+               "holding each other); the plugins kept none\n";
+        return kOk;
+    }
+    for (const hostrt::Imbalance& i : kept) {
         err << file << ": balance: the plugins "
             << (i.count > 0 ? "kept " + std::to_string(i.count) + " lock(s) on "
                             : "gave back " + std::to_string(-i.count) + " lock(s) too many on ")
             << i.what << (i.origin.empty() ? "" : " (taken through " + i.origin + ")") << "\n";
         status = kImbalance;
     }
-    long made = cocoaLive() - cocoaBefore;
     if (made != 0) {
         err << file << ": balance: " << made << " Cocoa object(s) still alive at the end\n";
         status = kImbalance;
@@ -159,8 +247,11 @@ int runSource(std::string_view source, const std::string& file, const Options& o
         return kSyntaxError;
     }
 
+    if (!canWriteCanvas(options, err)) return kSetupError;
+
     hostrt::resetBalance();
     const long cocoaBefore = cocoaLive();
+    const size_t objectsBefore = hostrt::liveObjectCount();
     int status = kOk;
     {
         objc::AutoreleasePool pool;
@@ -170,7 +261,15 @@ int runSource(std::string_view source, const std::string& file, const Options& o
             in.globals.resize(static_cast<size_t>(program->globalCount));
             in.frame = in.globals.data();
             try {
+                Watchdog watchdog(options.timeLimit);
                 runGuarded(in, program->main);
+            } catch (const Interrupted& i) {
+                out.flush();
+                err << file << ":" << i.line << ": interrupted";
+                if (i.reason == StopReason::TimeLimit)
+                    err << ": the time limit of " << options.timeLimit << " second(s) ran out";
+                err << "\n";
+                status = kInterrupted;
             } catch (const Raised& r) {
                 err << file << ":" << r.line << ": uncaught "
                     << hostrt::className(r.exception.object()) << ": " << messageOf(r.exception)
@@ -182,33 +281,126 @@ int runSource(std::string_view source, const std::string& file, const Options& o
                 status = kCocoaEscape;
             }
         }
+        // A stop that came too late for this run is not left for the next.
+        stopRequest.store(StopReason::None);
         program.reset();  // the literals and host callers let go of their values
         if (!canvas.finish(err) && status == kOk) status = kSetupError;
     }
     out.flush();
-    int balance = report(err, file, cocoaBefore);
+    int balance = report(err, file, cocoaBefore, objectsBefore);
     return status == kOk ? balance : status;
 }
 
 int runFile(const std::string& path, const Options& options)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        errOf(options) << "cannot read " << path << "\n";
+    // Why the file cannot be read, where it cannot.
+    std::string why;
+    struct stat st;
+    std::ifstream in;
+    if (::stat(path.c_str(), &st) != 0)
+        why = std::strerror(errno);
+    else if (S_ISDIR(st.st_mode))
+        why = "it is a folder";
+    else {
+        in.open(path, std::ios::binary);
+        if (!in) why = std::strerror(errno);
+    }
+    std::string text;
+    if (why.empty()) {
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (in.bad()) why = std::strerror(errno);
+    }
+    if (!why.empty()) {
+        errOf(options) << "cannot read " << path << ": " << why << "\n";
         return kSetupError;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return runSource(text.str(), path, options);
+    return runSource(text, path, options);
 }
 
 namespace {
 
-int usage(std::ostream& err)
+constexpr int kCanvasLimit = 16384;  // pixels across and down
+
+const char kUsage[] = "usage: hostlang [OPTIONS] FILE [ARGS...]\n";
+const char kOptions[] =
+    "Runs the host-language program FILE against the plugin and the sibling plugin.\n"
+    "  --trace           every host call, its arguments and its result, on standard error\n"
+    "  --trace=cocoa     and the Cocoa messages each call sent\n"
+    "  --host-version V  the host version the plugins see, e.g. 2013.9\n"
+    "  --without ENTRY   removes a host entry before the plugins start (may be repeated)\n"
+    "  --no-siblings     leaves the sibling plugin out\n"
+    "  --canvas WxH      makes a bitmap of W by H pixels (up to 16384x16384) the current\n"
+    "                    graphics context\n"
+    "  --out FILE.png    writes the canvas there when the program ends\n"
+    "  --seed N          the seed of Rnd, 0 to 4294967295\n"
+    "  --time-limit S    stops the program after S seconds\n"
+    "  --help            this text\n"
+    "Exit status: 0 done, 1 an uncaught exception, 2 a syntax error (nothing ran), 3 a Cocoa\n"
+    "exception left the plugin, 4 the plugins left locks or Cocoa objects behind, 5 the run\n"
+    "could not be prepared, 130 interrupted (SIGINT, SIGTERM or the time limit).\n";
+
+// A refused command line: the reason, then the usage.
+int refuse(const std::string& why)
 {
-    err << "usage: hostlang [--trace[=cocoa]] [--host-version V] [--without ENTRY]... "
-           "[--no-siblings] [--canvas WxH --out FILE.png] [--seed N] FILE [ARGS...]\n";
+    if (!why.empty()) std::cerr << "hostlang: " << why << "\n";
+    std::cerr << kUsage << "(hostlang --help lists the options)\n";
     return kSetupError;
+}
+
+std::string quoted(const char* v)
+{
+    return "\"" + std::string(v) + "\"";
+}
+
+// The value of an option, read whole: false when any of it is left over or it is out of range.
+bool readNumber(const char* v, double& out)
+{
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtod(v, &end);
+    return end != v && !*end && errno == 0 && std::isfinite(out);
+}
+
+bool readSeed(const char* v, uint32_t& out)
+{
+    char* end = nullptr;
+    errno = 0;
+    unsigned long long n = std::strtoull(v, &end, 10);
+    if (end == v || *end || errno != 0 || *v == '-' || n > UINT32_MAX) return false;
+    out = static_cast<uint32_t>(n);
+    return true;
+}
+
+bool readCanvas(const char* v, int& width, int& height)
+{
+    int used = 0;
+    return std::sscanf(v, "%dx%d%n", &width, &height, &used) == 2 && v[used] == '\0' &&
+           std::isdigit(static_cast<unsigned char>(v[0]));
+}
+
+// SIGINT and SIGTERM ask the program to stop at its next statement; a second one, while a
+// plugin call has not returned, ends the process at once.
+void onInterrupt(int)
+{
+    if (stopRequest.exchange(StopReason::Interrupt) == StopReason::Interrupt) _exit(kInterrupted);
+}
+
+void catchInterrupts()
+{
+    struct sigaction action = {};
+    action.sa_handler = onInterrupt;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+// The picture would be written over the program.
+bool samePath(const std::string& a, const std::string& b)
+{
+    std::error_code ec;
+    if (std::filesystem::equivalent(a, b, ec)) return true;
+    return std::filesystem::absolute(a, ec).lexically_normal() ==
+           std::filesystem::absolute(b, ec).lexically_normal();
 }
 
 }  // namespace
@@ -216,58 +408,61 @@ int usage(std::ostream& err)
 int main(int argc, char** argv)
 {
     Options o;
-    std::ostream& err = std::cerr;
     int i = 1;
-    auto value = [&](const std::string& option) -> const char* {
-        if (i + 1 >= argc) {
-            err << "hostlang: " << option << " needs a value\n";
-            return nullptr;
-        }
-        return argv[++i];
-    };
     for (; i < argc; ++i) {
         std::string a = argv[i];
         if (a.rfind("--", 0) != 0) break;
+        if (a == "--help") {
+            std::cout << kUsage << kOptions;
+            return kOk;
+        }
         if (a == "--trace") {
             o.trace = true;
-        } else if (a == "--trace=cocoa") {
+            continue;
+        }
+        if (a == "--trace=cocoa") {
             o.trace = o.traceCocoa = true;
-        } else if (a == "--no-siblings") {
+            continue;
+        }
+        if (a == "--no-siblings") {
             o.siblings = false;
-        } else if (a == "--host-version" || a == "--without" || a == "--canvas" || a == "--out" ||
-                   a == "--seed") {
-            const char* v = value(a);
-            if (!v) return usage(err);
-            char* end = nullptr;
-            if (a == "--host-version") {
-                o.hostVersion = std::strtod(v, &end);
-                if (*end || o.hostVersion <= 0) return usage(err);
-            } else if (a == "--without") {
-                o.withoutEntries.push_back(v);
-            } else if (a == "--out") {
-                o.canvasOut = v;
-            } else if (a == "--seed") {
-                o.seed = static_cast<uint32_t>(std::strtoul(v, &end, 10));
-                if (*end) return usage(err);
-            } else if (std::sscanf(v, "%dx%d", &o.canvasWidth, &o.canvasHeight) != 2 ||
-                       o.canvasWidth <= 0 || o.canvasHeight <= 0 || o.canvasWidth > 16384 ||
-                       o.canvasHeight > 16384) {
-                err << "hostlang: --canvas takes WIDTHxHEIGHT, e.g. 480x300\n";
-                return kSetupError;
-            }
-        } else {
-            err << "hostlang: unknown option " << a << "\n";
-            return usage(err);
+            continue;
+        }
+        if (a != "--host-version" && a != "--without" && a != "--canvas" && a != "--out" &&
+            a != "--seed" && a != "--time-limit")
+            return refuse("unknown option " + a);
+        if (i + 1 >= argc) return refuse(a + " needs a value");
+        const char* v = argv[++i];
+        if (a == "--host-version") {
+            if (!readNumber(v, o.hostVersion) || o.hostVersion <= 0)
+                return refuse("--host-version takes a version number such as 2013.9, not " +
+                              quoted(v));
+        } else if (a == "--without") {
+            o.withoutEntries.push_back(v);
+        } else if (a == "--out") {
+            o.canvasOut = v;
+        } else if (a == "--seed") {
+            if (!readSeed(v, o.seed))
+                return refuse("--seed takes a whole number from 0 to 4294967295, not " + quoted(v));
+        } else if (a == "--time-limit") {
+            if (!readNumber(v, o.timeLimit) || o.timeLimit <= 0)
+                return refuse("--time-limit takes a number of seconds above 0, not " + quoted(v));
+        } else if (!readCanvas(v, o.canvasWidth, o.canvasHeight) || o.canvasWidth <= 0 ||
+                   o.canvasHeight <= 0) {
+            return refuse("--canvas takes WIDTHxHEIGHT, e.g. 480x300, not " + quoted(v));
+        } else if (o.canvasWidth > kCanvasLimit || o.canvasHeight > kCanvasLimit) {
+            return refuse("--canvas " + std::string(v) + " is beyond the limit of " +
+                          std::to_string(kCanvasLimit) + "x" + std::to_string(kCanvasLimit));
         }
     }
-    if (i >= argc) return usage(err);
-    if (!o.canvasOut.empty() && o.canvasWidth == 0) {
-        err << "hostlang: --out needs --canvas\n";
-        return kSetupError;
-    }
+    if (i >= argc) return refuse("");
+    if (!o.canvasOut.empty() && o.canvasWidth == 0) return refuse("--out needs --canvas");
     std::string file = argv[i++];
+    if (!o.canvasOut.empty() && samePath(file, o.canvasOut))
+        return refuse("--out " + o.canvasOut + " names the program file itself");
     for (; i < argc; ++i)
         o.args.push_back(argv[i]);
+    catchInterrupts();
     return runFile(file, o);
 }
 

@@ -206,21 +206,11 @@ Value coerce(Value v, const Type& t, int line)
     return v;
 }
 
-hostrt::Value toHost(const Value& v, std::vector<hostrt::Ref>& keep)
+hostrt::Value toHostOther(const Value& v, std::vector<hostrt::Ref>& keep)
 {
     switch (v.kind) {
         case Kind::Null:
             return v.s.empty() ? hostrt::Value() : hostrt::Value::nilOf(v.s);
-        case Kind::Integer:
-            return hostrt::Value(static_cast<int32_t>(v.i));
-        case Kind::Int64:
-            return hostrt::Value(static_cast<int64_t>(v.i));
-        case Kind::Single:
-            return hostrt::Value(static_cast<float>(v.d));
-        case Kind::Double:
-            return hostrt::Value(v.d);
-        case Kind::Boolean:
-            return hostrt::Value(v.i != 0);
         case Kind::String:
             keep.push_back(hostrt::makeString(v.s));
             return hostrt::Value(keep.back());
@@ -261,8 +251,9 @@ hostrt::Value toHost(const Value& v, std::vector<hostrt::Ref>& keep)
             keep.push_back(hostrt::makeArray(kind, elements));
             return hostrt::Value(keep.back());
         }
+        default:  // numbers and booleans, which toHost makes itself
+            return toHost(v, keep);
     }
-    return hostrt::Value();
 }
 
 namespace {

@@ -229,7 +229,26 @@ int64_t toInteger(double d);
 Value coerce(Value v, const Type& t, int line);
 
 // Values to and from the host's call layer. Strings made for a call are kept in `keep`.
-hostrt::Value toHost(const Value& v, std::vector<hostrt::Ref>& keep);
+// Numbers and booleans are made inline, as every argument held in a variable passes here at
+// each call; the other kinds out of line.
+hostrt::Value toHostOther(const Value& v, std::vector<hostrt::Ref>& keep);
+inline hostrt::Value toHost(const Value& v, std::vector<hostrt::Ref>& keep)
+{
+    switch (v.kind) {
+        case Kind::Integer:
+            return hostrt::Value(static_cast<int32_t>(v.i));
+        case Kind::Int64:
+            return hostrt::Value(static_cast<int64_t>(v.i));
+        case Kind::Single:
+            return hostrt::Value(static_cast<float>(v.d));
+        case Kind::Double:
+            return hostrt::Value(v.d);
+        case Kind::Boolean:
+            return hostrt::Value(v.i != 0);
+        default:
+            return toHostOther(v, keep);
+    }
+}
 // A host result: host variants of scalars come back as the scalar.
 Value fromHost(const hostrt::Value& v, const hostrt::Ref& owned);
 

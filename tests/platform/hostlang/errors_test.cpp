@@ -73,7 +73,49 @@ const Case kSyntax[] = {
      "test.rbs:3:1: a sub cannot be defined inside a block"},
     {"ContinuationWithoutALine", "Dim x As Integer = 1 + _\n",
      "test.rbs:3:1: expected an expression, found end of line"},
+    // The host's constructs the runner lacks are named, wherever they stand.
+    {"Module", "Module Geometry\nEnd Module\n",
+     "test.rbs:2:1: Module is not supported by this runner"},
+    {"Interface", "Interface Drawable\nEnd Interface\n",
+     "test.rbs:2:1: Interface is not supported by this runner"},
+    {"Enum", "Enum Colour\n  Red\nEnd Enum\n",
+     "test.rbs:2:1: Enum is not supported by this runner"},
+    {"Structure", "Structure Pair\n  a As Integer\nEnd Structure\n",
+     "test.rbs:2:1: Structure is not supported by this runner"},
+    {"Declare", "Declare Function getpid Lib \"libc\" () As Integer\n",
+     "test.rbs:2:1: Declare is not supported by this runner"},
+    {"EventInASub", "Sub S()\n  RaiseEvent Changed\nEnd Sub\n",
+     "test.rbs:3:3: RaiseEvent is not supported by this runner"},
+    {"AddHandler", "Sub S()\nEnd Sub\nAddHandler t.Action, AddressOf S\n",
+     "test.rbs:4:1: AddHandler is not supported by this runner"},
+    {"AddressOf", "Dim f As Variant = AddressOf Print\n",
+     "test.rbs:2:20: AddressOf is not supported by this runner"},
+    {"GoToInABlock", "If True Then\n  GoTo done\nEnd If\n",
+     "test.rbs:3:3: GoTo is not supported by this runner"},
+    {"ExceptionBlock", "Sub S()\nException e As RuntimeException\nEnd Sub\n",
+     "test.rbs:3:1: Exception (a method's handler block; use Try ... Catch) is not supported by "
+     "this runner"},
+    {"Extends", "Sub Clear(Extends g As NSGraphicsQOB)\nEnd Sub\n",
+     "test.rbs:2:11: Extends is not supported by this runner"},
+    {"ParamArray", "Sub Sum(ParamArray n As Integer)\nEnd Sub\n",
+     "test.rbs:2:9: ParamArray is not supported by this runner"},
+    {"CompilerDirective", "#If DebugBuild Then\n#EndIf\n",
+     "test.rbs:2:1: #If is not supported by this runner"},
+    {"Pragma", "Sub S()\n  #Pragma DisableBackgroundTasks\nEnd Sub\n",
+     "test.rbs:3:3: #Pragma is not supported by this runner"},
+    {"ColourLiteral", "Dim c As Integer = &cFF0000\n",
+     "test.rbs:2:20: &c (colour literals) is not supported by this runner"},
 };
+
+// A word of those constructs is still a name the program may give its own variables.
+TEST_F(ProgramTest, TheWordsOfUnsupportedConstructsRemainNames)
+{
+    Outcome o =
+        run("Dim event As Integer\nevent = 3\nDim module As String = \"m\"\n"
+            "Print Str(event) + module\n");
+    EXPECT_EQ(o.status, hostlang::kOk) << o.err;
+    EXPECT_EQ(o.out, "3m\n");
+}
 
 TEST_F(ProgramTest, DeepNestingIsRefusedNotOverflowed)
 {
@@ -126,7 +168,7 @@ const Case kRuntime[] = {
     {"ConditionNotBoolean", "If 1 Then Print \"x\"\n",
      "test.rbs:1: uncaught TypeMismatchException: 1 is not a Boolean"},
     {"NilReceiver", "Dim d As Dictionary\nPrint Str(d.Count)\n",
-     "test.rbs:2: uncaught NilObjectException: Nil has no member \"Count\""},
+     "test.rbs:2: uncaught NilObjectException: d.Count: d is Nil"},
     {"NoOverloadFits", "Dim g As New NSGraphicsQOB\ng.fillRect \"a\", 2\n",
      "test.rbs:2: uncaught TypeMismatchException: no overload of \"fillRect\" fits (String, "
      "Integer 2): "
@@ -134,6 +176,9 @@ const Case kRuntime[] = {
      "operation as integer)\" \"fillRect(x as double, y as double, w as double, h as double)\""},
     {"UnknownMethod", "Dim d As New Dictionary\nd.Frobnicate\n",
      "test.rbs:2: uncaught UnsupportedOperationException: Dictionary has no member \"Frobnicate\""},
+    {"AssignedMethodWithoutASetter", "Dim v As Variant = New NSGraphicsQOB\nv.fill = 3\n",
+     "test.rbs:2: uncaught UnsupportedOperationException: \"fill\" of NSGraphicsQOB cannot be "
+     "assigned"},
     {"WrongClassAssigned", "Dim v As Variant = New Dictionary\nDim g As NSGraphicsQOB = v\n",
      "test.rbs:2: uncaught IllegalCastException: a Dictionary is not a NSGraphicsQOB"},
     {"IntegerDivisionByZero", "Dim z As Integer\nPrint Str(1 \\ z)\n",

@@ -33,7 +33,7 @@ TEST_F(ProgramTest, FailuresExampleCatchesEachKindOfFailure)
               "SetTransform(a String): NilObjectException: Transform is not a "
               "NSAffineTransformQOB object!\n"
               "sizes(3) of sizes(2): OutOfBoundsException: index 3 is outside 0 to 2\n"
-              "a method of Nil: NilObjectException: Nil has no member \"redComponent\"\n"
+              "a method of Nil: NilObjectException: none.redComponent: none is Nil\n"
               "strokeLine with two numbers: TypeMismatchException: no overload of \"strokeLine\" "
               "fits (Integer 1, Integer 2): \"strokeLine(x1 as double, y1 as double, x2 as double, "
               "y2 as double)\" \"strokeLine(point1 as NSPointQOB, point2 as NSPointQOB)\"\n"

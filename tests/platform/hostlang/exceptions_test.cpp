@@ -57,7 +57,7 @@ End Try
     EXPECT_EQ(o.status, hostlang::kOk) << o.err;
     EXPECT_EQ(o.out,
               "bounds: index 9 is outside 0 to 1\n"
-              "nil: Nil has no member \"Count\"\n"
+              "nil: d.Count: d is Nil\n"
               "type: cannot use \"x\" as Integer\n");
 }
 

@@ -129,8 +129,7 @@ Next
                     canvas(8, 8));
     EXPECT_EQ(r.status, hostlang::kOk) << r.err;
     EXPECT_EQ(r.out,
-              "filled\ncaught: No target for this NSGraphics\ncaught: Nil has no member "
-              "\"fillRect\"\n");
+              "filled\ncaught: No target for this NSGraphics\ncaught: g.fillRect: g is Nil\n");
 }
 
 // A member called as a statement with literal arguments drops its result and gives back what
@@ -356,6 +355,34 @@ TEST(ProgramBalance, LocksThePluginCannotGiveBackAreReported)
     // Gives the kept lock back, so that the process ends without the leak.
     for (const hostrt::Imbalance& i : hostrt::balance())
         if (!i.isString) hostrt::unlock(static_cast<hostrt::Object*>(const_cast<void*>(i.handle)));
+}
+
+}  // namespace
+}  // namespace hostlang_test
+
+namespace hostlang_test {
+namespace {
+
+// Not a ProgramTest either: the program's own leak stays to the end of the process.
+TEST(ProgramBalance, ACycleOfTheProgramsOwnIsReportedAsItsOwnWithTheCocoaObjectsItHolds)
+{
+    std::ostringstream out, err;
+    hostlang::Options o;
+    o.out = &out;
+    o.err = &err;
+    int status = hostlang::runSource(
+        "Dim d As New Dictionary\n"
+        "d.Value(\"self\") = d\n"
+        "d.Value(\"path\") = NSBezierPathQOB.bezierPath\n",
+        "cycle.rbs", o);
+    EXPECT_EQ(status, hostlang::kOk);
+    // Four host objects: the Dictionary, the path, and the two keys, which the Dictionary holds
+    // as Variants; the path's NSBezierPath is the Cocoa object.
+    EXPECT_EQ(err.str(),
+              "cycle.rbs: balance: the program itself still holds 4 host object(s) at the end (the "
+              "values inside them counted), and with them 1 Cocoa object(s), through a cycle of "
+              "references it made (a Dictionary holding itself, or two holding each other); the "
+              "plugins kept none\n");
 }
 
 }  // namespace

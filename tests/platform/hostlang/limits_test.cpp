@@ -238,3 +238,44 @@ TEST_F(ProgramTest, MemoryRunningOutRaisesOutOfMemoryExceptionInTheProgram)
 
 }  // namespace
 }  // namespace hostlang_test
+
+namespace hostlang_test {
+namespace {
+
+// A runaway program stops at the time limit, whichever loop or call it is in (an empty loop
+// body among them), with what it printed kept; the next run in the process is not stopped.
+TEST_F(ProgramTest, TheTimeLimitStopsARunawayProgramAndOnlyThatRun)
+{
+    hostlang::Options limited;
+    limited.timeLimit = 0.05;
+    const struct
+    {
+        const char* source;
+        const char* err;
+    } cases[] = {
+        {"Print \"a\"\nWhile True\nWend\n",
+         "test.rbs:2: interrupted: the time limit of 0.05 second(s) ran out\n"},
+        {"Print \"a\"\nDo\nLoop Until False\n",
+         "test.rbs:2: interrupted: the time limit of 0.05 second(s) ran out\n"},
+        {"Function F(n As Integer) As Integer\n  Return n\nEnd Function\nPrint \"a\"\n"
+         "Dim i As Integer\nWhile True\n  i = F(i)\nWend\n",
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        Outcome o = run(c.source, limited);
+        EXPECT_EQ(o.status, hostlang::kInterrupted) << c.source;
+        EXPECT_EQ(o.out, "a\n");
+        if (c.err)
+            EXPECT_EQ(o.err, c.err);
+        else
+            EXPECT_NE(o.err.find(": interrupted: the time limit"), std::string::npos) << o.err;
+    }
+    Outcome after =
+        run("Dim n As Integer\nFor i As Integer = 1 To 100000\n  n = n + 1\nNext\n"
+            "Print Str(n)\n");
+    EXPECT_EQ(after.status, hostlang::kOk) << after.err;
+    EXPECT_EQ(after.out, "100000\n");
+}
+
+}  // namespace
+}  // namespace hostlang_test

@@ -17,11 +17,12 @@ namespace hostlang {
 enum Status : int
 {
     kOk = 0,
-    kUncaught = 1,     // an exception the program did not catch
-    kSyntaxError = 2,  // the program was not run
-    kCocoaEscape = 3,  // a Cocoa exception left a plugin call
-    kImbalance = 4,    // the program ended but left locks or Cocoa objects behind
-    kSetupError = 5,   // the plugins or the canvas could not be prepared, or the file not read
+    kUncaught = 1,       // an exception the program did not catch
+    kSyntaxError = 2,    // the program was not run
+    kCocoaEscape = 3,    // a Cocoa exception left a plugin call
+    kImbalance = 4,      // the program ended but left locks or Cocoa objects behind
+    kSetupError = 5,     // the plugins or the canvas could not be prepared, or the file not read
+    kInterrupted = 130,  // stopped by SIGINT or SIGTERM, or when the time limit ran out
 };
 
 struct Options
@@ -35,6 +36,7 @@ struct Options
     int canvasHeight = 0;
     std::string canvasOut;          // where the canvas is written as PNG when the run ends
     uint32_t seed = 1;              // the seed of Rnd
+    double timeLimit = 0;           // seconds the program may run; 0: no limit
     std::vector<std::string> args;  // the program's arguments (Args)
     std::ostream* out = nullptr;    // Print; standard output when null
     std::ostream* err = nullptr;    // diagnostics and the trace; standard error when null
@@ -49,7 +51,8 @@ int runSource(std::string_view source, const std::string& fileName, const Option
 // Reads and runs the file.
 int runFile(const std::string& path, const Options& options);
 
-// The command line: hostlang [options] FILE [ARGS]. Answers the exit status.
+// The command line: hostlang [options] FILE [ARGS]. Answers the exit status. SIGINT and SIGTERM
+// stop the program at its next statement (a second one ends the process at once).
 int main(int argc, char** argv);
 
 }  // namespace hostlang
