@@ -142,6 +142,7 @@ struct Binary : Expr
         Or,
         Xor,
         Is,
+        Concat,  // &
     } op;
     ExprPtr left, right;
     bool constant = false;  // both operands are constant and the operator is not Is

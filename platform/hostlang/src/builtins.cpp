@@ -1,8 +1,11 @@
-// The built-in functions, one table row each. Strings count characters (UTF-8 code points) and
-// positions from 1, as the host language does.
+// The built-in functions of printing, numbers, conversions, time and arrays, one table row each,
+// and the lookup of every group's.
 #include "builtins.h"
 
+#include <hostlang/syntax.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,59 +20,9 @@ namespace {
 
 using ArgList = std::vector<Value>;
 
-double num(Interp& in, const Value& v, const char* fn)
-{
-    if (!v.isNumber())
-        raise(exc::kTypeMismatch, std::string(fn) + " needs a number, not " + describe(v), in.line);
-    return v.number();
-}
-
-const std::string& text(Interp& in, const Value& v, const char* fn)
-{
-    if (v.kind != Kind::String)
-        raise(exc::kTypeMismatch, std::string(fn) + " needs a String, not " + describe(v), in.line);
-    return v.s;
-}
-
-int64_t whole(Interp& in, const Value& v, const char* fn)
-{
-    if (!v.isInteger())
-        raise(exc::kTypeMismatch, std::string(fn) + " needs an Integer, not " + describe(v),
-              in.line);
-    return v.i;
-}
-
-// Byte offsets of the code points of a UTF-8 string, and its byte length at the end.
-std::vector<size_t> codePoints(const std::string& s)
-{
-    std::vector<size_t> at;
-    for (size_t i = 0; i < s.size(); ++i)
-        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) at.push_back(i);
-    at.push_back(s.size());
-    return at;
-}
-
-// Characters [first, first + count) of s, 0-based, clamped to the string.
-std::string slice(const std::string& s, int64_t first, int64_t count)
-{
-    std::vector<size_t> at = codePoints(s);
-    int64_t n = static_cast<int64_t>(at.size()) - 1;
-    first = std::clamp<int64_t>(first, 0, n);
-    int64_t last = std::clamp<int64_t>(count < 0 ? n : first + count, first, n);
-    return s.substr(at[static_cast<size_t>(first)],
-                    at[static_cast<size_t>(last)] - at[static_cast<size_t>(first)]);
-}
-
-std::string lower(std::string s)
-{
-    for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 Value math(Interp& in, ArgList& a, double (*f)(double), const char* name)
 {
-    return Value::dbl(f(num(in, a[0], name)));
+    return Value::dbl(f(numberArg(in, a[0], name)));
 }
 
 // Format(number, "#,##0.00"): zeros are digits always shown, # digits shown when needed, a comma
@@ -109,31 +62,108 @@ std::string format(double v, const std::string& spec)
     return percent ? out + "%" : out;
 }
 
-// The type an array of such values has as its element type: the value's kind, or its class.
-Type typeOf(Interp& in, const Value& v)
+// The number a text starts with, as the host's Val reads it: blanks skipped, then &h, &o or &b
+// and their digits, or a decimal number with an optional sign, fraction and exponent; the rest
+// is ignored, and a text that starts with no number is 0.
+double leadingNumber(std::string_view s)
 {
-    static const struct
-    {
-        Kind kind;
-        Type::Base base;
-        const char* name;
-    } scalars[] = {
-        {Kind::Integer, Type::Integer, "Integer"}, {Kind::Int64, Type::Int64, "Int64"},
-        {Kind::Single, Type::Single, "Single"},    {Kind::Double, Type::Double, "Double"},
-        {Kind::Boolean, Type::Boolean, "Boolean"}, {Kind::String, Type::String, "String"},
+    size_t i = s.find_first_not_of(" \t");
+    if (i == std::string_view::npos) return 0;
+    if (s[i] == '&' && i + 1 < s.size()) {
+        static const std::pair<char, int> radixes[] = {{'h', 16}, {'o', 8}, {'b', 2}};
+        for (auto [letter, radix] : radixes)
+            if (std::tolower(static_cast<unsigned char>(s[i + 1])) == letter) {
+                uint64_t n = 0;
+                for (size_t j = i + 2, count = 0; j < s.size() && count < 64; ++j, ++count) {
+                    int d = std::isdigit(static_cast<unsigned char>(s[j])) ? s[j] - '0'
+                            : std::isxdigit(static_cast<unsigned char>(s[j]))
+                                ? std::tolower(static_cast<unsigned char>(s[j])) - 'a' + 10
+                                : radix;
+                    if (d >= radix) break;
+                    n = n * static_cast<uint64_t>(radix) + static_cast<uint64_t>(d);
+                }
+                return static_cast<double>(n);
+            }
+        return 0;
+    }
+    auto digitsAt = [&](size_t j) {
+        size_t k = j;
+        while (k < s.size() && std::isdigit(static_cast<unsigned char>(s[k])))
+            ++k;
+        return k;
+    };
+    size_t end = i + (s[i] == '+' || s[i] == '-' ? 1 : 0);
+    size_t whole = digitsAt(end);
+    size_t after = whole;
+    if (after < s.size() && s[after] == '.') after = digitsAt(after + 1);
+    if (after == end || (after == end + 1 && whole == end)) return 0;  // no digit at all
+    if (after < s.size() && (s[after] == 'e' || s[after] == 'E')) {
+        size_t e =
+            after + 1 + (after + 1 < s.size() && (s[after + 1] == '+' || s[after + 1] == '-'));
+        if (digitsAt(e) > e) after = digitsAt(e);
+    }
+    return std::strtod(std::string(s.substr(i, after - i)).c_str(), nullptr);
+}
+
+// Time since the first time a program asked, in microseconds: a steady clock.
+std::chrono::microseconds sinceStart()
+{
+    using Clock = std::chrono::steady_clock;
+    return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch());
+}
+
+// The element type all the values fit: the widest of their numbers, String, Boolean, or the
+// nearest class all the objects share (Object when there is none, or all are Nil).
+Type commonType(Interp& in, const std::vector<Value>& values)
+{
+    auto fail = [&](const Value& v) -> Type {
+        raise(exc::kTypeMismatch,
+              "Array cannot hold both " + describe(values[0]) + " and " + describe(v), in.line);
     };
     Type t;
-    for (const auto& s : scalars)
-        if (v.kind == s.kind) {
-            t.base = s.base;
-            t.name = s.name;
-            return t;
+    const Value& first = values[0];
+    if (first.isNumber()) {
+        Kind widest = Kind::Integer;
+        for (const Value& v : values) {
+            if (!v.isNumber()) return fail(v);
+            widest = std::max(widest, v.kind);
         }
-    if (v.kind != Kind::Object)
-        raise(exc::kTypeMismatch, "Array cannot hold " + describe(v), in.line);
+        if (widest == Kind::Single && std::any_of(values.begin(), values.end(), [](const Value& v) {
+                return v.kind == Kind::Int64;
+            }))
+            widest = Kind::Double;
+        static const std::pair<Type::Base, const char*> numbers[] = {{Type::Integer, "Integer"},
+                                                                     {Type::Int64, "Int64"},
+                                                                     {Type::Single, "Single"},
+                                                                     {Type::Double, "Double"}};
+        auto [base, name] = numbers[static_cast<int>(widest) - static_cast<int>(Kind::Integer)];
+        t.base = base;
+        t.name = name;
+        return t;
+    }
+    if (first.kind == Kind::String || first.kind == Kind::Boolean) {
+        for (const Value& v : values)
+            if (v.kind != first.kind) return fail(v);
+        t.base = first.kind == Kind::String ? Type::String : Type::Boolean;
+        t.name = first.kind == Kind::String ? "String" : "Boolean";
+        return t;
+    }
+    const hostrt::ClassInfo* cls = nullptr;
+    for (const Value& v : values) {
+        if (v.kind == Kind::Null) continue;
+        if (v.kind != Kind::Object) return fail(v);
+        if (!cls) cls = v.obj()->cls;
+        while (cls && !hostrt::isa(v.obj(), cls))
+            cls = cls->superclass;
+    }
+    if (!cls) {
+        t.base = Type::AnyObject;
+        t.name = "Object";
+        return t;
+    }
     t.base = Type::Class;
-    t.cls = v.obj()->cls;
-    t.name = t.cls->name;
+    t.cls = cls;
+    t.name = cls->name;
     return t;
 }
 
@@ -151,109 +181,37 @@ const Builtin kBuiltins[] = {
      }},
     {"cstr", 1, 1, [](Interp&, ArgList& a) { return Value::string(toText(a[0])); }},
     {"val", 1, 1,
+     [](Interp& in, ArgList& a) { return Value::dbl(leadingNumber(textArg(in, a[0], "Val"))); }},
+    {"cdbl", 1, 1,
      [](Interp& in, ArgList& a) {
-         const std::string& s = text(in, a[0], "Val");
-         const char* start = s.c_str();
-         while (*start == ' ')
-             ++start;
-         if (start[0] == '&' && (start[1] == 'h' || start[1] == 'H'))
-             return Value::dbl(static_cast<double>(std::strtoll(start + 2, nullptr, 16)));
-         return Value::dbl(std::strtod(start, nullptr));
+         // A number, or a text read as Val reads it with its thousands separators left out.
+         if (a[0].isNumber()) return Value::dbl(a[0].number());
+         std::string s = textArg(in, a[0], "CDbl");
+         std::erase(s, ',');
+         return Value::dbl(leadingNumber(s));
+     }},
+    {"vartype", 1, 1,
+     [](Interp&, ArgList& a) {
+         // The host's variant type codes; an array's adds its elements' to kTypeArray.
+         const Value& v = a[0];
+         static const hostrt::ClassInfo* date = hostrt::findClass("Date");
+         static const std::pair<Kind, int32_t> codes[] = {
+             {Kind::Null, hostrt::kTypeNil},       {Kind::Integer, hostrt::kTypeInteger},
+             {Kind::Int64, hostrt::kTypeInt64},    {Kind::Single, hostrt::kTypeSingle},
+             {Kind::Double, hostrt::kTypeDouble},  {Kind::String, hostrt::kTypeString},
+             {Kind::Boolean, hostrt::kTypeBoolean}};
+         if (v.kind == Kind::Array)
+             return Value::integer(hostrt::typeCode(elementKind(v.array->element)));
+         if (v.kind == Kind::Object)
+             return Value::integer(date && hostrt::isa(v.obj(), date) ? hostrt::kTypeDate
+                                                                      : hostrt::kTypeObject);
+         for (auto [kind, code] : codes)
+             if (v.kind == kind) return Value::integer(code);
+         return Value::integer(hostrt::kTypeObject);
      }},
     {"format", 2, 2,
      [](Interp& in, ArgList& a) {
-         return Value::string(format(num(in, a[0], "Format"), text(in, a[1], "Format")));
-     }},
-    {"len", 1, 1,
-     [](Interp& in, ArgList& a) {
-         return Value::integer(static_cast<int64_t>(codePoints(text(in, a[0], "Len")).size()) - 1);
-     }},
-    {"mid", 2, 3,
-     [](Interp& in, ArgList& a) {
-         int64_t start = whole(in, a[1], "Mid");
-         if (start < 1) raise(exc::kOutOfBounds, "Mid starts at 1", in.line);
-         int64_t count = a.size() > 2 ? whole(in, a[2], "Mid") : -1;
-         if (a.size() > 2 && count < 0)
-             raise(exc::kOutOfBounds, "Mid cannot take a negative length", in.line);
-         return Value::string(slice(text(in, a[0], "Mid"), start - 1, count));
-     }},
-    {"left", 2, 2,
-     [](Interp& in, ArgList& a) {
-         return Value::string(
-             slice(text(in, a[0], "Left"), 0, std::max<int64_t>(0, whole(in, a[1], "Left"))));
-     }},
-    {"right", 2, 2,
-     [](Interp& in, ArgList& a) {
-         const std::string& s = text(in, a[0], "Right");
-         int64_t n = static_cast<int64_t>(codePoints(s).size()) - 1;
-         int64_t k = std::clamp<int64_t>(whole(in, a[1], "Right"), 0, n);
-         return Value::string(slice(s, n - k, k));
-     }},
-    {"instr", 2, 3,
-     [](Interp& in, ArgList& a) {
-         // InStr([start,] text, find): the position of find, or 0.
-         size_t first = a.size() == 3 ? 1 : 0;
-         int64_t start = a.size() == 3 ? whole(in, a[0], "InStr") : 1;
-         std::string s = lower(text(in, a[first], "InStr"));
-         std::string f = lower(text(in, a[first + 1], "InStr"));
-         std::vector<size_t> at = codePoints(s);
-         if (start < 1 || start > static_cast<int64_t>(at.size())) return Value::integer(0);
-         size_t found = s.find(f, at[static_cast<size_t>(start - 1)]);
-         if (found == std::string::npos) return Value::integer(0);
-         return Value::integer(std::lower_bound(at.begin(), at.end(), found) - at.begin() + 1);
-     }},
-    {"uppercase", 1, 1,
-     [](Interp& in, ArgList& a) {
-         std::string s = text(in, a[0], "Uppercase");
-         for (char& c : s)
-             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-         return Value::string(s);
-     }},
-    {"lowercase", 1, 1,
-     [](Interp& in, ArgList& a) { return Value::string(lower(text(in, a[0], "Lowercase"))); }},
-    {"trim", 1, 1,
-     [](Interp& in, ArgList& a) {
-         const std::string& s = text(in, a[0], "Trim");
-         size_t b = s.find_first_not_of(" \t"), e = s.find_last_not_of(" \t");
-         return Value::string(b == std::string::npos ? "" : s.substr(b, e - b + 1));
-     }},
-    {"chr", 1, 1,
-     [](Interp& in, ArgList& a) {
-         int64_t c = whole(in, a[0], "Chr");
-         if (c < 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-             raise(exc::kOutOfBounds, "Chr needs a code point, not " + std::to_string(c), in.line);
-         std::string s;
-         auto u = static_cast<uint32_t>(c);
-         if (u < 0x80) {
-             s += static_cast<char>(u);
-         } else if (u < 0x800) {
-             s += static_cast<char>(0xC0 | (u >> 6));
-             s += static_cast<char>(0x80 | (u & 0x3F));
-         } else if (u < 0x10000) {
-             s += static_cast<char>(0xE0 | (u >> 12));
-             s += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-             s += static_cast<char>(0x80 | (u & 0x3F));
-         } else {
-             s += static_cast<char>(0xF0 | (u >> 18));
-             s += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
-             s += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-             s += static_cast<char>(0x80 | (u & 0x3F));
-         }
-         return Value::string(s);
-     }},
-    {"asc", 1, 1,
-     [](Interp& in, ArgList& a) {
-         const std::string& s = text(in, a[0], "Asc");
-         if (s.empty()) return Value::integer(0);
-         auto b = [&](size_t i) {
-             return i < s.size() ? static_cast<unsigned char>(s[i]) & 0x3Fu : 0u;
-         };
-         auto c = static_cast<unsigned char>(s[0]);
-         uint32_t u = c < 0x80   ? c
-                      : c < 0xE0 ? ((c & 0x1Fu) << 6) | b(1)
-                      : c < 0xF0 ? ((c & 0x0Fu) << 12) | (b(1) << 6) | b(2)
-                                 : ((c & 0x07u) << 18) | (b(1) << 12) | (b(2) << 6) | b(3);
-         return Value::integer(u);
+         return Value::string(format(numberArg(in, a[0], "Format"), textArg(in, a[1], "Format")));
      }},
     {"abs", 1, 1,
      [](Interp& in, ArgList& a) {
@@ -261,7 +219,7 @@ const Builtin kBuiltins[] = {
              return a[0].i < 0 ? (a[0].kind == Kind::Int64 ? Value::int64(negated(a[0].i))
                                                            : Value::integer(negated(a[0].i)))
                                : a[0];
-         return Value::dbl(std::fabs(num(in, a[0], "Abs")));
+         return Value::dbl(std::fabs(numberArg(in, a[0], "Abs")));
      }},
     {"sin", 1, 1, [](Interp& in, ArgList& a) { return math(in, a, std::sin, "Sin"); }},
     {"cos", 1, 1, [](Interp& in, ArgList& a) { return math(in, a, std::cos, "Cos"); }},
@@ -269,39 +227,51 @@ const Builtin kBuiltins[] = {
     {"atan", 1, 1, [](Interp& in, ArgList& a) { return math(in, a, std::atan, "Atan"); }},
     {"atan2", 2, 2,
      [](Interp& in, ArgList& a) {
-         return Value::dbl(std::atan2(num(in, a[0], "Atan2"), num(in, a[1], "Atan2")));
+         return Value::dbl(std::atan2(numberArg(in, a[0], "Atan2"), numberArg(in, a[1], "Atan2")));
      }},
     {"sqrt", 1, 1, [](Interp& in, ArgList& a) { return math(in, a, std::sqrt, "Sqrt"); }},
     {"exp", 1, 1, [](Interp& in, ArgList& a) { return math(in, a, std::exp, "Exp"); }},
     {"log", 1, 1, [](Interp& in, ArgList& a) { return math(in, a, std::log, "Log"); }},
     {"floor", 1, 1, [](Interp& in, ArgList& a) { return math(in, a, std::floor, "Floor"); }},
     {"ceil", 1, 1, [](Interp& in, ArgList& a) { return math(in, a, std::ceil, "Ceil"); }},
+    {"ceiling", 1, 1, [](Interp& in, ArgList& a) { return math(in, a, std::ceil, "Ceiling"); }},
     {"round", 1, 1, [](Interp& in, ArgList& a) { return math(in, a, std::round, "Round"); }},
     {"pow", 2, 2,
      [](Interp& in, ArgList& a) {
-         return Value::dbl(std::pow(num(in, a[0], "Pow"), num(in, a[1], "Pow")));
+         return Value::dbl(std::pow(numberArg(in, a[0], "Pow"), numberArg(in, a[1], "Pow")));
      }},
     {"min", 2, 64,
      [](Interp& in, ArgList& a) {
          Value best = a[0];
          for (Value& v : a)
-             if (num(in, v, "Min") < best.number()) best = v;
+             if (numberArg(in, v, "Min") < best.number()) best = v;
          return best;
      }},
     {"max", 2, 64,
      [](Interp& in, ArgList& a) {
          Value best = a[0];
          for (Value& v : a)
-             if (num(in, v, "Max") > best.number()) best = v;
+             if (numberArg(in, v, "Max") > best.number()) best = v;
          return best;
      }},
     {"rnd", 0, 0, [](Interp& in, ArgList&) { return Value::dbl(in.nextRandom()); }},
+    {"microseconds", 0, 0,
+     [](Interp&, ArgList&) { return Value::dbl(static_cast<double>(sinceStart().count())); }},
+    {"ticks", 0, 0,
+     [](Interp&, ArgList&) {
+         // Sixtieths of a second.
+         return Value::integer(sinceStart().count() * 60 / 1000000);
+     }},
+    {"quit", 0, 1,
+     [](Interp& in, ArgList& a) -> Value {
+         throw Quitting{a.empty() ? 0 : static_cast<int>(integerArg(in, a[0], "Quit"))};
+     }},
     {"ubound", 1, 2,
      [](Interp& in, ArgList& a) {
          // Ubound(array [, dimension]): the upper bound of the dimension, from 1 (the first).
          if (a[0].kind != Kind::Array) raise(exc::kTypeMismatch, "Ubound needs an array", in.line);
          const ArrayValue& v = *a[0].array;
-         int64_t d = a.size() > 1 ? whole(in, a[1], "Ubound") : 1;
+         int64_t d = a.size() > 1 ? integerArg(in, a[1], "Ubound") : 1;
          if (d < 1 || d > static_cast<int64_t>(v.dimensions()))
              raise(exc::kOutOfBounds,
                    "the array has no dimension " + std::to_string(d) + " (it has " +
@@ -312,8 +282,8 @@ const Builtin kBuiltins[] = {
      }},
     {"array", 1, 256,
      [](Interp& in, ArgList& a) {
-         // The element type is the first element's: Array(1, 2, 3) is an Integer().
-         Type t = typeOf(in, a[0]);
+         // The element type is the one all the elements fit: Array(1, 2.5) is a Double().
+         Type t = commonType(in, a);
          Type arrayType = t;
          arrayType.isArray = true;
          Value out = defaultValue(arrayType);
@@ -321,23 +291,55 @@ const Builtin kBuiltins[] = {
              out.array->items.push_back(coerce(std::move(v), t, in.line));
          return out;
      }},
-    {"args", 0, 0,
-     [](Interp& in, ArgList&) {
-         Type t = typeOf(in, Value::string(""));
-         t.isArray = true;
-         Value out = defaultValue(t);
-         for (const std::string& s : in.options.args)
-             out.array->items.push_back(Value::string(s));
-         return out;
-     }},
+    {"args", 0, 0, [](Interp& in, ArgList&) { return stringArray(in.options.args); }},
 };
 
 }  // namespace
 
+double numberArg(Interp& in, const Value& v, const char* fn)
+{
+    if (!v.isNumber())
+        raise(exc::kTypeMismatch, std::string(fn) + " needs a number, not " + describe(v), in.line);
+    return v.number();
+}
+
+const std::string& textArg(Interp& in, const Value& v, const char* fn)
+{
+    if (v.kind != Kind::String)
+        raise(exc::kTypeMismatch, std::string(fn) + " needs a String, not " + describe(v), in.line);
+    return v.s;
+}
+
+int64_t integerArg(Interp& in, const Value& v, const char* fn)
+{
+    if (!v.isInteger())
+        raise(exc::kTypeMismatch, std::string(fn) + " needs an Integer, not " + describe(v),
+              in.line);
+    return v.i;
+}
+
+std::vector<const Builtin*> allBuiltins()
+{
+    std::vector<const Builtin*> out;
+    for (std::span<const Builtin> group : {std::span<const Builtin>(kBuiltins), textBuiltins()})
+        for (const Builtin& b : group)
+            out.push_back(&b);
+    return out;
+}
+
+std::vector<BuiltinSignature> builtinSignatures()
+{
+    std::vector<BuiltinSignature> out;
+    for (const Builtin* b : allBuiltins())
+        out.push_back({b->name, b->minArgs, b->maxArgs});
+    return out;
+}
+
 const Builtin* findBuiltin(const std::string& lowerName)
 {
-    for (const Builtin& b : kBuiltins)
-        if (lowerName == b.name) return &b;
+    static const std::vector<const Builtin*> all = allBuiltins();
+    for (const Builtin* b : all)
+        if (lowerName == b->name) return b;
     return nullptr;
 }
 

@@ -1,7 +1,9 @@
 // The built-in functions of the language (Str, Val, Len, Mid, Sin, Rnd, Print, ...), found by
-// name when the program is read.
+// name when the program is read. They come in groups, one table each: builtins.cpp (printing,
+// numbers, conversions, time, arrays), builtins_text.cpp (strings).
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,5 +21,23 @@ struct Builtin
 };
 
 const Builtin* findBuiltin(const std::string& lowerName);
+// Every built-in, group after group.
+std::vector<const Builtin*> allBuiltins();
+
+// The groups' tables.
+std::span<const Builtin> textBuiltins();
+
+// Arguments as the built-ins take them: a TypeMismatchException naming the function otherwise.
+double numberArg(Interp& in, const Value& v, const char* fn);
+const std::string& textArg(Interp& in, const Value& v, const char* fn);
+int64_t integerArg(Interp& in, const Value& v, const char* fn);
+
+// A new String array of the strings.
+Value stringArray(std::vector<std::string> items);
+
+// Byte offsets of the characters (UTF-8 code points) of a string, and its byte length at the end.
+std::vector<size_t> codePoints(const std::string& s);
+// Strings compared as the host compares them: without regard to case, over all of Unicode.
+int compareText(const std::string& a, const std::string& b);
 
 }  // namespace hostlang

@@ -71,6 +71,18 @@ struct CocoaRecording
     Interp& in;
 };
 
+// What a call answered: a string never set reads as "", as the host's strings do.
+Value resultOf(const hostrt::CallResult& r)
+{
+    if (r.value.isNil()) {
+        const std::string* type = r.property ? &r.property->type
+                                  : r.method ? &r.method->decl.resultType
+                                             : nullptr;
+        if (type && hostrt::sameName(*type, "String")) return Value::string("");
+    }
+    return fromHost(r.value, r.owned);
+}
+
 // The trace line of a call, and the Cocoa messages it sent, when the trace asks for them.
 template <class What>
 void traceCall(Interp& in, const hostrt::CallResult& r, CocoaRecording& rec, const What& what)
@@ -92,7 +104,7 @@ void traceCall(Interp& in, const hostrt::CallResult& r, CocoaRecording& rec, con
     else if (r.value.isNil() && r.method && r.method->decl.resultType.empty())
         in.err << " -> done";
     else
-        in.err << " -> " << describe(fromHost(r.value, r.owned));
+        in.err << " -> " << describe(resultOf(r));
     in.err << "\n";
     rec.print();
 }
@@ -132,7 +144,7 @@ Value HostCaller::outcome(Interp& in, const hostrt::CallResult& r, const hostrt:
     }
     // A method without a result answers a plain nil.
     if (r.value.isNil() && r.method && r.method->decl.resultType.empty()) return Value();
-    return fromHost(r.value, r.owned);
+    return resultOf(r);
 }
 
 std::span<const hostrt::Value> HostCaller::marshal(const std::vector<Value>& args,

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -40,7 +41,7 @@ struct Interp
           options(options),
           out(out),
           err(err),
-          random(options.seed)
+          random(seeded(options.seed))
     {
     }
 
@@ -64,9 +65,11 @@ struct Interp
     LoopKind jump = LoopKind::Any;
     Value result;
 
-    // Rnd: a 64-bit xorshift generator, the same sequence on every machine for a seed.
+    // Rnd: a 64-bit xorshift generator, the same sequence on every machine for a seed; seeded
+    // from the clock when no seed is given.
     uint64_t random;
     double nextRandom();
+    static uint64_t seeded(std::optional<uint32_t> seed);
 
     // Calls the Sub or Function with the values of its ByVal parameters (those of ByRef ones are
     // not read) and the places of its ByRef ones, in order; on `self` for a method.
@@ -76,6 +79,12 @@ struct Interp
     // parameter; their count and places checked when the call was not bound before the run.
     Value call(Function& f, std::vector<std::unique_ptr<Expr>>& args, const Value* self,
                bool checked);
+};
+
+// Quit: the program ends here with the status.
+struct Quitting
+{
+    int status = 0;
 };
 
 // Why a program is being stopped from outside: set by an interrupt (SIGINT, SIGTERM) or when

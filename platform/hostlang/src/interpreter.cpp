@@ -2,6 +2,7 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <new>
 #include <stdexcept>
@@ -41,6 +42,22 @@ bool truth(const Value& v, int line)
 {
     if (v.kind != Kind::Boolean) raise(exc::kTypeMismatch, describe(v) + " is not a Boolean", line);
     return v.i != 0;
+}
+
+uint64_t Interp::seeded(std::optional<uint32_t> seed)
+{
+    // The seed is spread over the state's 64 bits (splitmix64), which are never all zero: a
+    // xorshift generator would answer 0 forever from there.
+    uint64_t z =
+        seed ? *seed
+             : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                   static_cast<uint64_t>(
+                       std::chrono::system_clock::now().time_since_epoch().count());
+    z += 0x9E3779B97F4A7C15ull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z ^= z >> 31;
+    return z ? z : 0x9E3779B97F4A7C15ull;
 }
 
 double Interp::nextRandom()
@@ -231,8 +248,8 @@ std::string kindName(const Value& v)
 
 const char* opText(Binary::Op op)
 {
-    static const char* const text[] = {"+", "-", "*",  "/",  "\\",  "Mod", "^",   "=", "<>",
-                                       "<", ">", "<=", ">=", "And", "Or",  "Xor", "Is"};
+    static const char* const text[] = {"+", "-", "*",  "/",  "\\",  "Mod", "^",   "=",  "<>",
+                                       "<", ">", "<=", ">=", "And", "Or",  "Xor", "Is", "&"};
     return text[op];
 }
 
@@ -286,18 +303,6 @@ Value arithmetic(Binary::Op op, const Value& a, const Value& b, int line)
     double r = op == Binary::Add ? x + y : op == Binary::Sub ? x - y : x * y;
     if (a.kind == Kind::Double || b.kind == Kind::Double) return Value::dbl(r);
     return Value::single(r);
-}
-
-// Strings compare without regard to case, as the host compares them.
-int compareText(const std::string& a, const std::string& b)
-{
-    size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        int x = std::tolower(static_cast<unsigned char>(a[i]));
-        int y = std::tolower(static_cast<unsigned char>(b[i]));
-        if (x != y) return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
 }
 
 bool isReference(const Value& v)
@@ -385,6 +390,11 @@ Value Binary::eval(Interp& in)
     }
     Value b = right->eval(in);
     if (op <= Pow) return arithmetic(op, a, b, in.line);
+    if (op == Concat) {
+        // & joins strings, as + does.
+        if (a.kind != Kind::String || b.kind != Kind::String) badOperands(op, a, b, in.line);
+        return arithmetic(Add, a, b, in.line);
+    }
     if (op == Is) {
         if (!isReference(a) || !isReference(b)) badOperands(op, a, b, in.line);
         return Value::boolean(sameReference(a, b));
@@ -481,15 +491,39 @@ void checkRoom(const ArrayValue& a, int line)
               "an array holds at most " + std::to_string(kMaxElements) + " elements", line);
 }
 
-// Methods of an array: Ubound, Count, Append (Add), Insert, Remove, IndexOf.
+// Sorts numbers, or strings without regard to case, in place; equal elements keep their order
+// and NaN goes last.
+void sortElements(Interp& in, ArrayValue& a)
+{
+    auto all = [&](bool (*test)(const Value&)) {
+        return std::all_of(a.items.begin(), a.items.end(), test);
+    };
+    if (all([](const Value& v) { return v.kind == Kind::String; })) {
+        std::stable_sort(a.items.begin(), a.items.end(),
+                         [](const Value& x, const Value& y) { return compareText(x.s, y.s) < 0; });
+        return;
+    }
+    if (!all([](const Value& v) { return v.isNumber(); }))
+        raise(exc::kTypeMismatch,
+              "Sort needs an array of numbers or strings, not " + a.element.name + "()", in.line);
+    std::stable_sort(a.items.begin(), a.items.end(), [](const Value& x, const Value& y) {
+        if (x.isInteger() && y.isInteger()) return x.i < y.i;
+        double p = x.number(), q = y.number();
+        return !std::isnan(p) && (std::isnan(q) || p < q);
+    });
+}
+
+// Methods of an array: Ubound, Count, Append (Add), Insert, Remove, IndexOf, Pop, Sort.
 Value arrayMember(Interp& in, Value& target, const std::string& name, std::vector<Value>& args)
 {
     ArrayValue& a = arrayOf(target, in.line);
-    auto is = [&](const char* n, size_t count) {
+    auto is = [&](const char* n, size_t count, size_t most = 0) {
         if (!hostrt::sameName(name, n)) return false;
-        if (args.size() != count)
+        if (args.size() < count || args.size() > std::max(count, most))
             raise(exc::kTypeMismatch,
-                  std::string(n) + " takes " + std::to_string(count) + " argument(s)", in.line);
+                  std::string(n) + " takes " + std::to_string(count) +
+                      (most > count ? " or " + std::to_string(most) : "") + " argument(s)",
+                  in.line);
         return true;
     };
     if (is("Ubound", 0) || is("LastIndex", 0))
@@ -514,8 +548,10 @@ Value arrayMember(Interp& in, Value& target, const std::string& name, std::vecto
         a.items.erase(a.items.begin() + static_cast<long>(i));
         return Value();
     }
-    if (is("IndexOf", 1)) {
-        for (size_t i = 0; i < a.items.size(); ++i) {
+    if (is("IndexOf", 1, 2)) {
+        // IndexOf(value [, start]): the first index from start of an equal element, or -1.
+        size_t from = args.size() > 1 ? checkedIndex(a, args[1], in.line, true) : 0;
+        for (size_t i = from; i < a.items.size(); ++i) {
             const Value& e = a.items[i];
             bool comparable = (e.isNumber() && args[0].isNumber()) ||
                               (e.kind == args[0].kind && e.kind != Kind::Array);
@@ -523,6 +559,16 @@ Value arrayMember(Interp& in, Value& target, const std::string& name, std::vecto
                 return Value::integer(static_cast<int64_t>(i));
         }
         return Value::integer(-1);
+    }
+    if (is("Pop", 0)) {
+        if (a.items.empty()) raise(exc::kOutOfBounds, "Pop of an empty array", in.line);
+        Value last = std::move(a.items.back());
+        a.items.pop_back();
+        return last;
+    }
+    if (is("Sort", 0)) {
+        sortElements(in, a);
+        return Value();
     }
     raise(exc::kUnsupported, "an array has no member \"" + name + "\"", in.line);
 }

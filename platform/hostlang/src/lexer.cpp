@@ -129,30 +129,45 @@ std::vector<Token> tokenize(std::string_view src)
             }
             continue;
         }
-        // The literals of colours, octal and binary numbers.
+        // Colour literals are not read.
         if (c == '&' && i + 2 < src.size() &&
-            std::isxdigit(static_cast<unsigned char>(src[i + 2]))) {
-            static const char* const literals[][2] = {
-                {"c", "colour"}, {"o", "octal"}, {"b", "binary"}};
-            for (const auto& [letter, kind] : literals)
-                if (std::tolower(static_cast<unsigned char>(src[i + 1])) == letter[0])
-                    throw SyntaxError(line, col(start),
-                                      std::string("&") + letter + " (" + kind +
-                                          " literals) is not supported by this runner");
-        }
-        if (c == '&' && i + 1 < src.size() && (src[i + 1] == 'h' || src[i + 1] == 'H')) {
+            std::tolower(static_cast<unsigned char>(src[i + 1])) == 'c' &&
+            std::isxdigit(static_cast<unsigned char>(src[i + 2])))
+            throw SyntaxError(line, col(start),
+                              "&c (colour literals) is not supported by this runner");
+        // &h, &o and &b numbers; a lone & is the operator that joins strings.
+        const int radix = c != '&' || i + 1 >= src.size()                               ? 0
+                          : std::tolower(static_cast<unsigned char>(src[i + 1])) == 'h' ? 16
+                          : std::tolower(static_cast<unsigned char>(src[i + 1])) == 'o' ? 8
+                          : std::tolower(static_cast<unsigned char>(src[i + 1])) == 'b' ? 2
+                                                                                        : 0;
+        if (radix) {
             i += 2;
             size_t digits = i;
-            while (i < src.size() && std::isxdigit(static_cast<unsigned char>(src[i])))
+            auto isDigit = [&](char d) {
+                int v = std::isdigit(static_cast<unsigned char>(d)) ? d - '0'
+                        : std::isxdigit(static_cast<unsigned char>(d))
+                            ? std::tolower(static_cast<unsigned char>(d)) - 'a' + 10
+                            : radix;
+                return v < radix;
+            };
+            while (i < src.size() && isDigit(src[i]))
                 ++i;
-            if (i == digits || i - digits > 16 || (i < src.size() && isNameChar(src[i])))
-                throw SyntaxError(line, col(start), "malformed hex number");
-            Token* t = push(Tok::Integer, start, std::string(src.substr(start, i - start)));
+            errno = 0;
             uint64_t v =
-                std::strtoull(std::string(src.substr(digits, i - digits)).c_str(), nullptr, 16);
-            // Up to eight digits make an Integer (&hFFFFFFFF is -1), more an Int64.
-            t->integer = i - digits <= 8 ? static_cast<int32_t>(static_cast<uint32_t>(v))
-                                         : static_cast<int64_t>(v);
+                std::strtoull(std::string(src.substr(digits, i - digits)).c_str(), nullptr, radix);
+            if (i == digits || (radix == 16 && i - digits > 16) || errno == ERANGE ||
+                (i < src.size() && isNameChar(src[i])))
+                throw SyntaxError(line, col(start),
+                                  radix == 16  ? "malformed hex number"
+                                  : radix == 8 ? "malformed octal number"
+                                               : "malformed binary number");
+            Token* t = push(Tok::Integer, start, std::string(src.substr(start, i - start)));
+            // Up to eight hex digits (or 32 bits of the others) make an Integer (&hFFFFFFFF is
+            // -1), more an Int64.
+            bool integer = radix == 16 ? i - digits <= 8 : v <= 0xFFFFFFFFull;
+            t->integer =
+                integer ? static_cast<int32_t>(static_cast<uint32_t>(v)) : static_cast<int64_t>(v);
             continue;
         }
         if (c == '"') {
@@ -185,7 +200,7 @@ std::vector<Token> tokenize(std::string_view src)
                 break;
             }
         if (matched) continue;
-        if (std::string_view("+-*/\\^=<>(),.").find(c) != std::string_view::npos) {
+        if (std::string_view("+-*/\\^=<>(),.&").find(c) != std::string_view::npos) {
             push(Tok::Op, start, std::string(1, c));
             ++i;
             continue;

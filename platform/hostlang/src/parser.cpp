@@ -19,8 +19,6 @@
 
 namespace hostlang {
 
-namespace {
-
 const std::unordered_set<std::string>& keywords()
 {
     static const std::unordered_set<std::string> k = {
@@ -34,6 +32,8 @@ const std::unordered_set<std::string>& keywords()
     };
     return k;
 }
+
+namespace {
 
 using Binding = Scopes::Binding;
 
@@ -998,11 +998,12 @@ class Parser
     }
 
     // The binary operators by precedence, loosest first. Not and the comparisons sit between
-    // And and +; the unary minus and ^ bind tighter than *.
+    // And and &; the unary minus and ^ bind tighter than *.
     enum Level
     {
         kOr,
         kAnd,
+        kConcat,
         kAdd,
         kMod,
         kIntDiv,
@@ -1014,6 +1015,7 @@ class Parser
         static const std::vector<std::pair<const char*, Binary::Op>> ops[] = {
             {{"or", Binary::Or}, {"xor", Binary::Xor}},
             {{"and", Binary::And}},
+            {{"&", Binary::Concat}},
             {{"+", Binary::Add}, {"-", Binary::Sub}},
             {{"mod", Binary::Mod}},
             {{"\\", Binary::IntDiv}},
@@ -1071,7 +1073,7 @@ class Parser
 
     ExprPtr parseCompare()
     {
-        ExprPtr l = parseLevel(kAdd);
+        ExprPtr l = parseLevel(kConcat);
         static const std::pair<const char*, Binary::Op> ops[] = {
             {"=", Binary::Eq},  {"<>", Binary::Ne}, {"<=", Binary::Le},
             {">=", Binary::Ge}, {"<", Binary::Lt},  {">", Binary::Gt}};
@@ -1080,13 +1082,13 @@ class Parser
             bool matched = false;
             for (auto& [text, op] : ops)
                 if (acceptOp(text)) {
-                    l = binary(at, op, std::move(l), parseLevel(kAdd));
+                    l = binary(at, op, std::move(l), parseLevel(kConcat));
                     matched = true;
                     break;
                 }
             if (matched) continue;
             if (acceptWord("is")) {
-                l = binary(at, Binary::Is, std::move(l), parseLevel(kAdd));
+                l = binary(at, Binary::Is, std::move(l), parseLevel(kConcat));
             } else if (acceptWord("isa")) {
                 auto e = node<IsAExpr>(at);
                 e->operand = std::move(l);

@@ -275,6 +275,8 @@ int runSource(std::string_view source, const std::string& file, const Options& o
                     << hostrt::className(r.exception.object()) << ": " << messageOf(r.exception)
                     << "\n";
                 status = kUncaught;
+            } catch (const Quitting& q) {
+                status = q.status;
             } catch (const CocoaEscape& c) {
                 err << file << ":" << c.line << ": Cocoa exception " << c.name
                     << " left the plugin: " << c.reason << "\n";
@@ -332,7 +334,7 @@ const char kOptions[] =
     "  --canvas WxH      makes a bitmap of W by H pixels (up to 16384x16384) the current\n"
     "                    graphics context\n"
     "  --out FILE.png    writes the canvas there when the program ends\n"
-    "  --seed N          the seed of Rnd, 0 to 4294967295\n"
+    "  --seed N          the seed of Rnd, 0 to 4294967295 (the clock's without it)\n"
     "  --time-limit S    stops the program after S seconds\n"
     "  --help            this text\n"
     "Exit status: 0 done, 1 an uncaught exception, 2 a syntax error (nothing ran), 3 a Cocoa\n"
@@ -361,7 +363,7 @@ bool readNumber(const char* v, double& out)
     return end != v && !*end && errno == 0 && std::isfinite(out);
 }
 
-bool readSeed(const char* v, uint32_t& out)
+bool readSeed(const char* v, std::optional<uint32_t>& out)
 {
     char* end = nullptr;
     errno = 0;

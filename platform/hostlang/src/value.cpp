@@ -206,6 +206,14 @@ Value coerce(Value v, const Type& t, int line)
     return v;
 }
 
+hostrt::ElementKind elementKind(const Type& t)
+{
+    using EK = hostrt::ElementKind;
+    static const EK kinds[] = {EK::Int32,  EK::Int64,  EK::Single, EK::Double, EK::Boolean,
+                               EK::String, EK::Object, EK::Object, EK::Object};
+    return kinds[t.base];
+}
+
 hostrt::Value toHostOther(const Value& v, std::vector<hostrt::Ref>& keep)
 {
     switch (v.kind) {
@@ -218,9 +226,7 @@ hostrt::Value toHostOther(const Value& v, std::vector<hostrt::Ref>& keep)
             return hostrt::Value(v.ref);
         case Kind::Array: {
             using EK = hostrt::ElementKind;
-            static const EK kinds[] = {EK::Int32,  EK::Int64,  EK::Single, EK::Double, EK::Boolean,
-                                       EK::String, EK::Object, EK::Object, EK::Object};
-            EK kind = kinds[v.array->element.base];
+            EK kind = elementKind(v.array->element);
             std::vector<hostrt::Element> elements;
             for (const Value& e : v.array->items) {
                 hostrt::Value h = toHost(e, keep);
@@ -303,6 +309,57 @@ bool unboxVariant(hostrt::Object* o, Value& out)
     }
 }
 
+// A host array, read as an array of the program's own with the elements copied: numbers,
+// Booleans and strings of their kind, objects as Variant elements.
+bool unboxArray(hostrt::Object* o, Value& out)
+{
+    std::optional<std::vector<hostrt::Element>> elements = hostrt::arrayElements(o);
+    if (!elements) return false;
+    using EK = hostrt::ElementKind;
+    static const std::pair<Type::Base, const char*> types[] = {
+        {Type::Integer, "Integer"}, {Type::Int64, "Int64"},     {Type::Single, "Single"},
+        {Type::Double, "Double"},   {Type::Boolean, "Boolean"}, {Type::String, "String"},
+        {Type::Variant, "Variant"}, {Type::Variant, "Variant"}};
+    EK kind = elements->empty() ? EK::Object : elements->front().kind;
+    Type t;
+    t.base = types[static_cast<int>(kind)].first;
+    t.name = types[static_cast<int>(kind)].second;
+    t.isArray = true;
+    out = defaultValue(t);
+    for (const hostrt::Element& e : *elements) {
+        switch (e.kind) {
+            case EK::Int32:
+                out.array->items.push_back(Value::integer(e.i));
+                break;
+            case EK::Int64:
+                out.array->items.push_back(Value::int64(e.i));
+                break;
+            case EK::Single:
+                out.array->items.push_back(Value::single(e.d));
+                break;
+            case EK::Double:
+                out.array->items.push_back(Value::dbl(e.d));
+                break;
+            case EK::Boolean:
+                out.array->items.push_back(Value::boolean(e.i != 0));
+                break;
+            case EK::String:
+                out.array->items.push_back(
+                    Value::string(hostrt::stringBytes(static_cast<hostrt::String*>(e.p))));
+                break;
+            case EK::Date:
+            case EK::Object: {
+                auto* element = static_cast<hostrt::Object*>(e.p);
+                out.array->items.push_back(
+                    element ? fromHost(hostrt::Value(element), hostrt::Ref::retain(element))
+                            : Value());
+                break;
+            }
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 Value fromHost(const hostrt::Value& v, const hostrt::Ref& owned)
@@ -325,7 +382,7 @@ Value fromHost(const hostrt::Value& v, const hostrt::Ref& owned)
             return Value::string(hostrt::stringBytes(v.string()));
         case K::Object: {
             Value out;
-            if (unboxVariant(v.object(), out)) return out;
+            if (unboxVariant(v.object(), out) || unboxArray(v.object(), out)) return out;
             return Value::object(owned.object() == v.object() ? owned
                                                               : hostrt::Ref::retain(v.object()));
         }

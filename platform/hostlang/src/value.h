@@ -228,6 +228,9 @@ int64_t toInteger(double d);
 // The value converted to the declared type, or a TypeMismatchException / IllegalCastException.
 Value coerce(Value v, const Type& t, int line);
 
+// The kind of host array an array of the type's elements becomes.
+hostrt::ElementKind elementKind(const Type& t);
+
 // Values to and from the host's call layer. Strings made for a call are kept in `keep`.
 // Numbers and booleans are made inline, as every argument held in a variable passes here at
 // each call; the other kinds out of line.

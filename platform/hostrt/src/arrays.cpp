@@ -212,6 +212,42 @@ int32_t arrayTypeCode(Object* obj)
     return a ? typeCode(a->kind) : 0;
 }
 
+std::optional<std::vector<Element>> arrayElements(const Object* array)
+{
+    ArrayState* a = arrayOf(const_cast<Object*>(array));
+    if (!a) return std::nullopt;
+    std::vector<Element> out;
+    out.reserve(a->count);
+    for (size_t i = 0; i < a->count; ++i) {
+        switch (a->kind) {
+            case ElementKind::Int32:
+                out.emplace_back(a->at<int32_t>(i));
+                break;
+            case ElementKind::Int64:
+                out.emplace_back(a->at<int64_t>(i));
+                break;
+            case ElementKind::Single:
+                out.emplace_back(a->at<float>(i));
+                break;
+            case ElementKind::Double:
+                out.emplace_back(a->at<double>(i));
+                break;
+            case ElementKind::Boolean:
+                out.emplace_back(a->at<uint8_t>(i) != 0);
+                break;
+            case ElementKind::String:
+                out.emplace_back(a->at<String*>(i));
+                break;
+            case ElementKind::Date:
+            case ElementKind::Object:
+                out.emplace_back(a->at<Object*>(i));
+                out.back().kind = a->kind;
+                break;
+        }
+    }
+    return out;
+}
+
 int32_t arrayUBound(const Object* array)
 {
     return runtimeUBound(const_cast<Object*>(array));

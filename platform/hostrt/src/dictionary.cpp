@@ -1,6 +1,8 @@
 // The built-in "Dictionary": "Count", and the methods "Key(index As Integer) As Variant" and
 // "Value(key As Variant) As Variant" that the plugin finds through "REALLoadObjectMethod"; host
-// programs also store values ("d.Value(k) = v") and ask "HasKey".
+// programs also store values ("d.Value(k) = v"), ask "HasKey", "Lookup" a key with a default,
+// take all "Keys" and "Values", "Remove" a key and "Clear" them all. Reading the value of a key
+// that is not there, or removing it, raises KeyNotFoundException, as the host does.
 #include "internal.h"
 
 #include <unordered_map>
@@ -37,13 +39,30 @@ struct DictionaryState final : StateOfKind<DictionaryState>
         items.emplace_back(key, value);
     }
 
-    ~DictionaryState() override
+    // Removes the pair at the position and gives back its references.
+    void removeAt(size_t at)
+    {
+        unlock(items[at].first);
+        unlock(items[at].second);
+        items.erase(items.begin() + static_cast<long>(at));
+        index.clear();
+        for (size_t i = 0; i < items.size(); ++i)
+            index.emplace(keyHash(items[i].first), i);
+        lastKey = 0;
+    }
+
+    void clear()
     {
         for (auto& [k, v] : items) {
             unlock(k);
             unlock(v);
         }
+        items.clear();
+        index.clear();
+        lastKey = 0;
     }
+
+    ~DictionaryState() override { clear(); }
 };
 
 void construct(Object* obj)
@@ -80,14 +99,66 @@ Object* key(Object* dict, int32_t index)
     return k;
 }
 
+void keyNotFound(Object* k)
+{
+    std::optional<std::string> text = k ? getStringBytes(k, "StringValue") : std::nullopt;
+    raiseInHost("KeyNotFoundException", text ? "the Dictionary has no key \"" + *text + "\""
+                                             : "the Dictionary has no such key");
+}
+
 Object* value(Object* dict, Object* k)
 {
     ++valueCalls;
     DictionaryState* d = dictOf(dict);
-    auto* item = d ? d->find(k) : nullptr;
-    if (!item || !item->second) return nullptr;
+    auto* item = d && k ? d->find(k) : nullptr;
+    // A nil key, which no dictionary holds, answers nil: the plugin passes one when the host
+    // has no "Key" method to read the keys with.
+    if (!item) {
+        if (d && k) keyNotFound(k);
+        return nullptr;
+    }
+    if (!item->second) return nullptr;
     handOut(item->second, "Dictionary.Value");
     return item->second;
+}
+
+Object* lookup(Object* dict, Object* k, Object* otherwise)
+{
+    DictionaryState* d = dictOf(dict);
+    auto* item = d && k ? d->find(k) : nullptr;
+    Object* v = item ? item->second : otherwise;
+    if (v) handOut(v, "Dictionary.Lookup");
+    return v;
+}
+
+void remove(Object* dict, Object* k)
+{
+    DictionaryState* d = dictOf(dict);
+    auto* item = d && k ? d->find(k) : nullptr;
+    if (!item) {
+        if (d) keyNotFound(k);
+        return;
+    }
+    d->removeAt(static_cast<size_t>(item - d->items.data()));
+}
+
+void clear(Object* dict)
+{
+    if (DictionaryState* d = dictOf(dict)) d->clear();
+}
+
+// Keys() and Values(): a new array of the keys (or values) in the order they were added.
+template <bool keys>
+Object* listing(Object* dict)
+{
+    std::vector<Element> elements;
+    if (DictionaryState* d = dictOf(dict))
+        for (auto& [k, v] : d->items)
+            elements.emplace_back(keys ? k : v);
+    Ref array = makeArray(ElementKind::Object, elements);
+    Object* out = array.object();
+    handOut(out, keys ? "Dictionary.Keys" : "Dictionary.Values");
+    return out;
 }
 
 // d.Value(k) = v in a host program: the dictionary takes references of its own.
@@ -115,6 +186,12 @@ struct Classes
         addMethod(cls, "Value(key As Variant, Assigns value As Variant)",
                   reinterpret_cast<void*>(&setValue));
         addMethod(cls, "HasKey(key As Variant) As Boolean", reinterpret_cast<void*>(&hasKey));
+        addMethod(cls, "Lookup(key As Variant, defaultValue As Variant) As Variant",
+                  reinterpret_cast<void*>(&lookup));
+        addMethod(cls, "Remove(key As Variant)", reinterpret_cast<void*>(&remove));
+        addMethod(cls, "Clear()", reinterpret_cast<void*>(&clear));
+        addMethod(cls, "Keys() As Variant()", reinterpret_cast<void*>(&listing<true>));
+        addMethod(cls, "Values() As Variant()", reinterpret_cast<void*>(&listing<false>));
     }
 } const classes;
 

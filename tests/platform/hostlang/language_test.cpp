@@ -238,6 +238,8 @@ TEST_F(ProgramTest, RndFollowsItsSeed)
     hostlang::Options c;
     c.seed = 8;
     EXPECT_NE(run(program, a).out, run(program, c).out);
+    // Without a seed, the clock gives one.
+    EXPECT_NE(run(program).out, run(program).out);
 }
 
 TEST_F(ProgramTest, ArgsAreThePrograms)

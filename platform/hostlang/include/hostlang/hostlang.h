@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,7 +36,7 @@ struct Options
     int canvasWidth = 0;                      // a bitmap context made current before the run
     int canvasHeight = 0;
     std::string canvasOut;          // where the canvas is written as PNG when the run ends
-    uint32_t seed = 1;              // the seed of Rnd
+    std::optional<uint32_t> seed;   // the seed of Rnd; from the clock when not given
     double timeLimit = 0;           // seconds the program may run; 0: no limit
     std::vector<std::string> args;  // the program's arguments (Args)
     std::ostream* out = nullptr;    // Print; standard output when null

@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_set>
+#include <vector>
 
 namespace hostlang {
 
@@ -25,5 +27,15 @@ struct SyntaxError : std::runtime_error
 // Reads the program as a run reads it: its first syntax error, or none. Class names are
 // resolved while reading, so the host must be started first (startHost in hostlang.h).
 std::optional<SyntaxError> checkSyntax(std::string_view source);
+
+// What the language reference (docs/language.md) is checked against: the words the reader
+// reserves, and the built-in functions with the numbers of arguments they take, in lower case.
+const std::unordered_set<std::string>& keywords();
+struct BuiltinSignature
+{
+    std::string name;
+    int minArgs, maxArgs;
+};
+std::vector<BuiltinSignature> builtinSignatures();
 
 }  // namespace hostlang

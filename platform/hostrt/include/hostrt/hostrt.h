@@ -180,6 +180,9 @@ struct ArrayOptions
 // the array's kind; handles must match it (a date array takes objects, a string array strings).
 Ref makeArray(ElementKind kind, const std::vector<Element>& elements, ArrayOptions options = {});
 int32_t arrayUBound(const Object* array);
+// The elements of a host array, strings and objects borrowed from it; nothing for an object that
+// is no array.
+std::optional<std::vector<Element>> arrayElements(const Object* array);
 
 // Dictionaries: keys and values are variants or objects (nil values allowed). Keys compare as
 // the host compares them: strings and numbers by value, objects by identity.
