@@ -138,8 +138,8 @@ struct Type
     Base base = Variant;
     const hostrt::ClassInfo* cls = nullptr;  // Class
     bool isArray = false;
-    uint8_t dimensions = 1;  // of an array
     std::string name;        // as written, for messages
+    uint8_t dimensions = 1;  // of an array
 };
 
 // An array holds at most 2^24 elements: a larger one is a program error (OutOfBoundsException),
