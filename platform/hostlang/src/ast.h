@@ -3,9 +3,11 @@
 // for, so running a node does no look-up by name. Each node runs itself (interpreter.cpp).
 #pragma once
 
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "host_calls.h"
@@ -16,6 +18,9 @@ namespace hostlang {
 struct Interp;
 struct Function;
 struct Builtin;
+struct ClassDef;
+struct ClassMember;
+struct Place;
 
 struct Node
 {
@@ -32,6 +37,8 @@ struct Expr : Node
     // Storing into the expression; only variables, elements, properties and setters can.
     virtual bool assignable() const { return false; }
     virtual void assign(Interp& in, Value v);
+    // Where an assignable expression stores, for a ByRef argument.
+    virtual Place placeOf(Interp& in);
     virtual bool isConstant() const { return false; }
     // The value as an argument of a host call; `keep` holds what it needs until the call returns
     // (a new object made for the argument, a host string).
@@ -93,10 +100,12 @@ struct VarRef : Expr
     Slot slot;
     Type type;
     std::string name;
+    int refIndex = -1;  // a ByRef parameter: the index of the place it stands for in the call
     Value eval(Interp& in) override;
     bool assignable() const override { return true; }
     void assign(Interp& in, Value v) override;
-    Value& place(Interp& in) { return slot.of(in); }
+    Place placeOf(Interp& in) override;
+    Value& place(Interp& in);  // interp.h
     hostrt::Value hostValue(Interp& in, std::vector<hostrt::Ref>& keep) override
     {
         return toHost(place(in), keep);
@@ -148,14 +157,18 @@ struct IsAExpr : Expr
     Value eval(Interp& in) override;
 };
 
-// New T(args): a host object made and constructed.
+// New T(args): a host object made and constructed; an object of a class of the program's own
+// when `program` is set.
 struct NewExpr : Expr
 {
     Type type;
     Args args;
     HostCaller host;
+    ClassDef* program = nullptr;
     Value eval(Interp& in) override;
 };
+
+struct MemberExpr;
 
 // A name, with or without arguments, resolved after the whole program has been read: an array
 // element, a call of a Sub or Function, a built-in, or a class (for shared members).
@@ -168,18 +181,31 @@ struct NameExpr : Expr
         UserCall,  // a Sub or Function of the program
         BuiltinCall,
         ClassName,  // the receiver of a shared method or a class constant
+        Member,     // a member of the class a method belongs to, through Self (`member`)
+        Variable,   // a shared property of that class (`variable`)
+        Cast,       // Class(value): the value as an object of the class, or IllegalCastException
     } target = Unresolved;
     std::string name;  // lower-cased
     std::string spelled;
     bool parens = false;
     Args args;
-    std::unique_ptr<VarRef> variable;  // Element
-    Function* function = nullptr;      // UserCall
-    const Builtin* builtin = nullptr;  // BuiltinCall
-    const hostrt::ClassInfo* cls = nullptr;
+    std::unique_ptr<VarRef> variable;        // Element, Variable
+    Function* function = nullptr;            // UserCall
+    const Builtin* builtin = nullptr;        // BuiltinCall
+    const hostrt::ClassInfo* cls = nullptr;  // ClassName, Cast
+    Type cast;                               // Cast
+    std::unique_ptr<MemberExpr> member;      // Member
+    Function* within = nullptr;              // the method the name is read in, or null
+    bool assigned = false;                   // the target of an assignment
     Value eval(Interp& in) override;
-    bool assignable() const override { return target == Element; }
+    // A name not bound yet may be a property of the method's class.
+    bool assignable() const override
+    {
+        return target == Element || target == Member || target == Variable ||
+               (target == Unresolved && within);
+    }
     void assign(Interp& in, Value v) override;
+    Place placeOf(Interp& in) override;
 };
 
 // receiver.name or receiver.name(args): a property, an instance or shared method, a class
@@ -190,16 +216,38 @@ struct MemberExpr final : Expr
     bool classConstant = false;  // Class.name: a constant of the class
     bool parens = false;
     const hostrt::ClassInfo* sharedClass = nullptr;  // Class.name(args): a shared method
+    // The receiver may be an object of a class of the program's own: it is looked at first.
+    bool programReceiver = false;
+    const ClassMember* programShared = nullptr;  // Class.name of a program's class
     std::optional<Slot> receiverSlot;  // a variable receiver, read in place without a copy
     ExprPtr receiver;
     HostCaller host;
     Args args;
     std::string name;
+    std::string key;  // lower-cased
     Value constant;
+    // The member last found in a program's class, by the class it was found in.
+    const ClassDef* seenClass = nullptr;
+    const ClassMember* seenMember = nullptr;
     Value eval(Interp& in) override;
     Value callOn(Interp& in, const Value& receiver);
     bool assignable() const override { return !sharedClass && !classConstant; }
     void assign(Interp& in, Value v) override;
+    Place placeOf(Interp& in) override;
+};
+
+// Super.name(args) in a method: the base class's method, called on Self without looking at the
+// object's class; Super.Constructor(args) constructs the base class's part of the object.
+struct SuperCall : Expr
+{
+    std::string name;  // lower-cased
+    std::string spelled;
+    bool parens = false;
+    Args args;
+    Function* within = nullptr;
+    HostCaller host;
+    Function* function = nullptr;  // bound: the base's method; null for a host base's
+    Value eval(Interp& in) override;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -250,6 +298,14 @@ struct Assign : Stmt
     Flow exec(Interp& in) override;
 };
 
+// Static v As T [= init]: a variable kept across the calls of its method, set once.
+struct StaticDim : Stmt
+{
+    std::unique_ptr<Stmt> dim;  // the Dim that sets it
+    Slot done;                  // True once it has run
+    Flow exec(Interp& in) override;
+};
+
 struct Dim : Stmt
 {
     std::unique_ptr<VarRef> var;
@@ -262,7 +318,7 @@ struct Dim : Stmt
 struct Redim : Stmt
 {
     ExprPtr target;
-    ExprPtr bound;
+    Args bounds;  // one per dimension
     Flow exec(Interp& in) override;
 };
 
@@ -363,6 +419,7 @@ struct Param
     std::string name;
     Type type;
     int slot = 0;
+    bool byRef = false;  // the argument's place is passed; `slot` is then unused
     ExprPtr defaultValue;
 };
 
@@ -375,6 +432,77 @@ struct Function
     Block body;
     int frameSize = 0;
     int line = 0;
+    int refCount = 0;           // ByRef parameters
+    ClassDef* owner = nullptr;  // a method of a program's class
+    bool shared = false;
+    int selfSlot = -1;  // an instance method: the slot of Self
+
+    // The parameters without a default, which every call gives.
+    int requiredCount() const
+    {
+        int n = 0;
+        for (const Param& p : params)
+            n += p.defaultValue ? 0 : 1;
+        return n;
+    }
+};
+
+// A member of a program's class, with those it inherits: a property (a field of the object), a
+// method, or a shared property (a global slot) or method.
+struct ClassMember
+{
+    enum Kind
+    {
+        Field,
+        Method,
+        SharedField,
+        SharedMethod,
+    } kind = Field;
+    int index = 0;  // Field
+    Type type;      // Field, SharedField
+    Slot slot;      // SharedField
+    Function* function = nullptr;
+};
+
+// A class of the program's own. Its objects are host objects of a class made for it, whose
+// superclass is its base (a class of the program's, a host class, or none), so the host's class
+// tests, Dictionary and exceptions take them as they take any; the properties are kept in a
+// block of fields the object's instance data points to (classes.cpp).
+struct ClassDef
+{
+    hostrt::ClassInfo info;
+    std::string key;  // lower-cased name
+    ClassDef* base = nullptr;
+    std::string baseName;
+    const hostrt::ClassInfo* hostBase = nullptr;  // the nearest host class above, or null
+    uint32_t fieldsOffset = 0;                    // of the fields block's address
+    int line = 0, col = 0;
+    std::vector<std::string> memberNames;  // lower-cased, as written in the class
+    struct Property
+    {
+        std::string name;
+        Type type;
+        Value initial;
+        bool hasInitial = false;
+        bool shared = false;
+        Slot slot;  // shared
+        int line = 0, col = 0;
+    };
+    std::vector<Property> properties;
+    std::vector<Function*> methods;
+    // Bound once the program is read: every member by lower-cased name, inherited ones too.
+    std::unordered_map<std::string, ClassMember> members;
+    std::vector<const Property*> fields;  // of an object, the base's first
+    Function* constructor = nullptr;      // its own or the nearest base's
+    bool bound = false;
+    long* live = nullptr;  // objects of the program's classes alive
+};
+
+// The program's classes, kept while objects of them live (classes.cpp).
+struct ProgramClasses
+{
+    std::deque<ClassDef> defs;
+    long live = 0;
 };
 
 struct Program
@@ -384,6 +512,9 @@ struct Program
     Block main;
     int globalCount = 0;
     std::vector<std::unique_ptr<Function>> functions;
+    std::unique_ptr<ProgramClasses> classes;
+    Program();
+    ~Program();  // classes whose objects outlive the program are kept until those die
 };
 
 // Reads the program; throws SyntaxError. The plugins must be loaded: class names are resolved.

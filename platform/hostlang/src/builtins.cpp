@@ -266,10 +266,19 @@ const Builtin kBuiltins[] = {
      [](Interp& in, ArgList& a) -> Value {
          throw Quitting{a.empty() ? 0 : static_cast<int>(integerArg(in, a[0], "Quit"))};
      }},
-    {"ubound", 1, 1,
+    {"ubound", 1, 2,
      [](Interp& in, ArgList& a) {
+         // Ubound(array [, dimension]): the upper bound of the dimension, from 1 (the first).
          if (a[0].kind != Kind::Array) raise(exc::kTypeMismatch, "Ubound needs an array", in.line);
-         return Value::integer(static_cast<int64_t>(a[0].array->items.size()) - 1);
+         const ArrayValue& v = *a[0].array;
+         int64_t d = a.size() > 1 ? integerArg(in, a[1], "Ubound") : 1;
+         if (d < 1 || d > static_cast<int64_t>(v.dimensions()))
+             raise(exc::kOutOfBounds,
+                   "the array has no dimension " + std::to_string(d) + " (it has " +
+                       std::to_string(v.dimensions()) + ")",
+                   in.line);
+         size_t n = v.dims.empty() ? v.items.size() : v.dims[static_cast<size_t>(d - 1)];
+         return Value::integer(static_cast<int64_t>(n) - 1);
      }},
     {"array", 1, 256,
      [](Interp& in, ArgList& a) {

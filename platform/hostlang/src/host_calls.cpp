@@ -250,21 +250,9 @@ Value HostCaller::make(Interp& in, const hostrt::ClassInfo* cls, const std::vect
 {
     // The host's own exception classes take an optional message and error number.
     if (cls->builtIn && hostrt::isSubclass(cls, exceptionClass())) {
-        if (args.size() > 2 || (args.size() > 0 && args[0].kind != Kind::String) ||
-            (args.size() > 1 && !args[1].isInteger()))
-            raise(exc::kTypeMismatch,
-                  "New " + cls->name + " takes a message and an error number, not " + argList(args),
-                  in.line);
-        hostrt::Ref e = hostrt::newInstance(cls->name);
-        hostrt::Ref text = hostrt::makeString(args.empty() ? "" : args[0].s);
-        hostrt::PropValue p;
-        p.kind = hostrt::PropValue::Kind::String;
-        p.s = text.string();
-        if (!args.empty()) hostrt::setProperty(e.object(), "Message", p);
-        p = {};
-        p.i = args.size() > 1 ? args[1].i : 0;
-        hostrt::setProperty(e.object(), "ErrorNumber", p);
-        return Value::object(std::move(e));
+        Value e = Value::object(hostrt::newInstance(cls->name));
+        construct(in, e, cls, args);
+        return e;
     }
     if (!site_) site_.emplace(hostrt::CallSite::newObject(cls->name));
     CocoaRecording rec(in);
@@ -272,6 +260,35 @@ Value HostCaller::make(Interp& in, const hostrt::ClassInfo* cls, const std::vect
     keep_.clear();
     traceCall(in, r, rec, [&] { return "New " + cls->name + argList(args); });
     return outcome(in, r, nullptr, "", false);
+}
+
+void HostCaller::construct(Interp& in, const Value& obj, const hostrt::ClassInfo* cls,
+                           const std::vector<Value>& args)
+{
+    if (cls->builtIn && hostrt::isSubclass(cls, exceptionClass())) {
+        if (args.size() > 2 || (args.size() > 0 && args[0].kind != Kind::String) ||
+            (args.size() > 1 && !args[1].isInteger()))
+            raise(exc::kTypeMismatch,
+                  "New " + hostrt::className(obj.obj()) +
+                      " takes a message and an error number, not " + argList(args),
+                  in.line);
+        hostrt::Ref text = hostrt::makeString(args.empty() ? "" : args[0].s);
+        hostrt::PropValue p;
+        p.kind = hostrt::PropValue::Kind::String;
+        p.s = text.string();
+        if (!args.empty()) hostrt::setProperty(obj.obj(), "Message", p);
+        p = {};
+        p.i = args.size() > 1 ? args[1].i : 0;
+        hostrt::setProperty(obj.obj(), "ErrorNumber", p);
+        return;
+    }
+    if (!site_) site_.emplace(hostrt::CallSite::constructor());
+    CocoaRecording rec(in);
+    hostrt::CallResult r = (*site_)(obj.ref, marshal(args, nullptr));
+    keep_.clear();
+    traceCall(in, r, rec,
+              [&] { return hostrt::className(obj.obj()) + ".Constructor" + argList(args); });
+    outcome(in, r, obj.obj(), "Constructor", false);
 }
 
 void HostCaller::store(Interp& in, const Value& receiver, const std::string& name,

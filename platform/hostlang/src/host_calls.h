@@ -55,6 +55,10 @@ class HostCaller
                  const std::vector<Value>& args);
     // New Class(args)
     Value make(Interp& in, const hostrt::ClassInfo* cls, const std::vector<Value>& args);
+    // The part of a new object of a program's class that its host base `cls` makes: the
+    // message and error number of an exception, or the host class's Constructor.
+    void construct(Interp& in, const Value& obj, const hostrt::ClassInfo* cls,
+                   const std::vector<Value>& args);
     // receiver.name = value (a property, or a method with a setter);
     // receiver.name(args) = value (a method whose last parameter Assigns).
     void store(Interp& in, const Value& receiver, const std::string& name,

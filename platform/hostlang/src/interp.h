@@ -20,6 +20,19 @@ namespace hostlang {
 // whose frames are larger. Null when the thread's stack cannot be read.
 const char* stackFloor();
 
+// Where a ByRef parameter stores: a variable's slot (a frame that outlives the call, or the
+// globals), an element of an array, or a field of an object of the program's classes. The array
+// and the object are held, and the element's index checked at each use, so the place cannot
+// outlive what it names.
+struct Place
+{
+    Value* direct = nullptr;
+    std::shared_ptr<ArrayValue> array;
+    hostrt::Ref object;
+    size_t index = 0;
+    Value& get(Interp& in) const;
+};
+
 struct Interp
 {
     Interp(const Program& program, const Options& options, std::ostream& out, std::ostream& err)
@@ -34,7 +47,8 @@ struct Interp
     }
 
     // What every statement and host call reads comes first.
-    Value* frame = nullptr;  // the running Sub's slots; the globals in the main program
+    Value* frame = nullptr;       // the running Sub's slots; the globals in the main program
+    const Place* refs = nullptr;  // the places of the running Sub's ByRef parameters
     std::vector<Value> globals;
     int line = 0;
     const bool tracing;  // a trace of either kind is written: host calls take the long way
@@ -58,7 +72,14 @@ struct Interp
     double nextRandom();
     static uint64_t seeded(std::optional<uint32_t> seed);
 
-    Value call(Function& f, std::vector<Value> args);
+    // Calls the Sub or Function with the values of its ByVal parameters (those of ByRef ones are
+    // not read) and the places of its ByRef ones, in order; on `self` for a method.
+    Value call(Function& f, std::vector<Value> args, std::vector<Place> refs = {},
+               const Value* self = nullptr);
+    // The same with the arguments as written: each evaluated, or its place taken for a ByRef
+    // parameter; their count and places checked when the call was not bound before the run.
+    Value call(Function& f, std::vector<std::unique_ptr<Expr>>& args, const Value* self,
+               bool checked);
 
     // Steps taken, and how many the run may take.
     uint64_t steps = 0;
@@ -96,6 +117,13 @@ struct Interrupted
 inline Value& Slot::of(Interp& in) const
 {
     return global ? in.globals[static_cast<size_t>(index)] : in.frame[index];
+}
+
+inline Value& VarRef::place(Interp& in)
+{
+    if (refIndex >= 0) [[unlikely]]
+        return in.refs[refIndex].get(in);
+    return slot.of(in);
 }
 
 // Runs a block; answers how it ended.

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "builtins.h"
+#include "classes.h"
 #include "interp.h"
 
 namespace hostlang {
@@ -15,6 +16,26 @@ namespace hostlang {
 void Expr::assign(Interp& in, Value)
 {
     raise(exc::kUnsupported, "cannot assign to this expression", in.line);
+}
+
+Place Expr::placeOf(Interp& in)
+{
+    raise(exc::kTypeMismatch, "only a variable, an array element or a property can be passed ByRef",
+          in.line);
+}
+
+Value& Place::get(Interp& in) const
+{
+    if (direct) return *direct;
+    if (array) {
+        if (index >= array->items.size())
+            raise(exc::kOutOfBounds,
+                  "the element passed ByRef (index " + std::to_string(index) +
+                      ") is no longer in its array",
+                  in.line);
+        return array->items[index];
+    }
+    return fieldsOf(object.object(), *programClassOf(object.object()))[index];
 }
 
 bool truth(const Value& v, int line)
@@ -125,14 +146,48 @@ const char* stackFloor()
     return floor;
 }
 
-Value Interp::call(Function& f, std::vector<Value> args)
+Value Interp::call(Function& f, Args& args, const Value* self, bool checked)
+{
+    if (!checked) {
+        // A method found by the object's class at run time: its arguments are checked now.
+        if (args.size() < static_cast<size_t>(f.requiredCount()) || args.size() > f.params.size())
+            raise(exc::kTypeMismatch,
+                  "'" + f.name + "' takes " + std::to_string(f.params.size()) +
+                      " argument(s), not " + std::to_string(args.size()),
+                  line);
+        for (size_t i = 0; i < args.size(); ++i)
+            if (f.params[i].byRef && !args[i]->assignable())
+                raise(exc::kTypeMismatch,
+                      "the argument of the ByRef parameter '" + f.params[i].name + "' of '" +
+                          f.name + "' must be a variable, an array element or a property",
+                      line);
+    }
+    std::vector<Value> values;
+    values.reserve(args.size());
+    std::vector<Place> places;
+    if (f.refCount) places.reserve(static_cast<size_t>(f.refCount));
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (f.params[i].byRef) {
+            places.push_back(args[i]->placeOf(*this));
+            values.emplace_back();
+        } else {
+            values.push_back(args[i]->eval(*this));
+        }
+    }
+    return call(f, std::move(values), std::move(places), self);
+}
+
+Value Interp::call(Function& f, std::vector<Value> args, std::vector<Place> places,
+                   const Value* self)
 {
     if (depth >= 1000) raise(exc::kStackOverflow, "too many nested calls of " + f.name, line);
     if (static_cast<const char*>(__builtin_frame_address(0)) < stackFloor) [[unlikely]]
         raise(exc::kStackOverflow, "the stack is exhausted by nested calls of " + f.name, line);
     std::vector<Value> slots(static_cast<size_t>(f.frameSize));
+    if (f.selfSlot >= 0) slots[static_cast<size_t>(f.selfSlot)] = *self;
     for (size_t i = 0; i < f.params.size(); ++i) {
         const Param& p = f.params[i];
+        if (p.byRef) continue;
         slots[static_cast<size_t>(p.slot)] = i < args.size()
                                                  ? coerce(std::move(args[i]), p.type, line)
                                                  : p.defaultValue->eval(*this);
@@ -141,15 +196,18 @@ Value Interp::call(Function& f, std::vector<Value> args)
     {
         Interp& in;
         Value* frame;
+        const Place* refs;
         int line;
         ~Restore()
         {
             in.frame = frame;
+            in.refs = refs;
             in.line = line;
             --in.depth;
         }
-    } restore{*this, frame, line};
+    } restore{*this, frame, refs, line};
     frame = slots.data();
+    refs = places.data();
     ++depth;
     Flow flow = run(*this, f.body);
     if (!f.returnsValue) return Value();
@@ -170,6 +228,14 @@ Value VarRef::eval(Interp& in)
 void VarRef::assign(Interp& in, Value v)
 {
     place(in) = coerce(std::move(v), type, in.line);
+}
+
+Place VarRef::placeOf(Interp& in)
+{
+    if (refIndex >= 0) return in.refs[refIndex];
+    Place p;
+    p.direct = &slot.of(in);
+    return p;
 }
 
 namespace {
@@ -373,6 +439,52 @@ size_t checkedIndex(const ArrayValue& a, const Value& index, int line, bool end 
     return static_cast<size_t>(index.i);
 }
 
+// The position in the items of the element that the indexes name, one per dimension; the
+// indexes are evaluated before the array is looked at, which `holder` answers.
+template <class Holder>
+size_t elementIndex(Interp& in, Args& indexes, Holder holder, ArrayValue*& array)
+{
+    if (indexes.size() == 1) [[likely]] {
+        Value index = indexes[0]->eval(in);
+        ArrayValue& a = arrayOf(holder(), in.line);
+        if (!a.dims.empty()) [[unlikely]]
+            raise(exc::kTypeMismatch,
+                  "the array has " + std::to_string(a.dims.size()) + " dimensions, not 1 index",
+                  in.line);
+        array = &a;
+        return checkedIndex(a, index, in.line);
+    }
+    std::vector<Value> at = evalArgs(in, indexes);
+    ArrayValue& a = arrayOf(holder(), in.line);
+    if (a.dimensions() != at.size())
+        raise(exc::kTypeMismatch,
+              "the array has " + std::to_string(a.dimensions()) + " dimension(s), not " +
+                  std::to_string(at.size()) + " indexes",
+              in.line);
+    size_t flat = 0;
+    for (size_t k = 0; k < at.size(); ++k) {
+        if (!at[k].isInteger()) raise(exc::kTypeMismatch, "an index must be an integer", in.line);
+        int64_t limit = static_cast<int64_t>(a.dims[k]) - 1;
+        if (at[k].i < 0 || at[k].i > limit)
+            raise(exc::kOutOfBounds,
+                  "index " + std::to_string(at[k].i) + " of dimension " + std::to_string(k + 1) +
+                      " is outside 0 to " + std::to_string(limit),
+                  in.line);
+        flat = flat * a.dims[k] + static_cast<size_t>(at[k].i);
+    }
+    array = &a;
+    return flat;
+}
+
+// Append, Insert, Remove and the like are for arrays of one dimension.
+void checkOneDimension(const ArrayValue& a, const std::string& name, int line)
+{
+    if (!a.dims.empty())
+        raise(exc::kTypeMismatch,
+              name + " needs an array of one dimension, not of " + std::to_string(a.dims.size()),
+              line);
+}
+
 // An element more fits in the array.
 void checkRoom(const ArrayValue& a, int line)
 {
@@ -417,8 +529,10 @@ Value arrayMember(Interp& in, Value& target, const std::string& name, std::vecto
         return true;
     };
     if (is("Ubound", 0) || is("LastIndex", 0))
-        return Value::integer(static_cast<int64_t>(a.items.size()) - 1);
+        return Value::integer(static_cast<int64_t>(a.dims.empty() ? a.items.size() : a.dims[0]) -
+                              1);
     if (is("Count", 0)) return Value::integer(static_cast<int64_t>(a.items.size()));
+    if (!a.dims.empty() && !is("IndexOf", 1)) checkOneDimension(a, name, in.line);
     if (is("Append", 1) || is("Add", 1)) {
         checkRoom(a, in.line);
         a.items.push_back(coerce(std::move(args[0]), a.element, in.line));
@@ -465,24 +579,55 @@ Value arrayMember(Interp& in, Value& target, const std::string& name, std::vecto
 
 Value NewExpr::eval(Interp& in)
 {
+    if (program) {
+        Value obj = newProgramObject(in, *program);
+        if (program->constructor) {
+            in.call(*program->constructor, args, &obj, false);
+        } else if (program->hostBase) {
+            host.construct(in, obj, program->hostBase, evalArgs(in, args));
+        } else if (!args.empty()) {
+            raise(exc::kTypeMismatch,
+                  program->info.name + " has no Constructor that takes arguments", in.line);
+        }
+        return obj;
+    }
     std::vector<Value> a = evalArgs(in, args);
     return host.make(in, type.cls, a);
+}
+
+Value SuperCall::eval(Interp& in)
+{
+    Value self = in.frame[within->selfSlot];
+    if (function) return in.call(*function, args, &self, true);
+    if (name == "constructor") {
+        if (within->owner->hostBase)
+            host.construct(in, self, within->owner->hostBase, evalArgs(in, args));
+        return Value();
+    }
+    return host.instance(in, self, spelled, args, !parens);
 }
 
 Value NameExpr::eval(Interp& in)
 {
     switch (target) {
         case Element: {
-            Value index = args[0]->eval(in);
-            ArrayValue& a = arrayOf(variable->place(in), in.line);
-            return a.items[checkedIndex(a, index, in.line)];
+            ArrayValue* a;
+            size_t i = elementIndex(
+                in, args, [&]() -> Value& { return variable->place(in); }, a);
+            return a->items[i];
         }
         case UserCall:
-            return in.call(*function, evalArgs(in, args));
+            return in.call(*function, args, nullptr, true);
         case BuiltinCall: {
             std::vector<Value> a = evalArgs(in, args);
             return builtin->fn(in, a);
         }
+        case Member:
+            return member->eval(in);
+        case Variable:
+            return variable->eval(in);
+        case Cast:
+            return coerce(args[0]->eval(in), cast, in.line);
         default:
             raise(exc::kUnsupported, "'" + spelled + "' is not a value", in.line);
     }
@@ -490,16 +635,104 @@ Value NameExpr::eval(Interp& in)
 
 void NameExpr::assign(Interp& in, Value v)
 {
-    Value index = args[0]->eval(in);
-    ArrayValue& a = arrayOf(variable->place(in), in.line);
-    size_t i = checkedIndex(a, index, in.line);
-    a.items[i] = coerce(std::move(v), a.element, in.line);
+    if (target == Member) return member->assign(in, std::move(v));
+    if (target == Variable) return variable->assign(in, std::move(v));
+    ArrayValue* a;
+    size_t i = elementIndex(
+        in, args, [&]() -> Value& { return variable->place(in); }, a);
+    a->items[i] = coerce(std::move(v), a->element, in.line);
 }
+
+Place NameExpr::placeOf(Interp& in)
+{
+    if (target == Member) return member->placeOf(in);
+    if (target == Variable) return variable->placeOf(in);
+    if (target != Element) return Expr::placeOf(in);
+    Value* held = nullptr;
+    ArrayValue* a;
+    Place p;
+    p.index = elementIndex(
+        in, args, [&]() -> Value& { return *(held = &variable->place(in)); }, a);
+    p.array = held->array;
+    return p;
+}
+
+namespace {
+
+// An element of the array a property holds: obj.Items(i).
+Value& elementOf(Interp& in, Value& array, Args& args)
+{
+    ArrayValue* a;
+    size_t i = elementIndex(
+        in, args, [&]() -> Value& { return array; }, a);
+    return a->items[i];
+}
+
+// The member of the program's class that `m` names, found once per class it meets; null when
+// the class has none of the name (a member of its host base, or none).
+const ClassMember* memberOf(MemberExpr& m, const ClassDef& c)
+{
+    if (m.seenClass == &c) return m.seenMember;
+    auto it = c.members.find(m.key);
+    m.seenClass = &c;
+    m.seenMember = it == c.members.end() ? nullptr : &it->second;
+    return m.seenMember;
+}
+
+// Reads or calls a member of an object of a program's class (or a shared one).
+Value useMember(Interp& in, MemberExpr& m, const ClassMember& member, const Value& receiver)
+{
+    switch (member.kind) {
+        case ClassMember::Field: {
+            Value& field = fieldsOf(receiver.obj(), *programClassOf(receiver.obj()))[member.index];
+            if (!m.args.empty()) return elementOf(in, field, m.args);
+            return field;
+        }
+        case ClassMember::SharedField: {
+            Value& field = member.slot.of(in);
+            if (!m.args.empty()) return elementOf(in, field, m.args);
+            return field;
+        }
+        case ClassMember::Method: {
+            Value self = receiver;  // the arguments may change what held it
+            return in.call(*member.function, m.args, &self, false);
+        }
+        case ClassMember::SharedMethod:
+            return in.call(*member.function, m.args, nullptr, false);
+    }
+    return Value();
+}
+
+// The value a member of a program's class stores into; null for a method.
+Value* storeOf(Interp& in, MemberExpr& m, const ClassMember& member, const Value& receiver)
+{
+    Value* field = nullptr;
+    if (member.kind == ClassMember::Field)
+        field = &fieldsOf(receiver.obj(), *programClassOf(receiver.obj()))[member.index];
+    else if (member.kind == ClassMember::SharedField)
+        field = &member.slot.of(in);
+    else
+        raise(exc::kUnsupported, "cannot assign to the method \"" + m.name + "\"", in.line);
+    if (!m.args.empty()) return &elementOf(in, *field, m.args);
+    return field;
+}
+
+// The member of the program's class the receiver's object has under the name, or null.
+const ClassMember* programMember(MemberExpr& m, const Value& r)
+{
+    if (!m.programReceiver || r.kind != Kind::Object) return nullptr;
+    const ClassDef* c = programClassOf(r.obj());
+    return c ? memberOf(m, *c) : nullptr;
+}
+
+}  // namespace
 
 Value MemberExpr::eval(Interp& in)
 {
     if (classConstant) return constant;
     if (sharedClass) return host.shared(in, sharedClass, name, evalArgs(in, args));
+    if (programShared) [[unlikely]]
+        return useMember(in, *this, *programShared, Value());
     // A variable receiver is read in place: it is looked at once the arguments are made.
     if (receiverSlot) return callOn(in, receiverSlot->of(in));
     return callOn(in, receiver->eval(in));
@@ -512,14 +745,57 @@ Value MemberExpr::callOn(Interp& in, const Value& r)
         std::vector<Value> a = evalArgs(in, args);
         return arrayMember(in, target, name, a);
     }
+    if (const ClassMember* m = programMember(*this, r)) [[unlikely]]
+        return useMember(in, *this, *m, r);
     return host.instance(in, r, name, args, !parens);
 }
 
 void MemberExpr::assign(Interp& in, Value v)
 {
+    if (programShared) {
+        Value* to = storeOf(in, *this, *programShared, Value());
+        Type t = programShared->type;
+        t.isArray = t.isArray && args.empty();
+        *to = coerce(std::move(v), t, in.line);
+        return;
+    }
     Value r = receiver->eval(in);
+    if (const ClassMember* m = programMember(*this, r)) {
+        Value* to = storeOf(in, *this, *m, r);
+        Type t = m->type;
+        t.isArray = t.isArray && args.empty();
+        *to = coerce(std::move(v), t, in.line);
+        return;
+    }
     std::vector<Value> a = evalArgs(in, args);
     host.store(in, r, name, a, v);
+}
+
+Place MemberExpr::placeOf(Interp& in)
+{
+    Place p;
+    if (programShared) {
+        if (programShared->kind == ClassMember::SharedField && args.empty())
+            p.direct = &programShared->slot.of(in);
+        else
+            p = Expr::placeOf(in);
+        return p;
+    }
+    Value r = receiver->eval(in);
+    const ClassMember* m = programMember(*this, r);
+    if (!m || !args.empty() ||
+        (m->kind != ClassMember::Field && m->kind != ClassMember::SharedField))
+        raise(exc::kTypeMismatch,
+              "\"" + name + "\" of " + describe(r) +
+                  " cannot be passed ByRef: only a property of the program's classes can",
+              in.line);
+    if (m->kind == ClassMember::SharedField) {
+        p.direct = &m->slot.of(in);
+    } else {
+        p.object = r.ref;
+        p.index = static_cast<size_t>(m->index);
+    }
+    return p;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -566,7 +842,7 @@ Flow MemberStmt::exec(Interp& in)
 {
     // A method called on a variable (never a class) makes no value of its result.
     MemberExpr& m = *call;
-    if (m.receiverSlot) [[likely]] {
+    if (m.receiverSlot && !m.programReceiver) [[likely]] {
         const Value& r = m.receiverSlot->of(in);
         if (r.kind != Kind::Array) [[likely]] {
             m.host.perform(in, r, m.name, m.args, !m.parens);
@@ -584,15 +860,50 @@ Flow Assign::exec(Interp& in)
     return Flow::Normal;
 }
 
-Flow Dim::exec(Interp& in)
+Flow StaticDim::exec(Interp& in)
 {
-    if (sizedArray) {
-        Value n = bounds[0]->eval(in);
+    Value& ran = done.of(in);
+    if (ran.kind == Kind::Boolean) return Flow::Normal;
+    dim->exec(in);
+    ran = Value::boolean(true);
+    return Flow::Normal;
+}
+
+namespace {
+
+// The length of each dimension that the upper bounds give (a bound of -1 is an empty
+// dimension), and their product in `total`, which is at most kMaxElements.
+std::vector<size_t> lengthsOf(Interp& in, Args& bounds, size_t& total)
+{
+    std::vector<size_t> lengths;
+    for (ExprPtr& b : bounds) {
+        Value n = b->eval(in);
         if (!n.isInteger()) raise(exc::kTypeMismatch, "an array bound must be an integer", in.line);
         if (n.i < -1) raise(exc::kOutOfBounds, "an array bound cannot be below -1", in.line);
         checkBound(n, in.line);
+        lengths.push_back(static_cast<size_t>(n.i + 1));
+    }
+    uint64_t product = 1;  // at most 2^24 times a length of at most 2^24
+    for (size_t n : lengths) {
+        product *= n;
+        if (product > kMaxElements)
+            raise(exc::kOutOfBounds,
+                  "an array holds at most " + std::to_string(kMaxElements) + " elements", in.line);
+    }
+    total = static_cast<size_t>(product);
+    return lengths;
+}
+
+}  // namespace
+
+Flow Dim::exec(Interp& in)
+{
+    if (sizedArray) {
+        size_t total;
+        std::vector<size_t> lengths = lengthsOf(in, bounds, total);
         Value a = defaultValue(var->type);
-        a.array->items.assign(static_cast<size_t>(n.i + 1), defaultValue(a.array->element));
+        a.array->items.assign(total, defaultValue(a.array->element));
+        if (lengths.size() > 1) a.array->dims = std::move(lengths);
         var->place(in) = std::move(a);
         return Flow::Normal;
     }
@@ -602,12 +913,34 @@ Flow Dim::exec(Interp& in)
 
 Flow Redim::exec(Interp& in)
 {
-    Value n = bound->eval(in);
-    if (!n.isInteger()) raise(exc::kTypeMismatch, "an array bound must be an integer", in.line);
-    if (n.i < -1) raise(exc::kOutOfBounds, "an array bound cannot be below -1", in.line);
-    checkBound(n, in.line);
+    size_t total;
+    std::vector<size_t> lengths = lengthsOf(in, bounds, total);
     ArrayValue& a = arrayOf(static_cast<VarRef&>(*target).place(in), in.line);
-    a.items.resize(static_cast<size_t>(n.i + 1), defaultValue(a.element));
+    if (lengths.size() != a.dimensions())
+        raise(exc::kTypeMismatch,
+              "the array has " + std::to_string(a.dimensions()) + " dimension(s), not " +
+                  std::to_string(lengths.size()),
+              in.line);
+    if (lengths.size() == 1) {
+        a.items.resize(total, defaultValue(a.element));
+        return Flow::Normal;
+    }
+    // Each element whose indexes are inside the new bounds keeps its place.
+    std::vector<Value> items(total, defaultValue(a.element));
+    for (size_t flat = 0; flat < total; ++flat) {
+        size_t rest = flat, old = 0, oldStride = 1;
+        bool inside = true;
+        for (size_t k = lengths.size(); k-- > 0;) {
+            size_t i = rest % lengths[k];
+            rest /= lengths[k];
+            inside = inside && i < a.dims[k];
+            old += i * oldStride;
+            oldStride *= a.dims[k];
+        }
+        if (inside) items[flat] = std::move(a.items[old]);
+    }
+    a.items = std::move(items);
+    a.dims = std::move(lengths);
     return Flow::Normal;
 }
 

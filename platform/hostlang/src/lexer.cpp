@@ -24,8 +24,15 @@ std::string lowered(std::string_view s)
 
 }  // namespace
 
+std::string_view withoutByteOrderMark(std::string_view source)
+{
+    if (source.starts_with("\xEF\xBB\xBF")) source.remove_prefix(3);
+    return source;
+}
+
 std::vector<Token> tokenize(std::string_view src)
 {
+    src = withoutByteOrderMark(src);
     std::vector<Token> out;
     size_t i = 0;
     int line = 1;

@@ -35,4 +35,7 @@ struct Token
 
 std::vector<Token> tokenize(std::string_view source);
 
+// The text without the UTF-8 byte-order mark a program file may start with.
+std::string_view withoutByteOrderMark(std::string_view source);
+
 }  // namespace hostlang

@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <unordered_set>
+#include <utility>
 
 #include "binder.h"
+#include "classes.h"
 #include "folding.h"
 #include "lexer.h"
 #include "members.h"
@@ -20,12 +22,13 @@ namespace hostlang {
 const std::unordered_set<std::string>& keywords()
 {
     static const std::unordered_set<std::string> k = {
-        "and",   "as",      "byref",  "byval",    "case",  "catch",  "const", "continue",
-        "dim",   "do",      "downto", "each",     "else",  "elseif", "end",   "exit",
-        "false", "finally", "for",    "function", "if",    "in",     "is",    "isa",
-        "loop",  "mod",     "new",    "next",     "nil",   "not",    "or",    "raise",
-        "redim", "return",  "select", "step",     "sub",   "then",   "to",    "true",
-        "try",   "until",   "var",    "wend",     "while", "xor",
+        "and",      "as",       "byref",   "byval",  "case",     "catch",  "class",  "const",
+        "continue", "dim",      "do",      "downto", "each",     "else",   "elseif", "end",
+        "exit",     "false",    "finally", "for",    "function", "if",     "in",     "inherits",
+        "is",       "isa",      "loop",    "mod",    "new",      "next",   "nil",    "not",
+        "or",       "property", "raise",   "redim",  "return",   "select", "shared", "static",
+        "step",     "sub",      "super",   "then",   "to",       "true",   "try",    "until",
+        "var",      "wend",     "while",   "xor",
     };
     return k;
 }
@@ -34,6 +37,13 @@ namespace {
 
 using Binding = Scopes::Binding;
 
+std::string lowered(std::string s)
+{
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
 class Parser
 {
   public:
@@ -41,16 +51,23 @@ class Parser
 
     void parseProgram()
     {
+        prog_.classes = std::make_unique<ProgramClasses>();
+        declareClasses();
         skipNewlines();
         while (peek().kind != Tok::End) {
             if (isWord("sub") || isWord("function")) {
                 parseFunction();
+            } else if (isWord("class")) {
+                parseClass();
             } else {
                 parseStatement(prog_.main);
                 endStatement();
             }
             skipNewlines();
         }
+        // The shared properties take their initial values before the program runs.
+        prog_.main.insert(prog_.main.begin(), std::make_move_iterator(sharedInits_.begin()),
+                          std::make_move_iterator(sharedInits_.end()));
         prog_.globalCount = scopes_.globalCount();
         binder_.bindAll();
     }
@@ -62,6 +79,181 @@ class Parser
     Scopes scopes_;
     Binder binder_;
     int loopDepth_ = 0;
+    Block sharedInits_;  // of the shared properties, run before the main program
+
+    const Token& tokenAt(size_t i) const { return t_[std::min(i, t_.size() - 1)]; }
+
+    // ---- classes
+
+    // The classes are known before anything is read, so that a type may name one defined
+    // further down: each "Class Name [Inherits Base]" at the start of a statement, and the
+    // names of the members it defines, which hide the main program's variables in its methods.
+    void declareClasses()
+    {
+        std::deque<ClassDef>& defs = prog_.classes->defs;
+        std::vector<const Token*> bases;
+        ClassDef* inside = nullptr;
+        for (size_t i = 0; i < t_.size(); ++i) {
+            if (i > 0 && t_[i - 1].kind != Tok::Newline) continue;
+            const Token& t = t_[i];
+            if (t.kind != Tok::Name) continue;
+            if (!inside && t.lower == "class") {
+                const Token& name = tokenAt(i + 1);
+                if (name.kind != Tok::Name || keywords().count(name.lower)) continue;
+                ClassDef& c = defs.emplace_back();
+                c.info.name = name.text;
+                c.key = name.lower;
+                c.line = name.line;
+                c.col = name.col;
+                c.live = &prog_.classes->live;
+                binder_.defineClass(name, &c);
+                const Token& base = tokenAt(i + 3);
+                bool inherits = tokenAt(i + 2).kind == Tok::Name &&
+                                tokenAt(i + 2).lower == "inherits" && base.kind == Tok::Name;
+                bases.push_back(inherits ? &base : nullptr);
+                inside = &c;
+            } else if (inside && t.lower == "end" && tokenAt(i + 1).lower == "class") {
+                inside = nullptr;
+            } else if (inside) {
+                size_t j = t.lower == "shared" ? i + 1 : i;
+                const std::string& what = tokenAt(j).lower;
+                if ((what == "property" || what == "sub" || what == "function") &&
+                    tokenAt(j + 1).kind == Tok::Name)
+                    inside->memberNames.push_back(tokenAt(j + 1).lower);
+            }
+        }
+        for (size_t k = 0; k < defs.size(); ++k) {
+            const Token* base = bases[k];
+            if (!base) continue;
+            ClassDef& c = defs[k];
+            c.baseName = base->text;
+            if ((c.base = binder_.programClass(base->lower))) continue;
+            c.hostBase = hostrt::findClass(base->text);
+            if (!c.hostBase) fail(*base, "unknown class '" + base->text + "'");
+        }
+        for (ClassDef& c : defs) {
+            size_t steps = 0;
+            for (const ClassDef* b = c.base; b; b = b->base)
+                if (++steps > defs.size() || b == &c)
+                    throw SyntaxError(c.line, c.col,
+                                      "the class '" + c.info.name + "' inherits from itself");
+        }
+        for (ClassDef& c : defs)
+            prepareClass(c);
+    }
+
+    // The receiver is a variable of a host class that no class of the program's inherits:
+    // none of its objects is the program's.
+    bool hostOnly(const Expr* receiver) const
+    {
+        auto* v = dynamic_cast<const VarRef*>(receiver);
+        if (!v || v->type.base != Type::Class || v->type.isArray || programClassOf(v->type.cls))
+            return false;
+        for (const ClassDef& c : prog_.classes->defs)
+            if (hostrt::isSubclass(c.hostBase, v->type.cls)) return false;
+        return true;
+    }
+
+    static std::string dimensionsMessage(const std::string& name, size_t dimensions, size_t given,
+                                         const char* one, const char* many)
+    {
+        return "'" + name + "' has " + std::to_string(dimensions) + " dimension" +
+               (dimensions == 1 ? "" : "s") + ", not " + std::to_string(given) + " " +
+               (given == 1 ? one : many);
+    }
+
+    static Type typeOfClass(ClassDef& c)
+    {
+        Type t;
+        t.base = Type::Class;
+        t.cls = &c.info;
+        t.name = c.info.name;
+        return t;
+    }
+
+    void parseClass()
+    {
+        const Token& opener = next();
+        const Token& name = expectName("a class name");
+        ClassDef* c = binder_.programClass(name.lower);
+        if (!c) fail(name, "a class is defined at the top level of the program");
+        if (acceptWord("inherits")) expectName("a class name");
+        endStatement();
+        // In its methods the members' names, the base's and the host base's among them, hide
+        // the main program's variables.
+        std::unordered_set<std::string> names;
+        for (const ClassDef* k = c; k; k = k->base)
+            names.insert(k->memberNames.begin(), k->memberNames.end());
+        for (const hostrt::ClassInfo* k = c->hostBase; k; k = k->superclass) {
+            for (const hostrt::PropertyInfo& p : k->properties)
+                names.insert(lowered(p.name));
+            for (const hostrt::MethodInfo& m : k->methods)
+                names.insert(lowered(m.decl.name));
+        }
+        scopes_.setMembers(&names);
+        for (;;) {
+            skipNewlines();
+            if (peek().kind == Tok::End) fail(opener, "'Class' without 'End Class'");
+            if (isWord("end") && isWord("class", 1)) break;
+            bool shared = acceptWord("shared");
+            if (acceptWord("property")) {
+                parseProperty(*c, shared);
+            } else if (isWord("sub") || isWord("function")) {
+                parseFunction(c, shared);
+            } else {
+                fail(peek(),
+                     "expected 'Property', 'Sub', 'Function' or 'End Class' in a class, "
+                     "found " +
+                         shown(peek()));
+            }
+        }
+        scopes_.setMembers(nullptr);
+        expectEnd("class", opener);
+    }
+
+    void parseProperty(ClassDef& c, bool shared)
+    {
+        const Token& name = expectName("a property name");
+        for (const ClassDef::Property& p : c.properties)
+            if (hostrt::sameName(p.name, name.text))
+                fail(name, "'" + name.text + "' is already a property of " + c.info.name);
+        ClassDef::Property p;
+        p.name = name.text;
+        p.shared = shared;
+        p.line = name.line;
+        p.col = name.col;
+        bool array = false;
+        if (acceptOp("(")) {
+            expectOp(")");
+            array = true;
+        }
+        expectWord("as");
+        p.type = parseType();
+        if (array) p.type = arrayOf(p.type);
+        if (acceptOp("=")) {
+            const Token& at = peek();
+            if (p.type.isArray) fail(at, "an array property cannot be given a value");
+            ExprPtr e = parseExpr();
+            p.initial = convertedConstant(constantValue(*e, at), p.type, at, "the initial value");
+            p.hasInitial = true;
+        }
+        if (shared) {
+            auto init = node<Dim>(name);
+            init->var = std::make_unique<VarRef>();
+            p.slot = scopes_.hiddenGlobal();
+            init->var->slot = p.slot;
+            init->var->type = p.type;
+            init->var->name = p.name;
+            if (p.hasInitial) {
+                auto lit = node<Literal>(name);
+                lit->value = p.initial;
+                init->init = std::move(lit);
+            }
+            sharedInits_.push_back(std::move(init));
+        }
+        c.properties.push_back(std::move(p));
+        endStatement();
+    }
 
     // ---- tokens
 
@@ -161,20 +353,45 @@ class Parser
         const Token& at = peek();
         if (at.kind != Tok::Name) fail(at, "expected a type, found " + shown(at));
         next();
-        Type t = Binder::typeNamed(at);
-        if (isOp("(") && isOp(")", 1)) {
-            p_ += 2;
-            t.isArray = true;
-            t.name += "()";
+        Type t = binder_.typeNamed(at);
+        if (isOp("(") && (isOp(")", 1) || isOp(",", 1))) {
+            next();
+            t = arrayOf(t, commas() + 1);
+            expectOp(")");
         }
         return t;
     }
 
-    static Type arrayOf(Type t)
+    static Type arrayOf(Type t, size_t dimensions = 1)
     {
-        if (!t.isArray) t.name += "()";
+        if (!t.isArray) t.name += "(" + std::string(dimensions - 1, ',') + ")";
         t.isArray = true;
+        t.dimensions = static_cast<uint8_t>(dimensions);
         return t;
+    }
+
+    // The commas of "(,)": an array parameter's dimensions less one.
+    size_t commas()
+    {
+        size_t n = 0;
+        while (acceptOp(","))
+            ++n;
+        return n;
+    }
+
+    static constexpr size_t kMaxDimensions = 8;
+
+    // The bounds of Dim a(b1, b2, ...) or Redim, after the "(".
+    Args parseBounds(const Token& at)
+    {
+        Args bounds;
+        do {
+            bounds.push_back(parseExpr());
+        } while (acceptOp(","));
+        if (bounds.size() > kMaxDimensions)
+            fail(at, "an array has at most " + std::to_string(kMaxDimensions) + " dimensions");
+        expectOp(")");
+        return bounds;
     }
 
     // ---- statements
@@ -188,7 +405,7 @@ class Parser
             if (peek().kind == Tok::End) return b;
             for (const char* e : ends)
                 if (isWord(e)) return b;
-            if (isWord("sub") || isWord("function"))
+            if (isWord("sub") || isWord("function") || isWord("class"))
                 fail(peek(), "a " + peek().lower + " cannot be defined inside a block");
             parseStatement(b);
             endStatement();
@@ -210,7 +427,8 @@ class Parser
             fail(at, notSupported(c));
         if (at.kind == Tok::Name) {
             const std::string& w = at.lower;
-            if (w == "dim" || w == "var") return parseDim(out);
+            if (w == "dim" || w == "var") return parseDim(out, false);
+            if (w == "static") return parseDim(out, true);
             if (w == "const") return parseConst();
             if (w == "redim") return out.push_back(parseRedim());
             if (w == "if") return out.push_back(parseIf());
@@ -237,9 +455,12 @@ class Parser
     StmtPtr parseSimple()
     {
         const Token& at = peek();
+        head_ = true;
         ExprPtr target = parsePostfix();
+        head_ = false;
         if (isOp("=")) {
             if (!target->assignable()) fail(peek(), "cannot assign to this expression");
+            if (auto* n = dynamic_cast<NameExpr*>(target.get())) n->assigned = true;
             auto s = node<Assign>(at);
             ++p_;
             s->target = std::move(target);
@@ -248,14 +469,15 @@ class Parser
         }
         auto* name = dynamic_cast<NameExpr*>(target.get());
         auto* member = dynamic_cast<MemberExpr*>(target.get());
-        if (!name && !member) fail(at, "expected a statement");
-        bool bare = name ? !name->parens : !member->parens;
-        if (bare && peek().kind != Tok::Newline && peek().kind != Tok::End && !isWord("else")) {
-            Args& args = name ? name->args : member->args;
+        auto* super = dynamic_cast<SuperCall*>(target.get());
+        if (!name && !member && !super) fail(at, "expected a statement");
+        bool& parens = name ? name->parens : member ? member->parens : super->parens;
+        if (!parens && peek().kind != Tok::Newline && peek().kind != Tok::End && !isWord("else")) {
+            Args& args = name ? name->args : member ? member->args : super->args;
             do {
                 args.push_back(parseExpr());
             } while (acceptOp(","));
-            (name ? name->parens : member->parens) = true;
+            parens = true;
             measure(*target, at, {member ? member->receiver.get() : nullptr}, args);
         }
         if (member) {
@@ -268,7 +490,8 @@ class Parser
         return s;
     }
 
-    void parseDim(Block& out)
+    // Dim, or Static: a variable of a method kept across its calls and set the first time.
+    void parseDim(Block& out, bool kept)
     {
         next();
         for (;;) {
@@ -277,14 +500,20 @@ class Parser
                 const Token* name;
                 Args bounds;
                 bool array;
+                size_t dimensions;
             };
             std::vector<Declarator> names;
             do {
-                Declarator d{&expectName("a variable name"), {}, false};
+                Declarator d{&expectName("a variable name"), {}, false, 1};
                 if (acceptOp("(")) {
                     d.array = true;
-                    if (!isOp(")")) d.bounds.push_back(parseExpr());
-                    expectOp(")");
+                    if (isOp(")") || isOp(",")) {
+                        d.dimensions = commas() + 1;
+                        expectOp(")");
+                    } else {
+                        d.bounds = parseBounds(*d.name);
+                        d.dimensions = d.bounds.size();
+                    }
                 }
                 names.push_back(std::move(d));
             } while (acceptOp(","));
@@ -309,6 +538,7 @@ class Parser
                 if (isNew) {
                     auto n = node<NewExpr>(typeTok);
                     n->type = type;
+                    n->program = programClassOf(type.cls);
                     n->args = std::move(newArgs);
                     measure(*n, typeTok, {}, n->args);
                     init = std::move(n);
@@ -316,8 +546,17 @@ class Parser
                 s->init = std::move(init);
                 s->bounds = std::move(d.bounds);
                 s->sizedArray = !s->bounds.empty();
-                s->var = scopes_.declare(*d.name, d.array ? arrayOf(type) : type);
-                out.push_back(std::move(s));
+                Type declared = d.array ? arrayOf(type, d.dimensions) : type;
+                if (!kept) {
+                    s->var = scopes_.declare(*d.name, declared);
+                    out.push_back(std::move(s));
+                    continue;
+                }
+                s->var = scopes_.declareKept(*d.name, declared);
+                auto once = node<StaticDim>(*d.name);
+                once->done = scopes_.hiddenGlobal();
+                once->dim = std::move(s);
+                out.push_back(std::move(once));
             }
             if (!acceptOp(",")) break;
         }
@@ -346,11 +585,13 @@ class Parser
         auto s = node<Redim>(next());
         const Token& name = expectName("an array");
         s->target = scopes_.variable(name);
-        if (!static_cast<VarRef&>(*s->target).type.isArray)
-            fail(name, "'" + name.text + "' is not an array");
+        const Type& t = static_cast<VarRef&>(*s->target).type;
+        if (!t.isArray) fail(name, "'" + name.text + "' is not an array");
         expectOp("(");
-        s->bound = parseExpr();
-        expectOp(")");
+        s->bounds = parseBounds(name);
+        if (s->bounds.size() != t.dimensions)
+            fail(name,
+                 dimensionsMessage(name.text, t.dimensions, s->bounds.size(), "bound", "bounds"));
         return s;
     }
 
@@ -605,7 +846,8 @@ class Parser
         return s;
     }
 
-    void parseFunction()
+    // A Sub or Function of the program, or a method of a class (`owner`).
+    void parseFunction(ClassDef* owner = nullptr, bool shared = false)
     {
         const Token& opener = next();
         auto f = std::make_unique<Function>();
@@ -613,23 +855,36 @@ class Parser
         f->line = opener.line;
         const Token& name = expectName("a name");
         f->name = name.text;
-        binder_.define(name, f.get());
+        f->owner = owner;
+        f->shared = shared;
+        if (owner) {
+            for (const Function* m : owner->methods)
+                if (hostrt::sameName(m->name, name.text))
+                    fail(name, "'" + name.text + "' is already defined in " + owner->info.name);
+            if (name.lower == "constructor" && (shared || f->returnsValue))
+                fail(name, "a Constructor is a Sub of each object, not shared");
+            owner->methods.push_back(f.get());
+        } else {
+            binder_.define(name, f.get());
+        }
         scopes_.enterFunction(f.get());
+        if (owner && !shared) f->selfSlot = scopes_.declareSelf(typeOfClass(*owner));
         if (acceptOp("(") && !acceptOp(")")) {
             do {
-                if (isWord("byref")) fail(peek(), "ByRef parameters are not supported");
-                acceptWord("byval");
+                bool byRef = acceptWord("byref");
+                if (!byRef) acceptWord("byval");
                 const Token& pname = expectName("a parameter name");
-                bool array = false;
+                size_t dimensions = 0;
                 if (acceptOp("(")) {
+                    dimensions = commas() + 1;
                     expectOp(")");
-                    array = true;
                 }
                 expectWord("as");
                 Param p;
                 p.name = pname.text;
                 p.type = parseType();
-                if (array) p.type = arrayOf(p.type);
+                if (dimensions) p.type = arrayOf(p.type, dimensions);
+                if (byRef && isOp("=")) fail(peek(), "a ByRef parameter cannot have a default");
                 if (acceptOp("=")) {
                     const Token& at = peek();
                     auto lit = node<Literal>(at);
@@ -640,7 +895,11 @@ class Parser
                 } else if (!f->params.empty() && f->params.back().defaultValue) {
                     fail(pname, "a parameter without a default cannot follow one with a default");
                 }
-                p.slot = scopes_.declare(pname, p.type)->slot.index;
+                p.byRef = byRef;
+                if (byRef)
+                    scopes_.declareByRef(pname, p.type, f->refCount++);
+                else
+                    p.slot = scopes_.declare(pname, p.type)->slot.index;
                 f->params.push_back(std::move(p));
             } while (acceptOp(","));
             expectOp(")");
@@ -661,7 +920,37 @@ class Parser
     ExprPtr parseExpr()
     {
         Nesting guard(*this);
-        return parseLevel(kOr);
+        bool head = std::exchange(head_, false);
+        ExprPtr e = parseLevel(kOr);
+        head_ = head;
+        return e;
+    }
+
+    // The head of a call statement is being read (parseSimple): there a parenthesis after the
+    // callee opens its argument list only when nothing but the end of the statement, '=' or '.'
+    // follows its closing one; otherwise it opens the first argument (g.fillRect (n - 1) * 30, 0).
+    bool head_ = false;
+
+    // Takes the "(" of an argument list or index.
+    bool acceptCallParen()
+    {
+        if (!isOp("(")) return false;
+        if (head_) {
+            size_t i = p_;
+            for (int depth = 0; i < t_.size() && t_[i].kind != Tok::Newline; ++i) {
+                if (t_[i].kind == Tok::Op && t_[i].text == "(") ++depth;
+                if (t_[i].kind == Tok::Op && t_[i].text == ")" && --depth == 0) break;
+            }
+            const Token& after = i + 1 < t_.size() ? t_[i + 1] : t_.back();
+            bool ends = i >= t_.size() || t_[i].kind == Tok::Newline ||
+                        after.kind == Tok::Newline || after.kind == Tok::End ||
+                        (after.kind == Tok::Name && after.lower == "else") ||
+                        (after.kind == Tok::Op &&
+                         (after.text == "=" || after.text == "." || after.text == "("));
+            if (!ends) return false;
+        }
+        ++p_;
+        return true;
     }
 
     // Blocks and expressions nest by recursion: a program nested beyond any sensible depth is
@@ -885,21 +1174,20 @@ class Parser
         while (isOp(".")) {
             const size_t dot = p_;
             next();
-            const Token& name = peek();
-            if (name.kind != Tok::Name)
-                fail(name, "expected a member name after '.', found " + shown(name));
-            next();
+            const Token& name = memberName();
             auto m = node<MemberExpr>(name);
             m->name = name.text;
+            m->key = name.lower;
             m->host.receiverText = textBetween(start, dot);
-            if (acceptOp("(")) {
+            m->programReceiver = !prog_.classes->defs.empty() && !hostOnly(e.get());
+            if (acceptCallParen()) {
                 m->parens = true;
                 m->args = parseArgs();
             }
             if (auto* n = dynamic_cast<NameExpr*>(e.get()); n && !n->parens)
                 binder_.bindLater(m.get());
             if (auto* v = dynamic_cast<VarRef*>(e.get())) {
-                m->receiverSlot = v->slot;
+                if (v->refIndex < 0) m->receiverSlot = v->slot;
                 checkMember(v->type, name);
             }
             measure(*m, name, {e.get()}, m->args);
@@ -907,6 +1195,36 @@ class Parser
             e = std::move(m);
         }
         return e;
+    }
+
+    // The name after a ".".
+    const Token& memberName()
+    {
+        const Token& name = peek();
+        if (name.kind != Tok::Name)
+            fail(name, "expected a member name after '.', found " + shown(name));
+        return next();
+    }
+
+    // Super.name [(args)] in a method of a class.
+    ExprPtr parseSuper()
+    {
+        const Token& at = next();
+        if (!fn() || !fn()->owner || fn()->shared)
+            fail(at, "'Super' is used in a method of a class's objects");
+        expectOp(".");
+        const Token& name = memberName();
+        auto s = node<SuperCall>(name);
+        s->name = name.lower;
+        s->spelled = name.text;
+        s->within = fn();
+        if (acceptCallParen()) {
+            s->parens = true;
+            s->args = parseArgs();
+        }
+        measure(*s, at, {}, s->args);
+        binder_.bindLater(s.get());
+        return s;
     }
 
     ExprPtr parsePrimary()
@@ -954,10 +1272,12 @@ class Parser
                     n->type = parseType();
                     if (n->type.base != Type::Class || n->type.isArray)
                         fail(typeTok, "'New' needs a class, not " + n->type.name);
+                    n->program = programClassOf(n->type.cls);
                     if (acceptOp("(")) n->args = parseArgs();
                     measure(*n, at, {}, n->args);
                     return n;
                 }
+                if (at.lower == "super") return parseSuper();
                 if (keywords().count(at.lower)) break;
                 if (const char* c = unsupportedExpression(at); c && !scopes_.lookup(at.lower))
                     fail(at, notSupported(c));
@@ -968,8 +1288,7 @@ class Parser
                         l->value = b->constant;
                         return l;
                     }
-                    if (!isOp("(")) return Scopes::reference(at, *b);
-                    next();
+                    if (!acceptCallParen()) return Scopes::reference(at, *b);
                     auto n = node<NameExpr>(at);
                     n->name = at.lower;
                     n->spelled = at.text;
@@ -978,14 +1297,17 @@ class Parser
                     n->variable = Scopes::reference(at, *b);
                     n->args = parseArgs();
                     if (!b->type.isArray) fail(at, "'" + at.text + "' is not an array");
-                    if (n->args.size() != 1) fail(at, "an array takes one index");
+                    if (n->args.size() != b->type.dimensions)
+                        fail(at, dimensionsMessage(at.text, b->type.dimensions, n->args.size(),
+                                                   "index", "indexes"));
                     measure(*n, at, {}, n->args);
                     return n;
                 }
                 auto n = node<NameExpr>(at);
                 n->name = at.lower;
                 n->spelled = at.text;
-                if (acceptOp("(")) {
+                if (fn() && fn()->owner) n->within = fn();
+                if (acceptCallParen()) {
                     n->parens = true;
                     n->args = parseArgs();
                 }
@@ -1006,6 +1328,7 @@ std::unique_ptr<Program> parse(std::string_view source, const std::string& file)
 {
     auto program = std::make_unique<Program>();
     program->file = file;
+    source = withoutByteOrderMark(source);
     std::string line;
     for (char c : source) {
         if (c == '\n') {

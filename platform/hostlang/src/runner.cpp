@@ -238,6 +238,7 @@ int runSource(std::string_view source, const std::string& file, const Options& o
     std::ostream& out = outOf(options);
     std::ostream& err = errOf(options);
     if (!startHost(options)) return kSetupError;
+    source = withoutByteOrderMark(source);
     std::unique_ptr<Program> program;
     try {
         program = parse(source, file);

@@ -35,7 +35,9 @@ const Scopes::Binding* Scopes::lookup(const std::string& name) const
     const std::vector<Scope>& s = current();
     for (auto it = s.rbegin(); it != s.rend(); ++it)
         if (auto f = it->find(name); f != it->end()) return &f->second;
-    // A Sub or Function sees the main program's top-level names.
+    // A Sub or Function sees the main program's top-level names, unless a member of its class
+    // has the name.
+    if (members_ && members_->count(name)) return nullptr;
     if (fn_)
         if (auto f = mainScopes_.front().find(name); f != mainScopes_.front().end())
             return &f->second;
@@ -50,15 +52,49 @@ Scopes::Scope& Scopes::innermostFor(const Token& name)
     return scope;
 }
 
+std::unique_ptr<VarRef> Scopes::bind(const Token& name, Binding b)
+{
+    innermostFor(name)[name.lower] = b;
+    return reference(name, b);
+}
+
 std::unique_ptr<VarRef> Scopes::declare(const Token& name, const Type& type)
 {
-    Scope& scope = innermostFor(name);
     Binding b;
     b.type = type;
     b.global = fn_ == nullptr;
+    innermostFor(name);
     b.slot = fn_ ? fn_->frameSize++ : globalCount_++;
-    scope[name.lower] = b;
-    return reference(name, b);
+    return bind(name, b);
+}
+
+std::unique_ptr<VarRef> Scopes::declareByRef(const Token& name, const Type& type, int refIndex)
+{
+    Binding b;
+    b.type = type;
+    b.refIndex = refIndex;
+    return bind(name, b);
+}
+
+std::unique_ptr<VarRef> Scopes::declareKept(const Token& name, const Type& type)
+{
+    Binding b;
+    b.type = type;
+    b.global = true;
+    innermostFor(name);
+    b.slot = globalCount_++;
+    return bind(name, b);
+}
+
+int Scopes::declareSelf(const Type& type)
+{
+    Binding b;
+    b.type = type;
+    b.slot = fn_->frameSize++;
+    Scope& scope = current().back();
+    scope["self"] = b;
+    scope["me"] = b;
+    return b.slot;
 }
 
 void Scopes::declareConstant(const Token& name, Value value)
@@ -78,6 +114,7 @@ std::unique_ptr<VarRef> Scopes::reference(const Token& at, const Binding& b)
     v->slot = {b.global, b.slot};
     v->type = b.type;
     v->name = at.text;
+    v->refIndex = b.refIndex;
     return v;
 }
 

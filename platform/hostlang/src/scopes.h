@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "ast.h"
@@ -26,6 +27,7 @@ class Scopes
         Value constant;
         bool global = false;
         int slot = 0;
+        int refIndex = -1;  // a ByRef parameter
         Type type;
     };
 
@@ -44,6 +46,17 @@ class Scopes
     const Binding* lookup(const std::string& name) const;
     // A new variable in the innermost scope, and a reference to it at the declaration.
     std::unique_ptr<VarRef> declare(const Token& name, const Type& type);
+    // A ByRef parameter, the place of index `refIndex` in its call.
+    std::unique_ptr<VarRef> declareByRef(const Token& name, const Type& type, int refIndex);
+    // A variable of the innermost scope kept in a global slot (Static, shared properties).
+    std::unique_ptr<VarRef> declareKept(const Token& name, const Type& type);
+    // Self and Me, one slot of the method's frame; answers the slot.
+    int declareSelf(const Type& type);
+    // A global slot no name stands for.
+    Slot hiddenGlobal() { return {true, globalCount_++}; }
+    // The names of the members of the class whose method is read: they hide the main
+    // program's variables there. Null outside a class.
+    void setMembers(const std::unordered_set<std::string>* names) { members_ = names; }
     void declareConstant(const Token& name, Value value);
     // A reference to a declared variable; a syntax error for a constant or an unknown name.
     std::unique_ptr<VarRef> variable(const Token& at) const;
@@ -59,6 +72,8 @@ class Scopes
     std::vector<Scope> funcScopes_;
     Function* fn_ = nullptr;
     int globalCount_ = 0;
+    const std::unordered_set<std::string>* members_ = nullptr;
+    std::unique_ptr<VarRef> bind(const Token& name, Binding b);
 };
 
 }  // namespace hostlang

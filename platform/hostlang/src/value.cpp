@@ -10,6 +10,19 @@
 
 namespace hostlang {
 
+namespace {
+
+// The name a nil of the class is declared with for the host: the nearest class the host knows
+// by name, since a class of the program's own is not in its registry; "" (untyped) when none.
+std::string hostTypeName(const hostrt::ClassInfo* cls)
+{
+    while (cls && hostrt::findClass(cls->name) != cls)
+        cls = cls->superclass;
+    return cls ? cls->name : std::string();
+}
+
+}  // namespace
+
 Value defaultValue(const Type& t)
 {
     if (t.isArray) {
@@ -34,7 +47,7 @@ Value defaultValue(const Type& t)
         case Type::String:
             return Value::string("");
         case Type::Class:
-            return Value::nilOf(t.cls ? t.cls->name : t.name);
+            return Value::nilOf(t.cls ? hostTypeName(t.cls) : t.name);
         default:
             return Value();
     }
@@ -150,7 +163,7 @@ int64_t toInteger(double d)
 Value coerce(Value v, const Type& t, int line)
 {
     if (t.isArray) {
-        if (v.kind == Kind::Array) return v;
+        if (v.kind == Kind::Array && v.array->dimensions() == t.dimensions) return v;
         mismatch(v, t, line);
     }
     switch (t.base) {
@@ -183,7 +196,7 @@ Value coerce(Value v, const Type& t, int line)
             if (v.kind != Kind::Object && v.kind != Kind::Null) mismatch(v, t, line);
             return v;
         case Type::Class:
-            if (v.kind == Kind::Null) return Value::nilOf(t.cls->name);
+            if (v.kind == Kind::Null) return Value::nilOf(hostTypeName(t.cls));
             if (v.kind != Kind::Object) mismatch(v, t, line);
             if (!hostrt::isa(v.obj(), t.cls))
                 raise(exc::kIllegalCast,

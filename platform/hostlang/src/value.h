@@ -138,7 +138,8 @@ struct Type
     Base base = Variant;
     const hostrt::ClassInfo* cls = nullptr;  // Class
     bool isArray = false;
-    std::string name;  // as written, for messages
+    std::string name;        // as written, for messages
+    uint8_t dimensions = 1;  // of an array
 };
 
 // An array holds at most 2^24 elements: a larger one is a program error (OutOfBoundsException),
@@ -149,6 +150,10 @@ struct ArrayValue
 {
     Type element;
     std::vector<Value> items;
+    // An array of two or more dimensions: the length of each; its items are in row order (the
+    // last index varies fastest). Empty for an array of one dimension.
+    std::vector<size_t> dims;
+    size_t dimensions() const { return dims.empty() ? 1 : dims.size(); }
 
     ArrayValue() = default;
     ArrayValue(const ArrayValue&) = default;
