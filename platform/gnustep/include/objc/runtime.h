@@ -88,144 +88,17 @@ inline Class object_getClass(id obj)
 
 namespace objc {
 
-// ---------------------------------------------------------------------------------------------
-// Type encodings, for the trace texts of arguments. Foundation specialises Encoding<T> for its
-// geometry structures.
-
-template <class T, class = void>
-struct Encoding;
+// Trace texts of objects, and the type encodings both runtimes share.
 
 OBJC_EXPORT std::string describe(id obj);  // "<NSString 0x8051234>" or "nil"
 using ObjectDescriber = std::string (*)(id obj);
 OBJC_EXPORT void setObjectDescriber(ObjectDescriber describer);
-OBJC_EXPORT std::string describeFloat(double v, int digits);
-// The trace text of characters, as the stand-in runtime writes it: the bytes in double quotes, a
-// quote and a backslash written \" and \\, newline, carriage return and tab \n, \r and \t, NUL
-// \0, every other byte below 0x20 and 0x7F \x with two hex digits; bytes from 0x80 up unchanged.
-OBJC_EXPORT std::string quoted(std::string_view bytes);
-// The same escapes without the quotes; with `quotes` false a quote and a backslash pass unchanged.
-OBJC_EXPORT std::string escaped(std::string_view bytes, bool quotes = true);
 
-#define OBJC_SCALAR_ENCODING(T, c, fmt)         \
-    template <>                                 \
-    struct Encoding<T>                          \
-    {                                           \
-        static constexpr const char* code = c;  \
-        static std::string describe(T v)        \
-        {                                       \
-            char b[32];                         \
-            std::snprintf(b, sizeof b, fmt, v); \
-            return b;                           \
-        }                                       \
-    };
-OBJC_SCALAR_ENCODING(signed char, "c", "%d")
-OBJC_SCALAR_ENCODING(unsigned char, "C", "%u")
-OBJC_SCALAR_ENCODING(char, "c", "%d")
-OBJC_SCALAR_ENCODING(short, "s", "%d")
-OBJC_SCALAR_ENCODING(unsigned short, "S", "%u")
-OBJC_SCALAR_ENCODING(int, "i", "%d")
-OBJC_SCALAR_ENCODING(unsigned int, "I", "%u")
-OBJC_SCALAR_ENCODING(long, "l", "%ld")
-OBJC_SCALAR_ENCODING(unsigned long, "L", "%lu")
-OBJC_SCALAR_ENCODING(long long, "q", "%lld")
-OBJC_SCALAR_ENCODING(unsigned long long, "Q", "%llu")
-#undef OBJC_SCALAR_ENCODING
+}  // namespace objc
 
-template <class T>
-struct Encoding<T, std::enable_if_t<std::is_enum_v<T>>>
-{
-    using Base = Encoding<std::underlying_type_t<T>>;
-    static constexpr const char* code = Base::code;
-    static std::string describe(T v)
-    {
-        return Base::describe(static_cast<std::underlying_type_t<T>>(v));
-    }
-};
-template <>
-struct Encoding<bool>
-{
-    static constexpr const char* code = "B";
-    static std::string describe(bool v) { return v ? "true" : "false"; }
-};
-template <>
-struct Encoding<float>
-{
-    static constexpr const char* code = "f";
-    static std::string describe(float v) { return describeFloat(v, 9); }
-};
-template <>
-struct Encoding<double>
-{
-    static constexpr const char* code = "d";
-    static std::string describe(double v) { return describeFloat(v, 17); }
-};
-template <>
-struct Encoding<void>
-{
-    static constexpr const char* code = "v";
-};
-template <>
-struct Encoding<SEL>
-{
-    static constexpr const char* code = ":";
-    static std::string describe(SEL v) { return v ? sel_getName(v) : "(null)"; }
-};
-template <>
-struct Encoding<std::nullptr_t>
-{
-    static constexpr const char* code = "@";
-    static std::string describe(std::nullptr_t) { return "nil"; }
-};
-template <>
-struct Encoding<const char*>
-{
-    static constexpr const char* code = "r*";
-    static std::string describe(const char* v) { return v ? quoted(v) : "NULL"; }
-};
-template <>
-struct Encoding<char*>
-{
-    static constexpr const char* code = "*";
-    static std::string describe(char* v) { return v ? quoted(v) : "NULL"; }
-};
-template <class T>
-inline constexpr bool isObjectPointer = std::is_convertible_v<T*, const volatile objc_object*>;
-template <class T>
-inline constexpr bool isClassPointer = std::is_convertible_v<T*, const volatile objc_class*>;
+#include <objc/encoding.h>
 
-template <class T>
-struct Encoding<T*, std::enable_if_t<isObjectPointer<T> && !isClassPointer<T>>>
-{
-    static constexpr const char* code = "@";
-    static std::string describe(T* v)
-    {
-        return objc::describe(
-            const_cast<objc_object*>(static_cast<const volatile objc_object*>(v)));
-    }
-};
-template <class T>
-struct Encoding<T*, std::enable_if_t<isClassPointer<T>>>
-{
-    static constexpr const char* code = "#";
-    static std::string describe(T* v)
-    {
-        return v ? class_getName(
-                       const_cast<objc_class*>(static_cast<const volatile objc_class*>(v)))
-                 : "Nil";
-    }
-};
-template <class T>
-struct Encoding<T*,
-                std::enable_if_t<!isObjectPointer<T> && !std::is_same_v<std::remove_cv_t<T>, char>>>
-{
-    static constexpr const char* code = "^v";
-    static std::string describe(T* v)
-    {
-        char b[24];
-        std::snprintf(b, sizeof b, "%p", static_cast<const volatile void*>(v));
-        return b;
-    }
-};
+namespace objc {
 
 // ---------------------------------------------------------------------------------------------
 // Exceptions: an Objective-C exception object carried through C++ frames. It holds a retain on
