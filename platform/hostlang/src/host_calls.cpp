@@ -93,14 +93,14 @@ void traceCall(Interp& in, const hostrt::CallResult& r, CocoaRecording& rec, con
     if (r.method) in.err << " [" << r.method->text << "]";
     // Messages are written on the line with their control characters escaped, as strings are.
     if (!r.called || !r.error.empty())
-        in.err << " -> failed: " << escaped(r.error, false);
+        in.err << " -> failed: " << objc::escaped(r.error, false);
     else if (r.cocoaException) {
         CocoaEscape c = escape(*r.cocoaException, in.line);
-        in.err << " -> Cocoa exception " << escaped(c.name, false) << ": "
-               << escaped(c.reason, false);
+        in.err << " -> Cocoa exception " << objc::escaped(c.name, false) << ": "
+               << objc::escaped(c.reason, false);
     } else if (r.exception)
         in.err << " -> raised " << r.exception->className << ": "
-               << escaped(r.exception->message, false);
+               << objc::escaped(r.exception->message, false);
     else if (r.value.isNil() && r.method && r.method->decl.resultType.empty())
         in.err << " -> done";
     else

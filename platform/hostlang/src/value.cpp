@@ -129,14 +129,9 @@ std::string toText(const Value& v)
     return "";
 }
 
-std::string escaped(std::string_view text, bool quotes)
-{
-    return objc::escaped(text, quotes);
-}
-
 std::string describe(const Value& v)
 {
-    if (v.kind == Kind::String) return "\"" + escaped(v.s) + "\"";
+    if (v.kind == Kind::String) return objc::quoted(v.s);
     if (v.kind == Kind::Object) return hostrt::className(v.obj()) + " object";
     return toText(v);
 }

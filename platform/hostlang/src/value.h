@@ -220,9 +220,6 @@ std::string toText(const Value& v);
 // other byte below 0x20 and 0x7F \x with two hex digits (\x1B), bytes from 0x80 up unchanged:
 // the form the Cocoa message trace writes characters in.
 std::string describe(const Value& v);
-// The text with the escapes of a described string, without the quotes; with `quotes` false,
-// only the control characters are escaped (a message on one line).
-std::string escaped(std::string_view text, bool quotes = true);
 
 // Raises OutOfMemoryException for a string of `bytes` beyond kMaxStringBytes.
 void checkStringSize(size_t bytes, int line);
