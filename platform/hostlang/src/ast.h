@@ -45,7 +45,7 @@ struct Expr : Node
     virtual hostrt::Value hostValue(Interp& in, std::vector<hostrt::Ref>& keep)
     {
         Value v = eval(in);
-        if (v.kind == Kind::Object) keep.push_back(v.ref);
+        if (v.kind == Kind::Object) keep.push_back(v.ref());
         return toHost(v, keep);
     }
     // The host value when it is the same at every evaluation and needs nothing kept (a number
