@@ -298,6 +298,19 @@ struct Assign : Stmt
     Flow exec(Interp& in) override;
 };
 
+// v = v + a + b ... (or &), v a String variable: the pieces are appended to v's string in
+// place when v is its only holder, so that a string built a piece at a time costs each piece's
+// bytes. The result is what `value` gives: v as it was before the pieces, then the pieces.
+struct Append : Stmt
+{
+    std::unique_ptr<VarRef> var;
+    ExprPtr value;                                     // as written; it holds the pieces
+    std::vector<std::pair<Binary::Op, Expr*>> pieces;  // the right operands along its left side
+    Flow exec(Interp& in) override;
+};
+// The assignment as an Append when it is one; null otherwise.
+StmtPtr appending(Assign& s);
+
 // Static v As T [= init]: a variable kept across the calls of its method, set once.
 struct StaticDim : Stmt
 {

@@ -2,6 +2,7 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <new>
@@ -878,6 +879,55 @@ Flow Assign::exec(Interp& in)
 {
     Value v = value->eval(in);
     target->assign(in, std::move(v));
+    return Flow::Normal;
+}
+
+StmtPtr appending(Assign& s)
+{
+    auto* var = dynamic_cast<VarRef*>(s.target.get());
+    if (!var || var->type.isArray || var->type.base != Type::String) return nullptr;
+    std::vector<std::pair<Binary::Op, Expr*>> pieces;
+    Expr* e = s.value.get();
+    for (auto* b = dynamic_cast<Binary*>(e); b; b = dynamic_cast<Binary*>(e)) {
+        if (b->op != Binary::Add && b->op != Binary::Concat) return nullptr;
+        pieces.emplace_back(b->op, b->right.get());
+        e = b->left.get();
+    }
+    auto* first = dynamic_cast<VarRef*>(e);
+    if (pieces.empty() || !first || first->refIndex != var->refIndex ||
+        first->slot.global != var->slot.global || first->slot.index != var->slot.index)
+        return nullptr;
+    auto a = std::make_unique<Append>();
+    a->line = s.line;
+    a->col = s.col;
+    a->var.reset(static_cast<VarRef*>(s.target.release()));
+    a->value = std::move(s.value);
+    a->pieces.assign(pieces.rbegin(), pieces.rend());
+    return a;
+}
+
+Flow Append::exec(Interp& in)
+{
+    // The variable is read first, then the pieces, as `value` reads them; they may change it.
+    Value before = var->eval(in);
+    std::array<Value, 4> few;
+    std::vector<Value> many(pieces.size() > few.size() ? pieces.size() : 0);
+    std::span<Value> parts = many.empty() ? std::span<Value>(few.data(), pieces.size()) : many;
+    size_t total = before.text().size();
+    for (size_t k = 0; k < pieces.size(); ++k) {
+        parts[k] = pieces[k].second->eval(in);
+        if (parts[k].kind != Kind::String) badOperands(pieces[k].first, before, parts[k], in.line);
+        total += parts[k].text().size();
+        checkStringSize(total, in.line);
+    }
+    Value& v = var->place(in);
+    if (v.kind == Kind::String && v.stringRep() == before.stringRep()) {
+        before = Value();  // the variable may now be the string's only holder
+        appendTo(v, parts, in.line);
+    } else {
+        appendTo(before, parts, in.line);
+        var->assign(in, std::move(before));
+    }
     return Flow::Normal;
 }
 
