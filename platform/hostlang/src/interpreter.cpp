@@ -411,6 +411,35 @@ Value IsAExpr::eval(Interp& in)
 
 namespace {
 
+// Room for n values, on the stack for the few that most calls take.
+class ValueBuffer
+{
+  public:
+    explicit ValueBuffer(size_t n)
+        : many_(n > kFew ? n : 0),
+          values_(n > kFew ? std::span<Value>(many_) : std::span<Value>(few_.data(), n))
+    {
+    }
+    ValueBuffer(const ValueBuffer&) = delete;
+    ValueBuffer& operator=(const ValueBuffer&) = delete;
+    std::span<Value> values() { return values_; }
+
+  private:
+    static constexpr size_t kFew = 4;
+    std::array<Value, kFew> few_;
+    std::vector<Value> many_;
+    std::span<Value> values_;
+};
+
+// The arguments evaluated in order into the buffer's values.
+std::span<Value> evalInto(Interp& in, Args& args, ValueBuffer& buffer)
+{
+    std::span<Value> out = buffer.values();
+    for (size_t k = 0; k < args.size(); ++k)
+        out[k] = args[k]->eval(in);
+    return out;
+}
+
 std::vector<Value> evalArgs(Interp& in, Args& args)
 {
     std::vector<Value> out;
@@ -563,7 +592,7 @@ void sortElements(Interp& in, ArrayValue& a)
 }
 
 // Methods of an array: Ubound, Count, Append (Add), Insert, Remove, IndexOf, Pop, Sort.
-Value arrayMember(Interp& in, Value& target, const std::string& name, std::vector<Value>& args)
+Value arrayMember(Interp& in, Value& target, const std::string& name, std::span<Value> args)
 {
     ArrayValue& a = arrayOf(target, in.line);
     auto is = [&](const char* n, size_t count, size_t most = 0) {
@@ -659,8 +688,8 @@ Value NameExpr::eval(Interp& in)
         case UserCall:
             return in.call(*function, args, nullptr, true);
         case BuiltinCall: {
-            std::vector<Value> a = evalArgs(in, args);
-            return builtin->fn(in, a);
+            ValueBuffer a(args.size());
+            return builtin->fn(in, evalInto(in, args, a));
         }
         case Member:
             return member->eval(in);
@@ -775,8 +804,8 @@ Value MemberExpr::callOn(Interp& in, const Value& r)
 {
     if (r.kind == Kind::Array) {
         Value target = r;
-        std::vector<Value> a = evalArgs(in, args);
-        return arrayMember(in, target, name, a);
+        ValueBuffer a(args.size());
+        return arrayMember(in, target, name, evalInto(in, args, a));
     }
     if (const ClassMember* m = programMember(*this, r)) [[unlikely]]
         return useMember(in, *this, *m, r);
@@ -910,9 +939,8 @@ Flow Append::exec(Interp& in)
 {
     // The variable is read first, then the pieces, as `value` reads them; they may change it.
     Value before = var->eval(in);
-    std::array<Value, 4> few;
-    std::vector<Value> many(pieces.size() > few.size() ? pieces.size() : 0);
-    std::span<Value> parts = many.empty() ? std::span<Value>(few.data(), pieces.size()) : many;
+    ValueBuffer buffer(pieces.size());
+    std::span<Value> parts = buffer.values();
     size_t total = before.text().size();
     for (size_t k = 0; k < pieces.size(); ++k) {
         parts[k] = pieces[k].second->eval(in);

@@ -321,7 +321,7 @@ inline void unbox(Value&& v, uint8_t& to)
 }
 inline void unbox(Value&& v, SharedString& to)
 {
-    to = v.sharedString();
+    to = SharedString::adopt(v.kind == Kind::String ? std::exchange(v.str_, nullptr) : nullptr);
 }
 inline void unbox(Value&& v, Value& to)
 {
