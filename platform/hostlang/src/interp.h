@@ -123,12 +123,13 @@ struct Interp
                bool checked);
     FrameStack frames;
 
-    // Steps taken, and how many the run may take.
+    // Steps taken, and how many the run may take; without a limit they are not counted.
     uint64_t steps = 0;
     const uint64_t stepLimit;
+    const bool limited = options.maxSteps != 0;
     void step()
     {
-        if (++steps > stepLimit) [[unlikely]]
+        if (limited && ++steps > stepLimit) [[unlikely]]
             throw StepLimit{line};
     }
 };

@@ -271,8 +271,9 @@ Value Interp::call(Function& f, Args& args, const Value* self, bool checked)
     ++depth;
     Flow flow = run(*this, f.body);
     if (!f.returnsValue) return Value();
+    if (flow != Flow::Return) return defaultValue(f.result);
     Value r =
-        flow == Flow::Return ? coerce(std::move(result), f.result, line) : defaultValue(f.result);
+        holds(result, f.result) ? std::move(result) : coerce(std::move(result), f.result, line);
     result = Value();
     return r;
 }
@@ -1074,6 +1075,23 @@ Flow For::exec(Interp& in)
     Value& v = var->place(in);  // the slot stays where it is while the loop runs
     const Type::Base base = var->type.base;
     Flow out;
+    if (base == Type::Integer && last.isInteger() && by.isInteger() &&
+        by.i == static_cast<int32_t>(by.i)) {
+        // An Integer counts in 32 bits; a bound beyond them is the end of the type's range.
+        const int32_t end = static_cast<int32_t>(std::clamp<int64_t>(last.i, INT32_MIN, INT32_MAX));
+        const int32_t s = static_cast<int32_t>(by.i);
+        if (s > 0 ? last.i < INT32_MIN : last.i > INT32_MAX) return Flow::Normal;
+        for (;;) {
+            const int32_t now = static_cast<int32_t>(v.i);
+            if (s > 0 ? now > end : now < end) break;
+            Flow f = run(in, body);
+            if (f != Flow::Normal && !keepLooping(f, LoopKind::For, in, out)) return out;
+            int32_t next = 0;
+            if (__builtin_add_overflow(static_cast<int32_t>(v.i), s, &next)) break;
+            v.i = next;  // the variable holds an Integer: assignments convert to it
+        }
+        return Flow::Normal;
+    }
     if ((base == Type::Integer || base == Type::Int64) && last.isInteger() && by.isInteger()) {
         const int64_t end = last.i, s = by.i;
         // The loop ends, rather than wraps, when the next value is beyond the type.
