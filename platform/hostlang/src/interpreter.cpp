@@ -45,6 +45,11 @@ bool truth(const Value& v, int line)
     return v.i != 0;
 }
 
+void divisionByZero(int line)
+{
+    raise(exc::kDivisionByZero, "integer division by zero", line);
+}
+
 bool Expr::evalBool(Interp& in)
 {
     return truth(eval(in), in.line);
@@ -157,35 +162,21 @@ const char* stackFloor()
     return floor;
 }
 
-Value* FrameStack::carve(size_t count, Mark& mark)
+void FrameStack::nextChunk(size_t count)
 {
-    mark = {chunk_, used_};
-    if (chunks_.empty() || used_ + count > chunks_[chunk_].size) {
-        // The next chunk, made (or made larger) when it is missing or too small: the chunks
-        // above the one in use hold no frame.
-        constexpr size_t kChunk = 4096;
-        const size_t next = chunks_.empty() ? 0 : chunk_ + 1;
-        if (next == chunks_.size()) chunks_.emplace_back();
-        Chunk& c = chunks_[next];
-        if (c.size < count) {
-            const size_t size = std::max(count, kChunk);
-            c.slots = std::make_unique<Value[]>(size);
-            c.size = size;
-        }
-        chunk_ = next;
-        used_ = 0;
+    // The next chunk, made (or made larger) when it is missing or too small: the chunks above
+    // the one in use hold no frame.
+    constexpr size_t kChunk = 4096;
+    const size_t next = chunks_.empty() ? 0 : chunk_ + 1;
+    if (next == chunks_.size()) chunks_.emplace_back();
+    Chunk& c = chunks_[next];
+    if (c.size < count) {
+        const size_t size = std::max(count, kChunk);
+        c.slots = std::make_unique<Value[]>(size);
+        c.size = size;
     }
-    Value* slots = chunks_[chunk_].slots.get() + used_;
-    used_ += count;
-    return slots;
-}
-
-void FrameStack::release(Value* slots, size_t count, const Mark& mark)
-{
-    for (size_t i = 0; i < count; ++i)
-        slots[i] = Value();
-    chunk_ = mark.chunk;
-    used_ = mark.used;
+    chunk_ = next;
+    used_ = 0;
 }
 
 namespace {
@@ -300,7 +291,8 @@ void VarRef::store(Interp& in, Value v, int line)
         p.get(in) = std::move(c);
         return;
     }
-    slot.of(in) = coerce(std::move(v), type, line);
+    Value& to = slot.of(in);
+    to = holds(v, type) ? std::move(v) : coerce(std::move(v), type, line);
 }
 
 Place VarRef::placeOf(Interp& in)
