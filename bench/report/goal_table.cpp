@@ -1,7 +1,8 @@
 // The goal table: reads the figures files that the benchmark programs wrote in one run of
 // `./run bench` (support/main.cpp gives their format) and prints each goal with its two sides,
-// their ratio and whether it holds. A side without figures, or one that failed, leaves its row
-// "not measured" with the reason.
+// their ratio, the ratio's spread over the repetitions and whether it holds. A side without
+// figures, or one that failed, leaves its row "not measured" with the reason (a failure whose
+// reason starts with "FAILED", such as two programs that printed different text, as it stands).
 //
 //   goal_table [--repetitions=N] [--core=N] FIGURES...
 #include <cmath>
@@ -22,6 +23,11 @@ enum class Basis
     Iteration,  // CPU time per iteration
     Item,       // CPU time per item (from the items_per_second counter)
     Memory,     // one footprint run: peak resident growth against the objects' bytes
+    // A program run by the runner and by Gambas in one benchmark (bench_gambas): their CPU
+    // times (each divided by its raw cairo loop where the benchmark has one), paired run by run.
+    Versus,
+    // The same benchmark's peak resident sizes, each less that of the same side in `less`.
+    VersusPeak,
 };
 
 struct Goal
@@ -38,7 +44,8 @@ struct Goal
     double required = 0;
     const char* unit = nullptr;
     // A benchmark of the measured side's program whose time is taken off the measured time: the
-    // part of it the row does not hold against the reference.
+    // part of it the row does not hold against the reference (VersusPeak: whose peaks are taken
+    // off each side's).
     const char* less = nullptr;
     // Where the measured side's time goes, printed beside the verdict when the row misses.
     const char* whereTimeGoes = nullptr;
@@ -67,6 +74,19 @@ const Goal kGoals[] = {
     {"the runner's 10^5-iteration fillRect loop", "the same loop in C++", "bench_hostlang/RunnerLoop", "bench_hostlang/CxxLoop", Basis::Iteration, 1.5, nullptr, 0, nullptr, nullptr, "the host's call site: receiver test, overload check, libffi call"},
     // The rectangle held in variables, so each call reads them and makes its host values anew.
     {"the same loop, x, y, w, h in variables", "the same loop in C++", "bench_hostlang/RunnerLoopVariables", "bench_hostlang/CxxLoop", Basis::Iteration, 1.5, nullptr, 0, nullptr, nullptr, "reading the four variables and making their host values at each call"},
+    // The runner against Gambas: the same program for each (bench/gambas/programs), both whole
+    // processes, printing the same text.
+    {"an empty program (start-up), runner", "the same in Gambas", "bench_gambas/Gambas/empty", nullptr, Basis::Versus, 0},
+    {"3 * 10^7 rounds of s = s + i Mod 7, runner", "the same in Gambas", "bench_gambas/Gambas/loop", nullptr, Basis::Versus, 1, nullptr, 0, nullptr, nullptr, "the 60-byte Value made and returned at each step, and 64-bit Mod through the software routine on i386"},
+    {"8 * (10^5 concatenations, Mid scan, InStr), runner", "the same in Gambas", "bench_gambas/Gambas/str", nullptr, Basis::Versus, 1, nullptr, 0, nullptr, nullptr, "s = s + c copying the whole string twice, Mid indexing every character at each call, InStr lowercasing copies of both strings"},
+    {"recursive Fib(32), runner", "the same in Gambas", "bench_gambas/Gambas/fib", nullptr, Basis::Versus, 1, nullptr, 0, nullptr, nullptr, "a vector for the frame and one for the arguments allocated at each call, and the Values copied"},
+    {"10^7 calls of a small Function, runner", "the same in Gambas", "bench_gambas/Gambas/calls", nullptr, Basis::Versus, 1, nullptr, 0, nullptr, nullptr, "a vector for the frame and one for the arguments allocated at each call, and the Values copied"},
+    {"10 * fill and sum a 10^6-element Integer array, runner", "the same in Gambas", "bench_gambas/Gambas/arr", nullptr, Basis::Versus, 1, nullptr, 0, nullptr, nullptr, "each element a 60-byte Value read and written whole"},
+    // Each side over the same fills in raw cairo on its own platform (i386 for the runner, the
+    // machine's own for Gambas), so the platforms' cairo builds cancel out.
+    {"10^6 fillRect into a bitmap, runner, over raw i386 cairo", "gb.cairo fills in Gambas, over raw native cairo", "bench_gambas/Gambas/fill", nullptr, Basis::Versus, 1, nullptr, 0, nullptr, nullptr, "the host's call site at each fillRect: receiver test, overload check, libffi call"},
+    {"peak resident growth, 10^6-element Integer array, runner", "the same in Gambas", "bench_gambas/Gambas/arr", nullptr, Basis::VersusPeak, 2, nullptr, 0, nullptr, "bench_gambas/Gambas/empty", "each element a 60-byte Value instead of typed storage"},
+    {"peak resident growth, 10^6-element String array, runner", "the same in Gambas", "bench_gambas/Gambas/sarr", nullptr, Basis::VersusPeak, 2, nullptr, 0, nullptr, "bench_gambas/Gambas/empty", "each element a 60-byte Value holding its string"},
     {"peak resident, 10^6-element conversion", "bytes of the objects it makes", "bench_convert/Footprint/DoubleArray", nullptr, Basis::Memory, 2, "objects", 0, "objects", nullptr, "the allocator's spare capacity and the autorelease pool's records"},
     {"peak resident, 10^5-item NewNSDictionary", "bytes of the objects it makes", "bench_convert/Footprint/Dictionary", nullptr, Basis::Memory, 2, "objects", 0, "objects", nullptr, "the allocator's spare capacity and the autorelease pool's records"},
 };
@@ -77,9 +97,44 @@ struct Figure
     double cpuNs = 0;
     std::string error;  // the benchmark failed or was skipped, and why
     std::map<std::string, double> counters;
+
+    // A counter, 0 when it is not there.
+    double counter(const std::string& name) const
+    {
+        auto found = counters.find(name);
+        return found == counters.end() ? 0 : found->second;
+    }
 };
 
 using Figures = std::map<std::string, Figure>;
+
+// A figure's median with the lowest and highest of its repetitions (all three the same for a
+// benchmark run once), and what follows from it by arithmetic on ranges.
+struct Spread
+{
+    double mid = 0, lo = 0, hi = 0;
+};
+
+// The median of the figure ("cpu_ns" or a counter) and the range that support/main.cpp wrote
+// beside it as <figure>.min and <figure>.max.
+Spread spreadOf(const Figure& f, const std::string& figure)
+{
+    const double mid = figure == "cpu_ns" ? f.cpuNs : f.counter(figure);
+    auto lo = f.counters.find(figure + ".min"), hi = f.counters.find(figure + ".max");
+    if (lo == f.counters.end() || hi == f.counters.end()) return {mid, mid, mid};
+    return {mid, lo->second, hi->second};
+}
+
+Spread minus(Spread a, Spread b)
+{
+    return {a.mid - b.mid, a.lo - b.hi, a.hi - b.lo};
+}
+
+// Both positive: the widest the quotient can be.
+Spread over(Spread a, Spread b)
+{
+    return {a.mid / b.mid, a.lo / b.hi, a.hi / b.lo};
+}
 
 void readFigures(const char* path, Figures& figures)
 {
@@ -132,9 +187,22 @@ std::string bytes(double b)
     return format("%.1f", b / (1024 * 1024), " MiB");
 }
 
+enum Column
+{
+    kMeasure,
+    kAgainst,
+    kMeasured,
+    kReference,
+    kRatio,
+    kSpread,
+    kGoal,
+    kVerdict,
+    kColumns
+};
+
 struct Row
 {
-    std::string cells[7];
+    std::string cells[kColumns];
 };
 
 // One side's figure, or the reason it is not there.
@@ -152,64 +220,124 @@ const Figure* side(const Figures& figures, const char* name, std::string& why)
     return &found->second;
 }
 
-double basisValue(const Figure& f, Basis basis, std::string& why)
+// The time a row compares: per iteration, or per item from the items_per_second counter.
+Spread basisValue(const Figure& f, Basis basis, std::string& why)
 {
-    if (basis != Basis::Item) return f.cpuNs;
-    auto rate = f.counters.find("items_per_second");
-    if (rate == f.counters.end() || rate->second <= 0) {
+    if (basis != Basis::Item) return spreadOf(f, "cpu_ns");
+    const Spread rate = spreadOf(f, "items_per_second");
+    if (rate.lo <= 0) {
         why = "no items_per_second counter";
-        return 0;
+        return {};
     }
-    return 1e9 / rate->second;
+    return {1e9 / rate.mid, 1e9 / rate.hi, 1e9 / rate.lo};
+}
+
+// The two sides of a row and their ratio, or the reason in `why`.
+struct Sides
+{
+    Spread measured, reference, ratio;
+    bool perBase = false;  // the sides are multiples of their raw loops, not times
+    bool stopped = false;  // the measured side hit its time bound: the ratio is a lower bound
+};
+
+Sides measureSides(const Goal& g, const Figures& figures, std::string& why)
+{
+    Sides s;
+    const Figure* m = side(figures, g.measured, why);
+    if (!m) return s;
+    switch (g.basis) {
+        case Basis::Memory:
+            s.measured = spreadOf(*m, "peak_bytes");
+            s.reference = spreadOf(*m, "object_bytes");
+            if (s.reference.lo <= 0) why = "no object bytes counted";
+            break;
+        case Basis::Versus:
+            s.perBase = m->counters.count("runner_base_ns") > 0;
+            s.measured = spreadOf(*m, "runner_ns");
+            s.reference = spreadOf(*m, "gambas_ns");
+            if (s.perBase) {
+                s.measured = over(s.measured, spreadOf(*m, "runner_base_ns"));
+                s.reference = over(s.reference, spreadOf(*m, "gambas_base_ns"));
+            }
+            s.stopped = m->counter("runner_stopped") > 0;
+            // Both sides ran in each repetition: the ratio is paired run by run.
+            s.ratio = spreadOf(*m, "ratio");
+            if (s.reference.lo <= 0) why = "no time";
+            if (m->counter("gambas_stopped") > 0)
+                why = format("Gambas was stopped at the %.0f s time bound",
+                             m->counter("bound_seconds"), "");
+            return s;
+        case Basis::VersusPeak: {
+            s.measured = spreadOf(*m, "runner_peak_bytes");
+            s.reference = spreadOf(*m, "gambas_peak_bytes");
+            if (const Figure* l = side(figures, g.less, why)) {
+                s.measured = minus(s.measured, spreadOf(*l, "runner_peak_bytes"));
+                s.reference = minus(s.reference, spreadOf(*l, "gambas_peak_bytes"));
+            }
+            if (why.empty() && s.reference.lo <= 0) why = "Gambas' peak did not grow";
+            break;
+        }
+        case Basis::Iteration:
+        case Basis::Item:
+            if (const Figure* r = side(figures, g.reference, why)) {
+                s.measured = basisValue(*m, g.basis, why);
+                s.reference = basisValue(*r, g.basis, why);
+                if (g.less)
+                    if (const Figure* l = side(figures, g.less, why))
+                        s.measured = minus(s.measured, basisValue(*l, g.basis, why));
+            }
+            if (why.empty() && s.reference.lo <= 0) why = "no time";
+            break;
+    }
+    if (why.empty()) s.ratio = over(s.measured, s.reference);
+    return s;
 }
 
 Row evaluate(const Goal& g, const Figures& figures)
 {
-    Row row{{g.measure, g.against, "", "", "",
+    Row row{{g.measure, g.against, "", "", "", "",
              g.limit > 0 ? format("<= %.3g", g.limit, "x") : "none", ""}};
     std::string why;
-    const Figure* m = side(figures, g.measured, why);
-    const Figure* r = g.basis == Basis::Memory ? m : side(figures, g.reference, why);
-    double mv = 0, rv = 0;
-    if (m && r) {
-        if (g.basis == Basis::Memory) {
-            mv = m->counters.count("peak_bytes") ? m->counters.at("peak_bytes") : 0;
-            rv = m->counters.count("object_bytes") ? m->counters.at("object_bytes") : 0;
-            if (rv <= 0) why = "no object bytes counted";
-        } else {
-            mv = basisValue(*m, g.basis, why);
-            rv = basisValue(*r, g.basis, why);
-            if (g.less)
-                if (const Figure* l = side(figures, g.less, why))
-                    mv -= basisValue(*l, g.basis, why);
-        }
-    }
-    if (!why.empty() || rv <= 0) {
-        row.cells[6] = "not measured: " + (why.empty() ? std::string("no time") : why);
+    const Sides s = measureSides(g, figures, why);
+    if (!why.empty()) {
+        row.cells[kVerdict] = why.rfind("FAILED", 0) == 0 ? why : "not measured: " + why;
         return row;
     }
-    const double ratio = mv / rv;
-    const bool memory = g.basis == Basis::Memory;
+    const bool memory = g.basis == Basis::Memory || g.basis == Basis::VersusPeak;
     const char* perItem = g.basis == Basis::Item ? "/item" : "";
-    row.cells[2] = memory ? bytes(mv) : duration(mv) + perItem;
-    row.cells[3] = memory ? bytes(rv) : duration(rv) + perItem;
+    auto show = [&](double v) {
+        return memory ? bytes(v) : s.perBase ? format("%.2f", v, "x raw") : duration(v) + perItem;
+    };
+    row.cells[kMeasured] = show(s.measured.mid);
+    row.cells[kReference] = show(s.reference.mid);
     // Three decimals, so a ratio just over its goal does not print as the goal itself.
-    row.cells[4] = format("%.3f", ratio, "x");
-    bool holds = g.limit <= 0 || ratio <= g.limit;
+    row.cells[kRatio] = (s.stopped ? ">= " : "") + format("%.3f", s.ratio.mid, "x");
+    row.cells[kSpread] = s.ratio.lo == s.ratio.hi
+                             ? "one run"
+                             : format("%.2f", s.ratio.lo, "") + format("-%.2f", s.ratio.hi, "x");
+    bool holds = (g.limit <= 0 || s.ratio.mid <= g.limit) && !s.stopped;
     std::string note;
+    if (s.stopped)
+        note = "; the runner was stopped at the " +
+               format("%.0f", figures.at(g.measured).counter("bound_seconds"), " s") +
+               " time bound, so the ratio is at least this and its output was not compared";
     if (g.counter) {
-        auto c = m->counters.find(g.counter);
-        if (c == m->counters.end()) {
+        auto c = figures.at(g.measured).counters.find(g.counter);
+        if (c == figures.at(g.measured).counters.end()) {
             holds = false;
-            note = std::string(", no ") + g.counter + " counted";
+            note += std::string(", no ") + g.counter + " counted";
         } else {
             if (g.required != 0 && c->second != g.required) holds = false;
-            note = format(", %.0f ", c->second, g.unit);
+            note += format(", %.0f ", c->second, g.unit);
             if (g.required != 0) note += format(" (goal %.0f)", g.required, "");
         }
     }
-    if (!holds && g.whereTimeGoes) note += std::string("; its time: ") + g.whereTimeGoes;
-    row.cells[6] = (g.limit <= 0 ? "shown for comparison" : holds ? "holds" : "MISSES") + note;
+    if (!holds && g.whereTimeGoes)
+        note += std::string(memory ? "; its bytes: " : "; its time: ") + g.whereTimeGoes;
+    row.cells[kVerdict] = (g.limit <= 0 ? "shown for comparison"
+                           : holds      ? "holds"
+                                        : "MISSES") +
+                          note;
     return row;
 }
 
@@ -229,20 +357,22 @@ int main(int argc, char** argv)
     }
 
     std::vector<Row> rows;
-    rows.push_back({{"measure", "against", "measured", "reference", "ratio", "goal", "verdict"}});
+    rows.push_back(
+        {{"measure", "against", "measured", "reference", "ratio", "spread", "goal", "verdict"}});
     for (const Goal& g : kGoals)
         rows.push_back(evaluate(g, figures));
 
-    size_t width[6] = {};
+    // Every column padded to its widest cell but the verdict, the last; the figures to the right.
+    size_t width[kVerdict] = {};
     for (const Row& r : rows)
-        for (int c = 0; c < 6; ++c)
+        for (int c = 0; c < kVerdict; ++c)
             width[c] = std::max(width[c], r.cells[c].size());
     std::printf("\nGoals\n\n");
     for (size_t i = 0; i < rows.size(); ++i) {
-        for (int c = 0; c < 6; ++c)
-            std::printf(c >= 2 && c <= 4 ? "%*s  " : "%-*s  ", int(width[c]),
+        for (int c = 0; c < kVerdict; ++c)
+            std::printf(c >= kMeasured && c <= kSpread ? "%*s  " : "%-*s  ", int(width[c]),
                         rows[i].cells[c].c_str());
-        std::printf("%s\n", rows[i].cells[6].c_str());
+        std::printf("%s\n", rows[i].cells[kVerdict].c_str());
         if (i == 0) {
             size_t total = 0;
             for (size_t w : width)
@@ -258,7 +388,17 @@ int main(int argc, char** argv)
         "through /proc/self/clear_refs after\nmalloc_trim) over the conversion, \"reference\" the "
         "heap bytes malloc handed out and did not\ntake back over it (mallinfo2 uordblks + "
         "hblkhd) with the results alive: the objects, their\nstorage and the autorelease "
-        "pool's records of them.\n",
+        "pool's records of them.\n"
+        "\nThe runner against Gambas (bench/gambas): each program run by both as whole processes "
+        "on the\nsame core, in each repetition (which goes first alternates), and checked to "
+        "print the same\ntext; Gambas runs the program compiled into the build tree (gbx3). A "
+        "side's time is its\nprocess's CPU time (user + system), the drawing row's its time "
+        "over the same fills in raw\ncairo on its own platform (i386, and the machine's own "
+        "for Gambas); the ratio is the median\nof the repetitions' ratios. Peak growth: the "
+        "process's peak resident size (ru_maxrss) less\nthat of the same side's empty "
+        "program.\n"
+        "\nSpread: the lowest and highest ratio over the repetitions; for two sides run apart, the "
+        "lowest\nand highest either side's repetitions allow (fastest against slowest).\n",
         repetitions.c_str(), core.c_str());
     return 0;
 }
