@@ -232,6 +232,7 @@ struct NameExpr : Expr
     Function* within = nullptr;              // the method the name is read in, or null
     bool assigned = false;                   // the target of an assignment
     Value eval(Interp& in) override;
+    int64_t evalInt(Interp& in) override;
     // A name not bound yet may be a property of the method's class.
     bool assignable() const override
     {

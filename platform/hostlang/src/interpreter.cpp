@@ -722,6 +722,12 @@ Value NameExpr::eval(Interp& in)
     }
 }
 
+int64_t NameExpr::evalInt(Interp& in)
+{
+    if (target == UserCall) return in.call(*function, args, nullptr, true).i;
+    return eval(in).i;
+}
+
 void NameExpr::assign(Interp& in, Value v)
 {
     if (target == Member) return member->assign(in, std::move(v));
