@@ -181,6 +181,11 @@ void FrameStack::nextChunk(size_t count)
 
 namespace {
 
+bool integral(Kind k)
+{
+    return k == Kind::Integer || k == Kind::Int64;
+}
+
 // The value needs no conversion to the parameter's type.
 bool holds(const Value& v, const Type& t)
 {
@@ -225,10 +230,15 @@ Value Interp::call(Function& f, Args& args, const Value* self, bool checked)
     if (f.refCount) places.reserve(static_cast<size_t>(f.refCount));
     for (size_t i = 0; i < args.size(); ++i) {
         const Param& p = f.params[i];
+        Expr& arg = *args[i];
         if (p.byRef)
-            places.push_back(args[i]->placeOf(*this));
+            places.push_back(arg.placeOf(*this));
+        else if (p.kind == Kind::Integer && integral(arg.known))
+            slots[p.slot] = Value::integer(arg.evalInt(*this));
+        else if (p.kind == Kind::Int64 && integral(arg.known))
+            slots[p.slot] = Value::int64(arg.evalInt(*this));
         else
-            slots[p.slot] = args[i]->eval(*this);
+            slots[p.slot] = arg.eval(*this);
     }
     if (depth >= 1000) raise(exc::kStackOverflow, "too many nested calls of " + f.name, line);
     if (static_cast<const char*>(__builtin_frame_address(0)) < stackFloor) [[unlikely]]

@@ -471,8 +471,10 @@ void specialise(Program& program)
 {
     specialiseBlock(program.main);
     for (auto& f : program.functions) {
-        for (Param& p : f->params)
+        for (Param& p : f->params) {
+            p.kind = kindOf(p.type);
             specialiseExpr(p.defaultValue);
+        }
         specialiseBlock(f->body);
     }
 }
