@@ -12,7 +12,9 @@ namespace {
 // The goal table's output for the figures given, one benchmark a line.
 std::string goalTable(const std::string& figures)
 {
-    const std::string path = testing::TempDir() + "goal_table_figures";
+    // A file of each test's own: ctest runs the tests of this file side by side.
+    const std::string path = testing::TempDir() + "goal_table_figures_" +
+                             testing::UnitTest::GetInstance()->current_test_info()->name();
     std::ofstream(path) << figures;
     std::string out;
     if (FILE* table = popen((std::string(GOAL_TABLE) + " " + path).c_str(), "r")) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,12 +29,26 @@ struct Node
     virtual ~Node() = default;
 };
 
+struct Expr;
+using ExprPtr = std::unique_ptr<Expr>;
+
 struct Expr : Node
 {
     // The longest path from the node to a leaf, along which evaluation (and destruction)
     // recurses; the parser refuses a tree beyond its limit.
     int height = 1;
+    // The kind every evaluation answers, when the declared types fix it (Kind::Null when they
+    // do not); set once the program is bound (specialise.h).
+    Kind known = Kind::Null;
     virtual Value eval(Interp& in) = 0;
+    // The value without a Value made, for an expression known to be of an integer kind
+    // (Integer or Int64), of a floating kind (Single or Double), or as a condition: a Boolean,
+    // or a TypeMismatchException for any other value.
+    virtual int64_t evalInt(Interp& in) { return eval(in).i; }
+    virtual double evalDouble(Interp& in) { return eval(in).d; }
+    virtual bool evalBool(Interp& in);
+    // The operands and arguments, for the pass that picks typed nodes once the program is bound.
+    virtual void operands(const std::function<void(ExprPtr&)>&) {}
     // Storing into the expression; only variables, elements, properties and setters can.
     virtual bool assignable() const { return false; }
     virtual void assign(Interp& in, Value v);
@@ -52,7 +67,6 @@ struct Expr : Node
     // or boolean literal), made once; null otherwise.
     virtual const hostrt::Value* fixedHostValue() { return nullptr; }
 };
-using ExprPtr = std::unique_ptr<Expr>;
 using Args = std::vector<ExprPtr>;
 
 struct Literal : Expr
@@ -80,6 +94,8 @@ struct Literal : Expr
         }
         return &host_;
     }
+    int64_t evalInt(Interp&) override { return value.i; }
+    double evalDouble(Interp&) override { return value.d; }
 
   private:
     hostrt::Value host_;
@@ -104,12 +120,18 @@ struct VarRef : Expr
     Value eval(Interp& in) override;
     bool assignable() const override { return true; }
     void assign(Interp& in, Value v) override;
+    // Stores the value converted to the type (and to the argument's, for a ByRef parameter),
+    // a conversion that fails raising at `line`.
+    void store(Interp& in, Value v, int line);
     Place placeOf(Interp& in) override;
     Value& place(Interp& in);  // interp.h
     hostrt::Value hostValue(Interp& in, std::vector<hostrt::Ref>& keep) override
     {
         return toHost(place(in), keep);
     }
+    int64_t evalInt(Interp& in) override { return place(in).i; }
+    double evalDouble(Interp& in) override { return place(in).d; }
+    bool evalBool(Interp& in) override;
 };
 
 struct Unary : Expr
@@ -119,6 +141,7 @@ struct Unary : Expr
     bool constant = false;  // the operand is constant, as the parser found when it made this
     Value eval(Interp& in) override;
     bool isConstant() const override { return constant; }
+    void operands(const std::function<void(ExprPtr&)>& f) override { f(operand); }
 };
 
 struct Binary : Expr
@@ -148,6 +171,11 @@ struct Binary : Expr
     bool constant = false;  // both operands are constant and the operator is not Is
     Value eval(Interp& in) override;
     bool isConstant() const override { return constant; }
+    void operands(const std::function<void(ExprPtr&)>& f) override
+    {
+        f(left);
+        f(right);
+    }
 };
 
 struct IsAExpr : Expr
@@ -155,6 +183,7 @@ struct IsAExpr : Expr
     ExprPtr operand;
     Type type;
     Value eval(Interp& in) override;
+    void operands(const std::function<void(ExprPtr&)>& f) override { f(operand); }
 };
 
 // New T(args): a host object made and constructed; an object of a class of the program's own
@@ -166,6 +195,11 @@ struct NewExpr : Expr
     HostCaller host;
     ClassDef* program = nullptr;
     Value eval(Interp& in) override;
+    void operands(const std::function<void(ExprPtr&)>& f) override
+    {
+        for (ExprPtr& a : args)
+            f(a);
+    }
 };
 
 struct MemberExpr;
@@ -206,6 +240,7 @@ struct NameExpr : Expr
     }
     void assign(Interp& in, Value v) override;
     Place placeOf(Interp& in) override;
+    void operands(const std::function<void(ExprPtr&)>& f) override;
 };
 
 // receiver.name or receiver.name(args): a property, an instance or shared method, a class
@@ -234,6 +269,12 @@ struct MemberExpr final : Expr
     bool assignable() const override { return !sharedClass && !classConstant; }
     void assign(Interp& in, Value v) override;
     Place placeOf(Interp& in) override;
+    // The receiver stays as it is: a variable receiver is read through its slot.
+    void operands(const std::function<void(ExprPtr&)>& f) override
+    {
+        for (ExprPtr& a : args)
+            f(a);
+    }
 };
 
 // Super.name(args) in a method: the base class's method, called on Self without looking at the
@@ -248,6 +289,11 @@ struct SuperCall : Expr
     HostCaller host;
     Function* function = nullptr;  // bound: the base's method; null for a host base's
     Value eval(Interp& in) override;
+    void operands(const std::function<void(ExprPtr&)>& f) override
+    {
+        for (ExprPtr& a : args)
+            f(a);
+    }
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -270,17 +316,28 @@ enum class LoopKind : uint8_t
     Do,
 };
 
+struct Stmt;
+using StmtPtr = std::unique_ptr<Stmt>;
+using Block = std::vector<StmtPtr>;
+
+// What a statement holds, for the pass that picks typed nodes once the program is bound.
+struct Parts
+{
+    std::function<void(ExprPtr&)> expr;
+    std::function<void(Block&)> block;
+};
+
 struct Stmt : Node
 {
     virtual Flow exec(Interp& in) = 0;
+    virtual void parts(const Parts&) {}
 };
-using StmtPtr = std::unique_ptr<Stmt>;
-using Block = std::vector<StmtPtr>;
 
 struct ExprStmt : Stmt
 {
     ExprPtr expr;
     Flow exec(Interp& in) override;
+    void parts(const Parts& p) override { p.expr(expr); }
 };
 
 // receiver.name args as a statement: the member is called without a step of its own and makes
@@ -290,12 +347,18 @@ struct MemberStmt : Stmt
 {
     std::unique_ptr<MemberExpr> call;
     Flow exec(Interp& in) override;
+    void parts(const Parts& p) override { call->operands(p.expr); }
 };
 
 struct Assign : Stmt
 {
     ExprPtr target, value;
     Flow exec(Interp& in) override;
+    void parts(const Parts& p) override
+    {
+        target->operands(p.expr);
+        p.expr(value);
+    }
 };
 
 // Static v As T [= init]: a variable kept across the calls of its method, set once.
@@ -304,6 +367,7 @@ struct StaticDim : Stmt
     std::unique_ptr<Stmt> dim;  // the Dim that sets it
     Slot done;                  // True once it has run
     Flow exec(Interp& in) override;
+    void parts(const Parts& p) override { dim->parts(p); }
 };
 
 struct Dim : Stmt
@@ -313,6 +377,12 @@ struct Dim : Stmt
     Args bounds;   // Dim a(n) As T
     bool sizedArray = false;
     Flow exec(Interp& in) override;
+    void parts(const Parts& p) override
+    {
+        p.expr(init);
+        for (ExprPtr& b : bounds)
+            p.expr(b);
+    }
 };
 
 struct Redim : Stmt
@@ -320,6 +390,11 @@ struct Redim : Stmt
     ExprPtr target;
     Args bounds;  // one per dimension
     Flow exec(Interp& in) override;
+    void parts(const Parts& p) override
+    {
+        for (ExprPtr& b : bounds)
+            p.expr(b);
+    }
 };
 
 struct If : Stmt
@@ -327,6 +402,13 @@ struct If : Stmt
     std::vector<ExprPtr> conditions;
     std::vector<Block> blocks;  // one per condition, then the Else block if there is one
     Flow exec(Interp& in) override;
+    void parts(const Parts& p) override
+    {
+        for (ExprPtr& c : conditions)
+            p.expr(c);
+        for (Block& b : blocks)
+            p.block(b);
+    }
 };
 
 struct For : Stmt
@@ -336,6 +418,13 @@ struct For : Stmt
     bool down = false;  // DownTo
     Block body;
     Flow exec(Interp& in) override;
+    void parts(const Parts& p) override
+    {
+        p.expr(from);
+        p.expr(to);
+        p.expr(step);
+        p.block(body);
+    }
 };
 
 struct ForEach : Stmt
@@ -344,6 +433,11 @@ struct ForEach : Stmt
     ExprPtr collection;
     Block body;
     Flow exec(Interp& in) override;
+    void parts(const Parts& p) override
+    {
+        p.expr(collection);
+        p.block(body);
+    }
 };
 
 struct While : Stmt
@@ -351,6 +445,11 @@ struct While : Stmt
     ExprPtr condition;
     Block body;
     Flow exec(Interp& in) override;
+    void parts(const Parts& p) override
+    {
+        p.expr(condition);
+        p.block(body);
+    }
 };
 
 struct Do : Stmt
@@ -359,6 +458,12 @@ struct Do : Stmt
     bool beforeUntil = false, afterUntil = false;
     Block body;
     Flow exec(Interp& in) override;
+    void parts(const Parts& p) override
+    {
+        p.expr(before);
+        p.expr(after);
+        p.block(body);
+    }
 };
 
 struct Select : Stmt
@@ -376,6 +481,17 @@ struct Select : Stmt
     ExprPtr subject;
     std::vector<Case> cases;
     Flow exec(Interp& in) override;
+    void parts(const Parts& p) override
+    {
+        p.expr(subject);
+        for (Case& c : cases) {
+            for (Item& item : c.items) {
+                p.expr(item.value);
+                p.expr(item.to);
+            }
+            p.block(c.body);
+        }
+    }
 };
 
 struct Jump : Stmt
@@ -389,6 +505,7 @@ struct Return : Stmt
 {
     ExprPtr value;
     Flow exec(Interp& in) override;
+    void parts(const Parts& p) override { p.expr(value); }
 };
 
 struct Try : Stmt
@@ -404,12 +521,20 @@ struct Try : Stmt
     Block finally;
     bool hasFinally = false;
     Flow exec(Interp& in) override;
+    void parts(const Parts& p) override
+    {
+        p.block(body);
+        for (Catch& c : catches)
+            p.block(c.body);
+        p.block(finally);
+    }
 };
 
 struct RaiseStmt : Stmt
 {
     ExprPtr value;
     Flow exec(Interp& in) override;
+    void parts(const Parts& p) override { p.expr(value); }
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -511,6 +636,9 @@ struct Program
     std::vector<std::string> lines;  // the source, for messages
     Block main;
     int globalCount = 0;
+    // The global slots of variables of number types and Boolean: they hold their type's zero
+    // from the start, before their Dim runs (a Sub may read one declared further down).
+    std::vector<std::pair<int, Type>> scalarGlobals;
     std::vector<std::unique_ptr<Function>> functions;
     std::unique_ptr<ProgramClasses> classes;
     Program();

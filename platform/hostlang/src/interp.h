@@ -30,8 +30,52 @@ struct Place
     std::shared_ptr<ArrayValue> array;
     hostrt::Ref object;
     size_t index = 0;
+    // The declared type of what it names, which a value stored through it is converted to
+    // (after the parameter's own type): a variable of a type holds a value of that type.
+    const Type* type = nullptr;
     Value& get(Interp& in) const;
 };
+
+// The slots of the frames of the running calls, carved from blocks that never move: a frame's
+// slots stay where they are while it lives, and once the blocks are there a call allocates
+// nothing. A frame's slots are nil when carved.
+class FrameStack
+{
+  public:
+    struct Mark
+    {
+        size_t chunk = 0, used = 0;
+    };
+    // `count` slots above the frames carved so far; `mark` is where the stack stood.
+    Value* carve(size_t count, Mark& mark);
+    // Gives back the slots of the frame carved last, from `mark`, and empties them.
+    void release(Value* slots, size_t count, const Mark& mark);
+
+  private:
+    struct Chunk
+    {
+        std::unique_ptr<Value[]> slots;
+        size_t size = 0;
+    };
+    std::vector<Chunk> chunks_;
+    size_t chunk_ = 0, used_ = 0;  // the chunk carved from, and its slots in use
+};
+
+// x \ y or x Mod y of the host's integers: DivisionByZeroException by 0; by -1 the quotient is
+// the negation, which wraps. Where both fit in 32 bits the division is one instruction rather
+// than a call of the 64-bit routine.
+inline int64_t divided(int64_t x, int64_t y, bool mod, int line)
+{
+    if (y == 0) [[unlikely]]
+        raise(exc::kDivisionByZero, "integer division by zero", line);
+    if (y == -1) [[unlikely]]
+        return mod ? 0 : negated(x);
+    if (x == static_cast<int32_t>(x) && y == static_cast<int32_t>(y)) [[likely]] {
+        const int32_t a = static_cast<int32_t>(x), b = static_cast<int32_t>(y);
+        return mod ? a % b : a / b;
+    }
+    return mod ? x % y : x / y;
+}
 
 struct Interp
 {
@@ -72,14 +116,12 @@ struct Interp
     double nextRandom();
     static uint64_t seeded(std::optional<uint32_t> seed);
 
-    // Calls the Sub or Function with the values of its ByVal parameters (those of ByRef ones are
-    // not read) and the places of its ByRef ones, in order; on `self` for a method.
-    Value call(Function& f, std::vector<Value> args, std::vector<Place> refs = {},
-               const Value* self = nullptr);
-    // The same with the arguments as written: each evaluated, or its place taken for a ByRef
-    // parameter; their count and places checked when the call was not bound before the run.
+    // Calls the Sub or Function, on `self` for a method, with the arguments as written: each
+    // evaluated into the callee's frame, or its place taken for a ByRef parameter; their count
+    // and places checked when the call was not bound before the run.
     Value call(Function& f, std::vector<std::unique_ptr<Expr>>& args, const Value* self,
                bool checked);
+    FrameStack frames;
 
     // Steps taken, and how many the run may take.
     uint64_t steps = 0;

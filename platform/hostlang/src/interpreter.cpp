@@ -10,6 +10,7 @@
 #include "builtins.h"
 #include "classes.h"
 #include "interp.h"
+#include "specialise.h"
 
 namespace hostlang {
 
@@ -42,6 +43,16 @@ bool truth(const Value& v, int line)
 {
     if (v.kind != Kind::Boolean) raise(exc::kTypeMismatch, describe(v) + " is not a Boolean", line);
     return v.i != 0;
+}
+
+bool Expr::evalBool(Interp& in)
+{
+    return truth(eval(in), in.line);
+}
+
+bool VarRef::evalBool(Interp& in)
+{
+    return truth(place(in), in.line);
 }
 
 uint64_t Interp::seeded(std::optional<uint32_t> seed)
@@ -146,6 +157,50 @@ const char* stackFloor()
     return floor;
 }
 
+Value* FrameStack::carve(size_t count, Mark& mark)
+{
+    mark = {chunk_, used_};
+    if (chunks_.empty() || used_ + count > chunks_[chunk_].size) {
+        // The next chunk, made (or made larger) when it is missing or too small: the chunks
+        // above the one in use hold no frame.
+        constexpr size_t kChunk = 4096;
+        const size_t next = chunks_.empty() ? 0 : chunk_ + 1;
+        if (next == chunks_.size()) chunks_.emplace_back();
+        Chunk& c = chunks_[next];
+        if (c.size < count) {
+            const size_t size = std::max(count, kChunk);
+            c.slots = std::make_unique<Value[]>(size);
+            c.size = size;
+        }
+        chunk_ = next;
+        used_ = 0;
+    }
+    Value* slots = chunks_[chunk_].slots.get() + used_;
+    used_ += count;
+    return slots;
+}
+
+void FrameStack::release(Value* slots, size_t count, const Mark& mark)
+{
+    for (size_t i = 0; i < count; ++i)
+        slots[i] = Value();
+    chunk_ = mark.chunk;
+    used_ = mark.used;
+}
+
+namespace {
+
+// The value needs no conversion to the parameter's type.
+bool holds(const Value& v, const Type& t)
+{
+    if (t.isArray) return false;
+    if (t.base == Type::Variant) return true;
+    const Kind k = kindOf(t);
+    return k != Kind::Null && v.kind == k;
+}
+
+}  // namespace
+
 Value Interp::call(Function& f, Args& args, const Value* self, bool checked)
 {
     if (!checked) {
@@ -162,35 +217,40 @@ Value Interp::call(Function& f, Args& args, const Value* self, bool checked)
                           f.name + "' must be a variable, an array element or a property",
                       line);
     }
-    std::vector<Value> values;
-    values.reserve(args.size());
+    // The callee's frame is carved first and the arguments evaluated into it, in the caller's
+    // frame, which stays the running one until the body runs.
+    const size_t count = static_cast<size_t>(f.frameSize);
+    FrameStack::Mark mark;
+    Value* const slots = frames.carve(count, mark);
+    struct Frame
+    {
+        Interp& in;
+        Value* slots;
+        size_t count;
+        FrameStack::Mark mark;
+        ~Frame() { in.frames.release(slots, count, mark); }
+    } callee{*this, slots, count, mark};
     std::vector<Place> places;
     if (f.refCount) places.reserve(static_cast<size_t>(f.refCount));
     for (size_t i = 0; i < args.size(); ++i) {
-        if (f.params[i].byRef) {
+        const Param& p = f.params[i];
+        if (p.byRef)
             places.push_back(args[i]->placeOf(*this));
-            values.emplace_back();
-        } else {
-            values.push_back(args[i]->eval(*this));
-        }
+        else
+            slots[p.slot] = args[i]->eval(*this);
     }
-    return call(f, std::move(values), std::move(places), self);
-}
-
-Value Interp::call(Function& f, std::vector<Value> args, std::vector<Place> places,
-                   const Value* self)
-{
     if (depth >= 1000) raise(exc::kStackOverflow, "too many nested calls of " + f.name, line);
     if (static_cast<const char*>(__builtin_frame_address(0)) < stackFloor) [[unlikely]]
         raise(exc::kStackOverflow, "the stack is exhausted by nested calls of " + f.name, line);
-    std::vector<Value> slots(static_cast<size_t>(f.frameSize));
-    if (f.selfSlot >= 0) slots[static_cast<size_t>(f.selfSlot)] = *self;
+    if (f.selfSlot >= 0) slots[f.selfSlot] = *self;
     for (size_t i = 0; i < f.params.size(); ++i) {
         const Param& p = f.params[i];
         if (p.byRef) continue;
-        slots[static_cast<size_t>(p.slot)] = i < args.size()
-                                                 ? coerce(std::move(args[i]), p.type, line)
-                                                 : p.defaultValue->eval(*this);
+        Value& v = slots[p.slot];
+        if (i >= args.size())
+            v = p.defaultValue->eval(*this);
+        else if (!holds(v, p.type))
+            v = coerce(std::move(v), p.type, line);
     }
     struct Restore
     {
@@ -206,7 +266,7 @@ Value Interp::call(Function& f, std::vector<Value> args, std::vector<Place> plac
             --in.depth;
         }
     } restore{*this, frame, refs, line};
-    frame = slots.data();
+    frame = slots;
     refs = places.data();
     ++depth;
     Flow flow = run(*this, f.body);
@@ -227,7 +287,19 @@ Value VarRef::eval(Interp& in)
 
 void VarRef::assign(Interp& in, Value v)
 {
-    place(in) = coerce(std::move(v), type, in.line);
+    store(in, std::move(v), in.line);
+}
+
+void VarRef::store(Interp& in, Value v, int line)
+{
+    if (refIndex >= 0) [[unlikely]] {
+        const Place& p = in.refs[refIndex];
+        Value c = coerce(std::move(v), type, line);
+        if (p.type) c = coerce(std::move(c), *p.type, line);
+        p.get(in) = std::move(c);
+        return;
+    }
+    slot.of(in) = coerce(std::move(v), type, line);
 }
 
 Place VarRef::placeOf(Interp& in)
@@ -235,6 +307,7 @@ Place VarRef::placeOf(Interp& in)
     if (refIndex >= 0) return in.refs[refIndex];
     Place p;
     p.direct = &slot.of(in);
+    p.type = &type;
     return p;
 }
 
@@ -286,12 +359,9 @@ Value arithmetic(Binary::Op op, const Value& a, const Value& b, int line)
         case Binary::Pow:
             return Value::dbl(std::pow(a.number(), b.number()));
         case Binary::IntDiv:
-        case Binary::Mod: {
-            int64_t x = asInteger(a), y = asInteger(b);
-            if (y == 0) raise(exc::kDivisionByZero, "integer division by zero", line);
-            if (y == -1) return integerResult(op == Binary::Mod ? 0 : negated(x), a, b);
-            return integerResult(op == Binary::Mod ? x % y : x / y, a, b);
-        }
+        case Binary::Mod:
+            return integerResult(divided(asInteger(a), asInteger(b), op == Binary::Mod, line), a,
+                                 b);
         default:
             break;
     }
@@ -391,6 +461,32 @@ Value Binary::eval(Interp& in)
         return integerResult(r, a, b);
     }
     Value b = right->eval(in);
+    if (a.kind == Kind::Integer && b.kind == Kind::Integer) {
+        // Two Integers, whose kinds the declared types did not fix (a Variant, an element).
+        const uint32_t x = static_cast<uint32_t>(a.i), y = static_cast<uint32_t>(b.i);
+        switch (op) {
+            case Add:
+                return Value::integer(static_cast<int32_t>(x + y));
+            case Sub:
+                return Value::integer(static_cast<int32_t>(x - y));
+            case Mul:
+                return Value::integer(static_cast<int32_t>(x * y));
+            case Lt:
+                return Value::boolean(a.i < b.i);
+            case Gt:
+                return Value::boolean(a.i > b.i);
+            case Le:
+                return Value::boolean(a.i <= b.i);
+            case Ge:
+                return Value::boolean(a.i >= b.i);
+            case Eq:
+                return Value::boolean(a.i == b.i);
+            case Ne:
+                return Value::boolean(a.i != b.i);
+            default:
+                break;
+        }
+    }
     if (op <= Pow) return arithmetic(op, a, b, in.line);
     if (op == Concat) {
         // & joins strings, as + does.
@@ -654,7 +750,15 @@ Place NameExpr::placeOf(Interp& in)
     p.index = elementIndex(
         in, args, [&]() -> Value& { return *(held = &variable->place(in)); }, a);
     p.array = held->array;
+    p.type = &p.array->element;
     return p;
+}
+
+void NameExpr::operands(const std::function<void(ExprPtr&)>& f)
+{
+    for (ExprPtr& a : args)
+        f(a);
+    if (member) member->operands(f);
 }
 
 namespace {
@@ -775,10 +879,10 @@ Place MemberExpr::placeOf(Interp& in)
 {
     Place p;
     if (programShared) {
-        if (programShared->kind == ClassMember::SharedField && args.empty())
-            p.direct = &programShared->slot.of(in);
-        else
-            p = Expr::placeOf(in);
+        if (programShared->kind != ClassMember::SharedField || !args.empty())
+            return Expr::placeOf(in);
+        p.direct = &programShared->slot.of(in);
+        p.type = &programShared->type;
         return p;
     }
     Value r = receiver->eval(in);
@@ -789,6 +893,7 @@ Place MemberExpr::placeOf(Interp& in)
               "\"" + name + "\" of " + describe(r) +
                   " cannot be passed ByRef: only a property of the program's classes can",
               in.line);
+    p.type = &m->type;
     if (m->kind == ClassMember::SharedField) {
         p.direct = &m->slot.of(in);
     } else {
@@ -948,7 +1053,7 @@ Flow If::exec(Interp& in)
 {
     for (size_t i = 0; i < conditions.size(); ++i) {
         in.line = conditions[i]->line;
-        if (truth(conditions[i]->eval(in), in.line)) return run(in, blocks[i]);
+        if (conditions[i]->evalBool(in)) return run(in, blocks[i]);
     }
     if (blocks.size() > conditions.size()) return run(in, blocks.back());
     return Flow::Normal;
@@ -965,8 +1070,8 @@ Flow For::exec(Interp& in)
         by = by.isInteger() ? Value::int64(by.i < 0 ? by.i : negated(by.i))
                             : Value::dbl(-std::abs(by.number()));
     if (by.number() == 0) raise(exc::kRuntime, "the step of For is 0", line);
+    var->store(in, first, line);
     Value& v = var->place(in);  // the slot stays where it is while the loop runs
-    v = first;
     const Type::Base base = var->type.base;
     Flow out;
     if ((base == Type::Integer || base == Type::Int64) && last.isInteger() && by.isInteger()) {
@@ -986,7 +1091,7 @@ Flow For::exec(Interp& in)
     for (;;) {
         if (s > 0 ? v.number() > end : v.number() < end) break;
         if (!keepLooping(run(in, body), LoopKind::For, in, out)) return out;
-        v = coerce(Value::dbl(v.number() + s), var->type, line);
+        var->store(in, Value::dbl(v.number() + s), line);
     }
     return Flow::Normal;
 }
@@ -1009,7 +1114,7 @@ Flow While::exec(Interp& in)
     Flow out;
     for (;;) {
         in.line = line;
-        if (!truth(condition->eval(in), line)) return Flow::Normal;
+        if (!condition->evalBool(in)) return Flow::Normal;
         if (!keepLooping(run(in, body), LoopKind::While, in, out)) return out;
     }
 }
@@ -1019,11 +1124,11 @@ Flow Do::exec(Interp& in)
     Flow out;
     for (;;) {
         in.line = line;
-        if (before && truth(before->eval(in), line) == beforeUntil) return Flow::Normal;
+        if (before && before->evalBool(in) == beforeUntil) return Flow::Normal;
         if (!keepLooping(run(in, body), LoopKind::Do, in, out)) return out;
         if (after) {
             in.line = after->line;
-            if (truth(after->eval(in), after->line) == afterUntil) return Flow::Normal;
+            if (after->evalBool(in) == afterUntil) return Flow::Normal;
         }
     }
 }

@@ -15,6 +15,7 @@
 #include "lexer.h"
 #include "members.h"
 #include "scopes.h"
+#include "specialise.h"
 #include "unsupported.h"
 
 namespace hostlang {
@@ -70,6 +71,8 @@ class Parser
                           std::make_move_iterator(sharedInits_.end()));
         prog_.globalCount = scopes_.globalCount();
         binder_.bindAll();
+        prog_.scalarGlobals = scopes_.scalarGlobals();
+        specialise(prog_);
     }
 
   private:

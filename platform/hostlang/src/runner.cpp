@@ -259,6 +259,8 @@ int runSource(std::string_view source, const std::string& file, const Options& o
         {
             Interp in(*program, options, out, err);
             in.globals.resize(static_cast<size_t>(program->globalCount));
+            for (const auto& [slot, type] : program->scalarGlobals)
+                in.globals[static_cast<size_t>(slot)] = defaultValue(type);
             in.frame = in.globals.data();
             try {
                 Watchdog watchdog(options.timeLimit);

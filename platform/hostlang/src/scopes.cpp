@@ -1,6 +1,8 @@
 // Variables and constants in their scopes while a program is read.
 #include "scopes.h"
 
+#include "specialise.h"
+
 namespace hostlang {
 
 Scopes::Scopes()
@@ -65,7 +67,14 @@ std::unique_ptr<VarRef> Scopes::declare(const Token& name, const Type& type)
     b.global = fn_ == nullptr;
     innermostFor(name);
     b.slot = fn_ ? fn_->frameSize++ : globalCount_++;
+    if (b.global) noteGlobal(b.slot, type);
     return bind(name, b);
+}
+
+void Scopes::noteGlobal(int slot, const Type& type)
+{
+    const Kind k = kindOf(type);
+    if (k != Kind::Null && k != Kind::String) scalarGlobals_.emplace_back(slot, type);
 }
 
 std::unique_ptr<VarRef> Scopes::declareByRef(const Token& name, const Type& type, int refIndex)
@@ -83,6 +92,7 @@ std::unique_ptr<VarRef> Scopes::declareKept(const Token& name, const Type& type)
     b.global = true;
     innermostFor(name);
     b.slot = globalCount_++;
+    noteGlobal(b.slot, type);
     return bind(name, b);
 }
 

@@ -41,6 +41,8 @@ class Scopes
     void leaveFunction();
     Function* function() const { return fn_; }
     int globalCount() const { return globalCount_; }
+    // The global slots of variables of number types and Boolean, with their types.
+    const std::vector<std::pair<int, Type>>& scalarGlobals() const { return scalarGlobals_; }
 
     // The innermost binding of the lower-cased name, or null.
     const Binding* lookup(const std::string& name) const;
@@ -72,8 +74,10 @@ class Scopes
     std::vector<Scope> funcScopes_;
     Function* fn_ = nullptr;
     int globalCount_ = 0;
+    std::vector<std::pair<int, Type>> scalarGlobals_;
     const std::unordered_set<std::string>* members_ = nullptr;
     std::unique_ptr<VarRef> bind(const Token& name, Binding b);
+    void noteGlobal(int slot, const Type& type);
 };
 
 }  // namespace hostlang

@@ -81,6 +81,26 @@ Wend
     EXPECT_EQ(o.status, hostlang::kStepLimit) << o.err;
 }
 
+TEST_F(ProgramTest, TypedLoopsAndRecursionStopAtTheStepLimit)
+{
+    // A loop of typed integer statements, and a recursion whose conditions and sums are typed.
+    Outcome loop = run(
+        "Dim s As Integer\nFor i As Integer = 1 To 2000000000\n  s = s + i Mod 7\nNext\n",
+        limitedTo(1000));
+    EXPECT_EQ(loop.status, hostlang::kStepLimit);
+    EXPECT_EQ(loop.err, "test.rbs:3: stopped after 1000 steps, the limit of the run\n");
+    Outcome fib = run(R"(Function Fib(n As Integer) As Integer
+  If n < 2 Then Return n
+  Return Fib(n - 1) + Fib(n - 2)
+End Function
+Print Str(Fib(40))
+)",
+                      limitedTo(5001));
+    EXPECT_EQ(fib.status, hostlang::kStepLimit);
+    EXPECT_EQ(fib.out, "");
+    EXPECT_EQ(fib.err, "test.rbs:2: stopped after 5001 steps, the limit of the run\n");
+}
+
 TEST_F(ProgramTest, WithoutAStepLimitALongLoopRunsToItsEnd)
 {
     Outcome o =

@@ -1,0 +1,501 @@
+// Typed nodes, and the pass that puts them in place once the program is bound.
+#include "specialise.h"
+
+#include <functional>
+
+#include "interp.h"
+
+namespace hostlang {
+
+Kind kindOf(const Type& t)
+{
+    if (t.isArray) return Kind::Null;
+    switch (t.base) {
+        case Type::Integer:
+            return Kind::Integer;
+        case Type::Int64:
+            return Kind::Int64;
+        case Type::Single:
+            return Kind::Single;
+        case Type::Double:
+            return Kind::Double;
+        case Type::Boolean:
+            return Kind::Boolean;
+        case Type::String:
+            return Kind::String;
+        default:
+            return Kind::Null;
+    }
+}
+
+namespace {
+
+bool integral(Kind k)
+{
+    return k == Kind::Integer || k == Kind::Int64;
+}
+
+bool numeric(Kind k)
+{
+    return k >= Kind::Integer && k <= Kind::Double;
+}
+
+// The integer as the kind holds it: an Integer wraps at 32 bits, an Int64 at 64.
+template <Kind K>
+int64_t wrapped(uint64_t r)
+{
+    if constexpr (K == Kind::Integer)
+        return static_cast<int32_t>(static_cast<uint32_t>(r));
+    else
+        return static_cast<int64_t>(r);
+}
+
+template <Kind K>
+Value integerValue(int64_t v)
+{
+    return K == Kind::Integer ? Value::integer(v) : Value::int64(v);
+}
+
+// ---------------------------------------------------------------------------------------------
+// How a typed node reads an integer operand: through the operand's node, or in place when it is
+// a variable of the frame or of the globals, or a literal.
+
+struct ByNode
+{
+    Expr* e;
+    int64_t operator()(Interp& in) const { return e->evalInt(in); }
+};
+
+struct InFrame
+{
+    int index;
+    int64_t operator()(Interp& in) const { return in.frame[index].i; }
+};
+
+struct InGlobals
+{
+    int index;
+    int64_t operator()(Interp& in) const { return in.globals[static_cast<size_t>(index)].i; }
+};
+
+struct Constant
+{
+    int64_t value;
+    int64_t operator()(Interp&) const { return value; }
+};
+
+// ---------------------------------------------------------------------------------------------
+// The integer operators, of operands of integer kinds; the result is an Int64 when either is
+// one, an Integer otherwise.
+
+template <Kind K>
+struct AddOp
+{
+    static int64_t apply(int64_t a, int64_t b, const Interp&)
+    {
+        return wrapped<K>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
+    }
+};
+
+template <Kind K>
+struct SubOp
+{
+    static int64_t apply(int64_t a, int64_t b, const Interp&)
+    {
+        return wrapped<K>(static_cast<uint64_t>(a) - static_cast<uint64_t>(b));
+    }
+};
+
+template <Kind K>
+struct MulOp
+{
+    static int64_t apply(int64_t a, int64_t b, const Interp&)
+    {
+        return wrapped<K>(static_cast<uint64_t>(a) * static_cast<uint64_t>(b));
+    }
+};
+
+// \ and Mod.
+template <Kind K, bool kMod>
+struct DivOp
+{
+    static int64_t apply(int64_t a, int64_t b, const Interp& in)
+    {
+        return wrapped<K>(static_cast<uint64_t>(divided(a, b, kMod, in.line)));
+    }
+};
+
+template <class F>
+struct BitOp
+{
+    static int64_t apply(int64_t a, int64_t b, const Interp&) { return F{}(a, b); }
+};
+
+template <class Operator, Kind K>
+struct Arithmetic
+{
+    template <class L, class R>
+    struct Node final : Binary
+    {
+        L l;
+        R r;
+        Node(L l, R r) : l(l), r(r) {}
+        int64_t evalInt(Interp& in) override
+        {
+            const int64_t a = l(in);
+            return Operator::apply(a, r(in), in);
+        }
+        Value eval(Interp& in) override { return integerValue<K>(Node::evalInt(in)); }
+    };
+};
+
+// A comparison of two integers.
+template <class Cmp>
+struct Comparison
+{
+    template <class L, class R>
+    struct Node final : Binary
+    {
+        L l;
+        R r;
+        Node(L l, R r) : l(l), r(r) {}
+        bool evalBool(Interp& in) override
+        {
+            const int64_t a = l(in);
+            return Cmp{}(a, r(in));
+        }
+        Value eval(Interp& in) override { return Value::boolean(Node::evalBool(in)); }
+    };
+};
+
+template <class N>
+ExprPtr made(Binary& b, std::unique_ptr<N> n, Kind known)
+{
+    n->line = b.line;
+    n->col = b.col;
+    n->height = b.height;
+    n->known = known;
+    n->op = b.op;
+    n->constant = b.constant;
+    n->left = std::move(b.left);
+    n->right = std::move(b.right);
+    return n;
+}
+
+// A variable read in place: one of a slot, not a ByRef parameter, of an integer type.
+const VarRef* inPlace(const Expr& e)
+{
+    auto* v = dynamic_cast<const VarRef*>(&e);
+    return v && v->refIndex < 0 && integral(v->known) ? v : nullptr;
+}
+
+// A node of the operator for the shape of its operands.
+template <template <class, class> class N, class L>
+ExprPtr withRight(Binary& b, L l, Kind known)
+{
+    Expr& r = *b.right;
+    if (auto* lit = dynamic_cast<Literal*>(&r))
+        return made(b, std::make_unique<N<L, Constant>>(l, Constant{lit->value.i}), known);
+    if (const VarRef* v = inPlace(r)) {
+        if (v->slot.global)
+            return made(b, std::make_unique<N<L, InGlobals>>(l, InGlobals{v->slot.index}), known);
+        return made(b, std::make_unique<N<L, InFrame>>(l, InFrame{v->slot.index}), known);
+    }
+    return made(b, std::make_unique<N<L, ByNode>>(l, ByNode{&r}), known);
+}
+
+template <template <class, class> class N>
+ExprPtr shaped(Binary& b, Kind known)
+{
+    if (const VarRef* v = inPlace(*b.left)) {
+        if (v->slot.global) return withRight<N>(b, InGlobals{v->slot.index}, known);
+        return withRight<N>(b, InFrame{v->slot.index}, known);
+    }
+    return withRight<N>(b, ByNode{b.left.get()}, known);
+}
+
+template <Kind K>
+ExprPtr integerOperator(Binary& b)
+{
+    switch (b.op) {
+        case Binary::Add:
+            return shaped<Arithmetic<AddOp<K>, K>::template Node>(b, K);
+        case Binary::Sub:
+            return shaped<Arithmetic<SubOp<K>, K>::template Node>(b, K);
+        case Binary::Mul:
+            return shaped<Arithmetic<MulOp<K>, K>::template Node>(b, K);
+        case Binary::IntDiv:
+            return shaped<Arithmetic<DivOp<K, false>, K>::template Node>(b, K);
+        case Binary::Mod:
+            return shaped<Arithmetic<DivOp<K, true>, K>::template Node>(b, K);
+        case Binary::And:
+            return shaped<Arithmetic<BitOp<std::bit_and<int64_t>>, K>::template Node>(b, K);
+        case Binary::Or:
+            return shaped<Arithmetic<BitOp<std::bit_or<int64_t>>, K>::template Node>(b, K);
+        case Binary::Xor:
+            return shaped<Arithmetic<BitOp<std::bit_xor<int64_t>>, K>::template Node>(b, K);
+        case Binary::Eq:
+            return shaped<Comparison<std::equal_to<int64_t>>::template Node>(b, Kind::Boolean);
+        case Binary::Ne:
+            return shaped<Comparison<std::not_equal_to<int64_t>>::template Node>(b, Kind::Boolean);
+        case Binary::Lt:
+            return shaped<Comparison<std::less<int64_t>>::template Node>(b, Kind::Boolean);
+        case Binary::Gt:
+            return shaped<Comparison<std::greater<int64_t>>::template Node>(b, Kind::Boolean);
+        case Binary::Le:
+            return shaped<Comparison<std::less_equal<int64_t>>::template Node>(b, Kind::Boolean);
+        case Binary::Ge:
+            return shaped<Comparison<std::greater_equal<int64_t>>::template Node>(b, Kind::Boolean);
+        default:
+            return nullptr;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Boolean operators of Boolean operands. And and Or stop at the left operand when it decides.
+
+template <Binary::Op kOp>
+struct Logic final : Binary
+{
+    bool evalBool(Interp& in) override
+    {
+        const bool a = left->evalBool(in);
+        if (kOp == And && !a) return false;
+        if (kOp == Or && a) return true;
+        const bool b = right->evalBool(in);
+        if constexpr (kOp == Xor || kOp == Ne) return a != b;
+        if constexpr (kOp == Eq) return a == b;
+        return b;
+    }
+    Value eval(Interp& in) override { return Value::boolean(Logic::evalBool(in)); }
+};
+
+ExprPtr booleanOperator(Binary& b)
+{
+    switch (b.op) {
+        case Binary::And:
+            return made(b, std::make_unique<Logic<Binary::And>>(), Kind::Boolean);
+        case Binary::Or:
+            return made(b, std::make_unique<Logic<Binary::Or>>(), Kind::Boolean);
+        case Binary::Xor:
+            return made(b, std::make_unique<Logic<Binary::Xor>>(), Kind::Boolean);
+        case Binary::Eq:
+            return made(b, std::make_unique<Logic<Binary::Eq>>(), Kind::Boolean);
+        case Binary::Ne:
+            return made(b, std::make_unique<Logic<Binary::Ne>>(), Kind::Boolean);
+        default:
+            return nullptr;
+    }
+}
+
+// -x and Not x of an integer kind, and Not of a Boolean.
+template <Kind K>
+struct Negation final : Unary
+{
+    int64_t evalInt(Interp& in) override
+    {
+        return wrapped<K>(0 - static_cast<uint64_t>(operand->evalInt(in)));
+    }
+    Value eval(Interp& in) override { return integerValue<K>(Negation::evalInt(in)); }
+};
+
+template <Kind K>
+struct Complement final : Unary
+{
+    int64_t evalInt(Interp& in) override { return ~operand->evalInt(in); }
+    Value eval(Interp& in) override { return integerValue<K>(Complement::evalInt(in)); }
+};
+
+struct BooleanNot final : Unary
+{
+    bool evalBool(Interp& in) override { return !operand->evalBool(in); }
+    Value eval(Interp& in) override { return Value::boolean(BooleanNot::evalBool(in)); }
+};
+
+template <class N>
+ExprPtr madeUnary(Unary& u, Kind known)
+{
+    auto n = std::make_unique<N>();
+    n->line = u.line;
+    n->col = u.col;
+    n->height = u.height;
+    n->known = known;
+    n->op = u.op;
+    n->constant = u.constant;
+    n->operand = std::move(u.operand);
+    return n;
+}
+
+ExprPtr typedUnary(Unary& u)
+{
+    const Kind k = u.operand->known;
+    const bool minus = u.op == "-";
+    if (k == Kind::Integer)
+        return minus ? madeUnary<Negation<Kind::Integer>>(u, k)
+                     : madeUnary<Complement<Kind::Integer>>(u, k);
+    if (k == Kind::Int64)
+        return minus ? madeUnary<Negation<Kind::Int64>>(u, k)
+                     : madeUnary<Complement<Kind::Int64>>(u, k);
+    if (k == Kind::Boolean && !minus) return madeUnary<BooleanNot>(u, k);
+    return nullptr;
+}
+
+ExprPtr typedBinary(Binary& b)
+{
+    const Kind l = b.left->known, r = b.right->known;
+    if (integral(l) && integral(r))
+        return l == Kind::Int64 || r == Kind::Int64 ? integerOperator<Kind::Int64>(b)
+                                                    : integerOperator<Kind::Integer>(b);
+    if (l == Kind::Boolean && r == Kind::Boolean) return booleanOperator(b);
+    return nullptr;
+}
+
+// The kind every evaluation of the expression answers, from its operands' (already known).
+Kind knownKind(const Expr& e)
+{
+    if (auto* lit = dynamic_cast<const Literal*>(&e)) {
+        const Kind k = lit->value.kind;
+        return k >= Kind::Integer && k <= Kind::String ? k : Kind::Null;
+    }
+    if (auto* v = dynamic_cast<const VarRef*>(&e))
+        return v->refIndex < 0 ? kindOf(v->type) : Kind::Null;
+    if (auto* n = dynamic_cast<const NameExpr*>(&e)) {
+        if (n->target == NameExpr::UserCall && n->function->returnsValue)
+            return kindOf(n->function->result);
+        return Kind::Null;
+    }
+    if (dynamic_cast<const IsAExpr*>(&e)) return Kind::Boolean;
+    if (auto* u = dynamic_cast<const Unary*>(&e)) {
+        const Kind k = u->operand->known;
+        if (u->op == "-") return numeric(k) ? k : Kind::Null;
+        return integral(k) || k == Kind::Boolean ? k : Kind::Null;
+    }
+    auto* b = dynamic_cast<const Binary*>(&e);
+    if (!b) return Kind::Null;
+    const Kind l = b->left->known, r = b->right->known;
+    const Kind wide = l == Kind::Int64 || r == Kind::Int64 ? Kind::Int64 : Kind::Integer;
+    switch (b->op) {
+        case Binary::Add:
+        case Binary::Sub:
+        case Binary::Mul:
+        case Binary::IntDiv:
+        case Binary::Mod:
+            return integral(l) && integral(r) ? wide : Kind::Null;
+        case Binary::And:
+        case Binary::Or:
+        case Binary::Xor:
+            if (l == Kind::Boolean && r == Kind::Boolean) return Kind::Boolean;
+            return integral(l) && integral(r) ? wide : Kind::Null;
+        case Binary::Eq:
+        case Binary::Ne:
+            if (l == Kind::Boolean && r == Kind::Boolean) return Kind::Boolean;
+            [[fallthrough]];
+        case Binary::Lt:
+        case Binary::Gt:
+        case Binary::Le:
+        case Binary::Ge:
+            if ((numeric(l) && numeric(r)) || (l == Kind::String && r == Kind::String))
+                return Kind::Boolean;
+            return Kind::Null;
+        case Binary::Is:
+            return Kind::Boolean;
+        default:
+            return Kind::Null;
+    }
+}
+
+void specialiseExpr(ExprPtr& e)
+{
+    if (!e) return;
+    e->operands(specialiseExpr);
+    e->known = knownKind(*e);
+    ExprPtr typed;
+    if (auto* b = dynamic_cast<Binary*>(e.get()))
+        typed = typedBinary(*b);
+    else if (auto* u = dynamic_cast<Unary*>(e.get()))
+        typed = typedUnary(*u);
+    if (typed) e = std::move(typed);
+}
+
+// An integer or Boolean stored into a variable of its type; an Integer keeps the low 32 bits
+// of an Int64, as the conversion does.
+template <Kind K>
+struct StoreInteger final : Assign
+{
+    Slot slot;
+    Flow exec(Interp& in) override
+    {
+        const int64_t x = wrapped<K>(static_cast<uint64_t>(value->evalInt(in)));
+        Value& v = slot.of(in);
+        if (v.kind == K) [[likely]]
+            v.i = x;
+        else
+            v = integerValue<K>(x);
+        return Flow::Normal;
+    }
+};
+
+struct StoreBoolean final : Assign
+{
+    Slot slot;
+    Flow exec(Interp& in) override
+    {
+        const bool x = value->evalBool(in);
+        Value& v = slot.of(in);
+        if (v.kind == Kind::Boolean) [[likely]]
+            v.i = x;
+        else
+            v = Value::boolean(x);
+        return Flow::Normal;
+    }
+};
+
+template <class N>
+StmtPtr madeStore(Assign& a, const VarRef& v)
+{
+    auto n = std::make_unique<N>();
+    n->line = a.line;
+    n->col = a.col;
+    n->slot = v.slot;
+    n->target = std::move(a.target);
+    n->value = std::move(a.value);
+    return n;
+}
+
+StmtPtr typedAssign(Assign& a)
+{
+    auto* v = dynamic_cast<const VarRef*>(a.target.get());
+    if (!v || v->refIndex >= 0) return nullptr;
+    const Kind to = kindOf(v->type), from = a.value->known;
+    if (to == Kind::Integer && integral(from)) return madeStore<StoreInteger<Kind::Integer>>(a, *v);
+    if (to == Kind::Int64 && integral(from)) return madeStore<StoreInteger<Kind::Int64>>(a, *v);
+    if (to == Kind::Boolean && from == Kind::Boolean) return madeStore<StoreBoolean>(a, *v);
+    return nullptr;
+}
+
+void specialiseBlock(Block& block);
+
+const Parts kParts{specialiseExpr, specialiseBlock};
+
+void specialiseBlock(Block& block)
+{
+    for (StmtPtr& s : block) {
+        s->parts(kParts);
+        if (auto* a = dynamic_cast<Assign*>(s.get()))
+            if (StmtPtr typed = typedAssign(*a)) s = std::move(typed);
+    }
+}
+
+}  // namespace
+
+void specialise(Program& program)
+{
+    specialiseBlock(program.main);
+    for (auto& f : program.functions) {
+        for (Param& p : f->params)
+            specialiseExpr(p.defaultValue);
+        specialiseBlock(f->body);
+    }
+}
+
+}  // namespace hostlang
