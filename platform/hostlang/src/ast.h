@@ -232,6 +232,7 @@ struct NameExpr : Expr
     Function* within = nullptr;              // the method the name is read in, or null
     bool assigned = false;                   // the target of an assignment
     Value eval(Interp& in) override;
+    int64_t evalInt(Interp& in) override;
     // A name not bound yet may be a property of the method's class.
     bool assignable() const override
     {
@@ -557,7 +558,8 @@ struct Param
     std::string name;
     Type type;
     int slot = 0;
-    bool byRef = false;  // the argument's place is passed; `slot` is then unused
+    bool byRef = false;      // the argument's place is passed; `slot` is then unused
+    Kind kind = Kind::Null;  // the kind the type fixes (specialise.h)
     ExprPtr defaultValue;
 };
 
