@@ -232,6 +232,9 @@ struct NameExpr : Expr
     Function* within = nullptr;              // the method the name is read in, or null
     bool assigned = false;                   // the target of an assignment
     Value eval(Interp& in) override;
+    // An element of an array of numbers is read where the array keeps it.
+    int64_t evalInt(Interp& in) override;
+    double evalDouble(Interp& in) override;
     // A name not bound yet may be a property of the method's class.
     bool assignable() const override
     {
@@ -373,6 +376,9 @@ struct Append : Stmt
 };
 // The assignment as an Append when it is one; null otherwise.
 StmtPtr appending(Assign& s);
+// The assignment of a number to an element of an array of numbers as a store where the array
+// keeps the element, once the kinds are known; null when it is none.
+StmtPtr elementStore(Assign& s);
 
 // Static v As T [= init]: a variable kept across the calls of its method, set once.
 struct StaticDim : Stmt
