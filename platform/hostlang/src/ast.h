@@ -366,13 +366,18 @@ struct Assign : Stmt
 
 // v = v + a + b ... (or &), v a String variable: the pieces are appended to v's string in
 // place when v is its only holder, so that a string built a piece at a time costs each piece's
-// bytes. The result is what `value` gives: v as it was before the pieces, then the pieces.
+// bytes. The result is what the assignment gives: v as it was before the pieces, then the
+// pieces, each read in order.
 struct Append : Stmt
 {
     std::unique_ptr<VarRef> var;
-    ExprPtr value;                                     // as written; it holds the pieces
-    std::vector<std::pair<Binary::Op, Expr*>> pieces;  // the right operands along its left side
+    std::vector<std::pair<Binary::Op, ExprPtr>> pieces;  // the operators and right operands
     Flow exec(Interp& in) override;
+    void parts(const Parts& p) override
+    {
+        for (auto& piece : pieces)
+            p.expr(piece.second);
+    }
 };
 // The assignment as an Append when it is one; null otherwise.
 StmtPtr appending(Assign& s);

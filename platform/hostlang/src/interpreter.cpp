@@ -1127,23 +1127,23 @@ StmtPtr appending(Assign& s)
 {
     auto* var = dynamic_cast<VarRef*>(s.target.get());
     if (!var || var->type.isArray || var->type.base != Type::String) return nullptr;
-    std::vector<std::pair<Binary::Op, Expr*>> pieces;
+    std::vector<Binary*> spine;  // from the outermost operator in
     Expr* e = s.value.get();
     for (auto* b = dynamic_cast<Binary*>(e); b; b = dynamic_cast<Binary*>(e)) {
         if (b->op != Binary::Add && b->op != Binary::Concat) return nullptr;
-        pieces.emplace_back(b->op, b->right.get());
+        spine.push_back(b);
         e = b->left.get();
     }
     auto* first = dynamic_cast<VarRef*>(e);
-    if (pieces.empty() || !first || first->refIndex != var->refIndex ||
+    if (spine.empty() || !first || first->refIndex != var->refIndex ||
         first->slot.global != var->slot.global || first->slot.index != var->slot.index)
         return nullptr;
     auto a = std::make_unique<Append>();
     a->line = s.line;
     a->col = s.col;
     a->var.reset(static_cast<VarRef*>(s.target.release()));
-    a->value = std::move(s.value);
-    a->pieces.assign(pieces.rbegin(), pieces.rend());
+    for (auto b = spine.rbegin(); b != spine.rend(); ++b)
+        a->pieces.emplace_back((*b)->op, std::move((*b)->right));
     return a;
 }
 
