@@ -341,6 +341,13 @@ Kind knownKind(const Expr& e)
     if (auto* n = dynamic_cast<const NameExpr*>(&e)) {
         if (n->target == NameExpr::UserCall && n->function->returnsValue)
             return kindOf(n->function->result);
+        // An array variable holds an array of its elements' type (a ByRef one may not).
+        if (n->target == NameExpr::Element && n->variable->refIndex < 0 &&
+            n->variable->type.isArray) {
+            Type element = n->variable->type;
+            element.isArray = false;
+            return kindOf(element);
+        }
         return Kind::Null;
     }
     if (dynamic_cast<const IsAExpr*>(&e)) return Kind::Boolean;
@@ -443,6 +450,7 @@ StmtPtr madeStore(Assign& a, const VarRef& v)
 
 StmtPtr typedAssign(Assign& a)
 {
+    if (StmtPtr element = elementStore(a)) return element;
     auto* v = dynamic_cast<const VarRef*>(a.target.get());
     if (!v || v->refIndex >= 0) return nullptr;
     const Kind to = kindOf(v->type), from = a.value->known;
