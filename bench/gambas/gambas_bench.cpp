@@ -212,13 +212,14 @@ Prepared prepare()
     buildNativeRaw(p, work);
 
     p.gbx3 = onPath("gbx3");
-    const std::string gbs3 = onPath("gbs3"), gbc3 = onPath("gbc3");
+    std::string gbs3 = onPath("gbs3"), gbc3 = onPath("gbc3");
     std::string missing;
-    if (p.gbx3.empty()) missing += " gbx3 (gambas3-runtime)";
-    if (gbs3.empty()) missing += " gbs3 (gambas3-scripter)";
-    if (gbc3.empty()) missing += " gbc3 (gambas3-devel)";
+    for (auto [path, what] : {std::pair{&p.gbx3, "gbx3 (gambas3-runtime)"},
+                              {&gbs3, "gbs3 (gambas3-scripter)"},
+                              {&gbc3, "gbc3 (gambas3-devel)"}})
+        if (path->empty()) missing += (missing.empty() ? "" : ", ") + std::string(what);
     if (!missing.empty()) {
-        p.gambasError = "Gambas is not installed, no" + missing +
+        p.gambasError = "Gambas is not installed, no " + missing +
                         " on the PATH (./run bench's setup installs it)";
         return p;
     }

@@ -27,7 +27,7 @@ const char* stackFloor();
 struct Place
 {
     Value* direct = nullptr;
-    std::shared_ptr<ArrayValue> array;
+    ArrayRef array;
     hostrt::Ref object;
     size_t index = 0;
     // The declared type of what it names, which a value stored through it is converted to
