@@ -229,27 +229,32 @@ Value Interp::call(Function& f, Args& args, const Value* self, bool checked)
     } callee{*this, slots, count, mark};
     std::vector<Place> places;
     if (f.refCount) places.reserve(static_cast<size_t>(f.refCount));
-    for (size_t i = 0; i < args.size(); ++i) {
+    const size_t given = args.size();
+    // Defaults to evaluate, or values that may need converting to their parameter's type.
+    bool rest = given < f.params.size();
+    for (size_t i = 0; i < given; ++i) {
         const Param& p = f.params[i];
         Expr& arg = *args[i];
-        if (p.byRef)
+        if (p.byRef) {
             places.push_back(arg.placeOf(*this));
-        else if (p.kind == Kind::Integer && integral(arg.known))
+        } else if (p.kind == Kind::Integer && integral(arg.known)) {
             slots[p.slot] = Value::integer(arg.evalInt(*this));
-        else if (p.kind == Kind::Int64 && integral(arg.known))
+        } else if (p.kind == Kind::Int64 && integral(arg.known)) {
             slots[p.slot] = Value::int64(arg.evalInt(*this));
-        else
+        } else {
             slots[p.slot] = arg.eval(*this);
+            rest = true;
+        }
     }
     if (depth >= 1000) raise(exc::kStackOverflow, "too many nested calls of " + f.name, line);
     if (static_cast<const char*>(__builtin_frame_address(0)) < stackFloor) [[unlikely]]
         raise(exc::kStackOverflow, "the stack is exhausted by nested calls of " + f.name, line);
     if (f.selfSlot >= 0) slots[f.selfSlot] = *self;
-    for (size_t i = 0; i < f.params.size(); ++i) {
+    for (size_t i = 0; rest && i < f.params.size(); ++i) {
         const Param& p = f.params[i];
         if (p.byRef) continue;
         Value& v = slots[p.slot];
-        if (i >= args.size())
+        if (i >= given)
             v = p.defaultValue->eval(*this);
         else if (!holds(v, p.type))
             v = coerce(std::move(v), p.type, line);
@@ -274,10 +279,8 @@ Value Interp::call(Function& f, Args& args, const Value* self, bool checked)
     Flow flow = run(*this, f.body);
     if (!f.returnsValue) return Value();
     if (flow != Flow::Return) return defaultValue(f.result);
-    Value r =
-        holds(result, f.result) ? std::move(result) : coerce(std::move(result), f.result, line);
-    result = Value();
-    return r;
+    // The result is taken, which leaves it nil.
+    return holds(result, f.result) ? std::move(result) : coerce(std::move(result), f.result, line);
 }
 
 // ---------------------------------------------------------------------------------------------
