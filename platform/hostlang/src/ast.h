@@ -60,7 +60,7 @@ struct Expr : Node
     virtual hostrt::Value hostValue(Interp& in, std::vector<hostrt::Ref>& keep)
     {
         Value v = eval(in);
-        if (v.kind == Kind::Object) keep.push_back(v.ref);
+        if (v.kind == Kind::Object) keep.push_back(v.ref());
         return toHost(v, keep);
     }
     // The host value when it is the same at every evaluation and needs nothing kept (a number
@@ -232,6 +232,7 @@ struct NameExpr : Expr
     Function* within = nullptr;              // the method the name is read in, or null
     bool assigned = false;                   // the target of an assignment
     Value eval(Interp& in) override;
+    int64_t evalInt(Interp& in) override;
     // A name not bound yet may be a property of the method's class.
     bool assignable() const override
     {
@@ -360,6 +361,19 @@ struct Assign : Stmt
         p.expr(value);
     }
 };
+
+// v = v + a + b ... (or &), v a String variable: the pieces are appended to v's string in
+// place when v is its only holder, so that a string built a piece at a time costs each piece's
+// bytes. The result is what `value` gives: v as it was before the pieces, then the pieces.
+struct Append : Stmt
+{
+    std::unique_ptr<VarRef> var;
+    ExprPtr value;                                     // as written; it holds the pieces
+    std::vector<std::pair<Binary::Op, Expr*>> pieces;  // the right operands along its left side
+    Flow exec(Interp& in) override;
+};
+// The assignment as an Append when it is one; null otherwise.
+StmtPtr appending(Assign& s);
 
 // Static v As T [= init]: a variable kept across the calls of its method, set once.
 struct StaticDim : Stmt
@@ -544,7 +558,8 @@ struct Param
     std::string name;
     Type type;
     int slot = 0;
-    bool byRef = false;  // the argument's place is passed; `slot` is then unused
+    bool byRef = false;      // the argument's place is passed; `slot` is then unused
+    Kind kind = Kind::Null;  // the kind the type fixes (specialise.h)
     ExprPtr defaultValue;
 };
 

@@ -119,7 +119,7 @@ class HostCaller
     {
         if (arguments_ != Arguments::Fixed) return callEvaluated(in, receiver, name, args, bare);
         receiverObject(in, receiver, name);
-        return instanceSite(name, bare)(receiver.ref, fixedArgs_);
+        return instanceSite(name, bare)(receiver.ref(), fixedArgs_);
     }
     hostrt::CallResult callEvaluated(Interp& in, const Value& receiver, const std::string& name,
                                      Args& args, bool bare);

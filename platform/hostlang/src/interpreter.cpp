@@ -2,6 +2,7 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <new>
@@ -34,7 +35,7 @@ Value& Place::get(Interp& in) const
                   "the element passed ByRef (index " + std::to_string(index) +
                       ") is no longer in its array",
                   in.line);
-        return array->items[index];
+        return array->items.box()[index];  // boxed already when the place was taken
     }
     return fieldsOf(object.object(), *programClassOf(object.object()))[index];
 }
@@ -43,6 +44,11 @@ bool truth(const Value& v, int line)
 {
     if (v.kind != Kind::Boolean) raise(exc::kTypeMismatch, describe(v) + " is not a Boolean", line);
     return v.i != 0;
+}
+
+void divisionByZero(int line)
+{
+    raise(exc::kDivisionByZero, "integer division by zero", line);
 }
 
 bool Expr::evalBool(Interp& in)
@@ -157,38 +163,29 @@ const char* stackFloor()
     return floor;
 }
 
-Value* FrameStack::carve(size_t count, Mark& mark)
+void FrameStack::nextChunk(size_t count)
 {
-    mark = {chunk_, used_};
-    if (chunks_.empty() || used_ + count > chunks_[chunk_].size) {
-        // The next chunk, made (or made larger) when it is missing or too small: the chunks
-        // above the one in use hold no frame.
-        constexpr size_t kChunk = 4096;
-        const size_t next = chunks_.empty() ? 0 : chunk_ + 1;
-        if (next == chunks_.size()) chunks_.emplace_back();
-        Chunk& c = chunks_[next];
-        if (c.size < count) {
-            const size_t size = std::max(count, kChunk);
-            c.slots = std::make_unique<Value[]>(size);
-            c.size = size;
-        }
-        chunk_ = next;
-        used_ = 0;
+    // The next chunk, made (or made larger) when it is missing or too small: the chunks above
+    // the one in use hold no frame.
+    constexpr size_t kChunk = 4096;
+    const size_t next = chunks_.empty() ? 0 : chunk_ + 1;
+    if (next == chunks_.size()) chunks_.emplace_back();
+    Chunk& c = chunks_[next];
+    if (c.size < count) {
+        const size_t size = std::max(count, kChunk);
+        c.slots = std::make_unique<Value[]>(size);
+        c.size = size;
     }
-    Value* slots = chunks_[chunk_].slots.get() + used_;
-    used_ += count;
-    return slots;
-}
-
-void FrameStack::release(Value* slots, size_t count, const Mark& mark)
-{
-    for (size_t i = 0; i < count; ++i)
-        slots[i] = Value();
-    chunk_ = mark.chunk;
-    used_ = mark.used;
+    chunk_ = next;
+    used_ = 0;
 }
 
 namespace {
+
+bool integral(Kind k)
+{
+    return k == Kind::Integer || k == Kind::Int64;
+}
 
 // The value needs no conversion to the parameter's type.
 bool holds(const Value& v, const Type& t)
@@ -234,10 +231,15 @@ Value Interp::call(Function& f, Args& args, const Value* self, bool checked)
     if (f.refCount) places.reserve(static_cast<size_t>(f.refCount));
     for (size_t i = 0; i < args.size(); ++i) {
         const Param& p = f.params[i];
+        Expr& arg = *args[i];
         if (p.byRef)
-            places.push_back(args[i]->placeOf(*this));
+            places.push_back(arg.placeOf(*this));
+        else if (p.kind == Kind::Integer && integral(arg.known))
+            slots[p.slot] = Value::integer(arg.evalInt(*this));
+        else if (p.kind == Kind::Int64 && integral(arg.known))
+            slots[p.slot] = Value::int64(arg.evalInt(*this));
         else
-            slots[p.slot] = args[i]->eval(*this);
+            slots[p.slot] = arg.eval(*this);
     }
     if (depth >= 1000) raise(exc::kStackOverflow, "too many nested calls of " + f.name, line);
     if (static_cast<const char*>(__builtin_frame_address(0)) < stackFloor) [[unlikely]]
@@ -271,8 +273,9 @@ Value Interp::call(Function& f, Args& args, const Value* self, bool checked)
     ++depth;
     Flow flow = run(*this, f.body);
     if (!f.returnsValue) return Value();
+    if (flow != Flow::Return) return defaultValue(f.result);
     Value r =
-        flow == Flow::Return ? coerce(std::move(result), f.result, line) : defaultValue(f.result);
+        holds(result, f.result) ? std::move(result) : coerce(std::move(result), f.result, line);
     result = Value();
     return r;
 }
@@ -299,7 +302,8 @@ void VarRef::store(Interp& in, Value v, int line)
         p.get(in) = std::move(c);
         return;
     }
-    slot.of(in) = coerce(std::move(v), type, line);
+    Value& to = slot.of(in);
+    to = holds(v, type) ? std::move(v) : coerce(std::move(v), type, line);
 }
 
 Place VarRef::placeOf(Interp& in)
@@ -347,10 +351,8 @@ Value integerResult(int64_t n, const Value& a, const Value& b)
 
 Value arithmetic(Binary::Op op, const Value& a, const Value& b, int line)
 {
-    if (op == Binary::Add && a.kind == Kind::String && b.kind == Kind::String) {
-        checkStringSize(a.s.size() + b.s.size(), line);
-        return Value::string(a.s + b.s);
-    }
+    if (op == Binary::Add && a.kind == Kind::String && b.kind == Kind::String)
+        return joined(a, b, line);
     if (!a.isNumber() || !b.isNumber()) badOperands(op, a, b, line);
     bool integers = a.isInteger() && b.isInteger();
     switch (op) {
@@ -384,7 +386,7 @@ bool isReference(const Value& v)
 
 bool sameReference(const Value& a, const Value& b)
 {
-    if (a.kind == Kind::Array || b.kind == Kind::Array) return a.array == b.array;
+    if (a.kind == Kind::Array || b.kind == Kind::Array) return a.array() == b.array();
     return a.obj() == b.obj();
 }
 
@@ -402,7 +404,7 @@ Value compare(Binary::Op op, const Value& a, const Value& b, int line)
             c = x < y ? -1 : x > y ? 1 : 0;
         }
     } else if (a.kind == Kind::String && b.kind == Kind::String) {
-        c = compareText(a.s, b.s);
+        c = compareText(a.text(), b.text());
     } else if ((op == Binary::Eq || op == Binary::Ne) && a.kind == Kind::Boolean &&
                b.kind == Kind::Boolean) {
         c = a.i == b.i ? 0 : 1;
@@ -508,6 +510,35 @@ Value IsAExpr::eval(Interp& in)
 
 namespace {
 
+// Room for n values, on the stack for the few that most calls take.
+class ValueBuffer
+{
+  public:
+    explicit ValueBuffer(size_t n)
+        : many_(n > kFew ? n : 0),
+          values_(n > kFew ? std::span<Value>(many_) : std::span<Value>(few_.data(), n))
+    {
+    }
+    ValueBuffer(const ValueBuffer&) = delete;
+    ValueBuffer& operator=(const ValueBuffer&) = delete;
+    std::span<Value> values() { return values_; }
+
+  private:
+    static constexpr size_t kFew = 4;
+    std::array<Value, kFew> few_;
+    std::vector<Value> many_;
+    std::span<Value> values_;
+};
+
+// The arguments evaluated in order into the buffer's values.
+std::span<Value> evalInto(Interp& in, Args& args, ValueBuffer& buffer)
+{
+    std::span<Value> out = buffer.values();
+    for (size_t k = 0; k < args.size(); ++k)
+        out[k] = args[k]->eval(in);
+    return out;
+}
+
 std::vector<Value> evalArgs(Interp& in, Args& args)
 {
     std::vector<Value> out;
@@ -517,11 +548,10 @@ std::vector<Value> evalArgs(Interp& in, Args& args)
     return out;
 }
 
-ArrayValue& arrayOf(Value& v, int line)
+ArrayValue& arrayOf(const Value& v, int line)
 {
-    if (v.kind != Kind::Array || !v.array)
-        raise(exc::kTypeMismatch, describe(v) + " is not an array", line);
-    return *v.array;
+    if (!v.array()) raise(exc::kTypeMismatch, describe(v) + " is not an array", line);
+    return *v.array();
 }
 
 size_t checkedIndex(const ArrayValue& a, const Value& index, int line, bool end = false)
@@ -572,6 +602,24 @@ size_t elementIndex(Interp& in, Args& indexes, Holder holder, ArrayValue*& array
     return flat;
 }
 
+// The element of the array that the indexes name, read; and stored, converted to the array's
+// element type.
+template <class Holder>
+Value elementAt(Interp& in, Args& indexes, Holder holder)
+{
+    ArrayValue* a;
+    size_t i = elementIndex(in, indexes, holder, a);
+    return a->items.get(i);
+}
+
+template <class Holder>
+void storeAt(Interp& in, Args& indexes, Holder holder, Value v)
+{
+    ArrayValue* a;
+    size_t i = elementIndex(in, indexes, holder, a);
+    a->items.set(i, coerce(std::move(v), a->element, in.line));
+}
+
 // Append, Insert, Remove and the like are for arrays of one dimension.
 void checkOneDimension(const ArrayValue& a, const std::string& name, int line)
 {
@@ -589,30 +637,61 @@ void checkRoom(const ArrayValue& a, int line)
               "an array holds at most " + std::to_string(kMaxElements) + " elements", line);
 }
 
+template <class... F>
+struct Overloaded : F...
+{
+    using F::operator()...;
+};
+
 // Sorts numbers, or strings without regard to case, in place; equal elements keep their order
 // and NaN goes last.
 void sortElements(Interp& in, ArrayValue& a)
 {
-    auto all = [&](bool (*test)(const Value&)) {
-        return std::all_of(a.items.begin(), a.items.end(), test);
+    auto byNumber = [](auto x, auto y) {
+        if constexpr (std::is_floating_point_v<decltype(x)>)
+            return !std::isnan(x) && (std::isnan(y) || x < y);
+        else
+            return x < y;
     };
-    if (all([](const Value& v) { return v.kind == Kind::String; })) {
-        std::stable_sort(a.items.begin(), a.items.end(),
-                         [](const Value& x, const Value& y) { return compareText(x.s, y.s) < 0; });
-        return;
-    }
-    if (!all([](const Value& v) { return v.isNumber(); }))
+    auto refuse = [&] {
         raise(exc::kTypeMismatch,
               "Sort needs an array of numbers or strings, not " + a.element.name + "()", in.line);
-    std::stable_sort(a.items.begin(), a.items.end(), [](const Value& x, const Value& y) {
-        if (x.isInteger() && y.isInteger()) return x.i < y.i;
-        double p = x.number(), q = y.number();
-        return !std::isnan(p) && (std::isnan(q) || p < q);
-    });
+    };
+    std::visit(
+        Overloaded{
+            [&](std::vector<Value>& items) {
+                auto all = [&](bool (*test)(const Value&)) {
+                    return std::all_of(items.begin(), items.end(), test);
+                };
+                if (all([](const Value& v) { return v.kind == Kind::String; })) {
+                    std::stable_sort(items.begin(), items.end(),
+                                     [](const Value& x, const Value& y) {
+                                         return compareText(x.text(), y.text()) < 0;
+                                     });
+                    return;
+                }
+                if (!all([](const Value& v) { return v.isNumber(); })) refuse();
+                std::stable_sort(items.begin(), items.end(), [&](const Value& x, const Value& y) {
+                    if (x.isInteger() && y.isInteger()) return x.i < y.i;
+                    return byNumber(x.number(), y.number());
+                });
+            },
+            [](std::vector<SharedString>& items) {
+                std::stable_sort(items.begin(), items.end(),
+                                 [](const SharedString& x, const SharedString& y) {
+                                     return compareText(viewOf(x.get()), viewOf(y.get())) < 0;
+                                 });
+            },
+            [&](std::vector<uint8_t>& items) {
+                if (!items.empty()) refuse();
+            },
+            [&](auto& numbers) { std::stable_sort(numbers.begin(), numbers.end(), byNumber); },
+        },
+        a.items.store());
 }
 
 // Methods of an array: Ubound, Count, Append (Add), Insert, Remove, IndexOf, Pop, Sort.
-Value arrayMember(Interp& in, Value& target, const std::string& name, std::vector<Value>& args)
+Value arrayMember(Interp& in, Value& target, const std::string& name, std::span<Value> args)
 {
     ArrayValue& a = arrayOf(target, in.line);
     auto is = [&](const char* n, size_t count, size_t most = 0) {
@@ -631,26 +710,25 @@ Value arrayMember(Interp& in, Value& target, const std::string& name, std::vecto
     if (!a.dims.empty() && !is("IndexOf", 1)) checkOneDimension(a, name, in.line);
     if (is("Append", 1) || is("Add", 1)) {
         checkRoom(a, in.line);
-        a.items.push_back(coerce(std::move(args[0]), a.element, in.line));
+        a.items.push(coerce(std::move(args[0]), a.element, in.line));
         return Value();
     }
     if (is("Insert", 2)) {
         size_t i = checkedIndex(a, args[0], in.line, true);
         checkRoom(a, in.line);
-        a.items.insert(a.items.begin() + static_cast<long>(i),
-                       coerce(std::move(args[1]), a.element, in.line));
+        a.items.insert(i, coerce(std::move(args[1]), a.element, in.line));
         return Value();
     }
     if (is("Remove", 1) || is("RemoveAt", 1)) {
         size_t i = checkedIndex(a, args[0], in.line);
-        a.items.erase(a.items.begin() + static_cast<long>(i));
+        a.items.erase(i);
         return Value();
     }
     if (is("IndexOf", 1, 2)) {
         // IndexOf(value [, start]): the first index from start of an equal element, or -1.
         size_t from = args.size() > 1 ? checkedIndex(a, args[1], in.line, true) : 0;
         for (size_t i = from; i < a.items.size(); ++i) {
-            const Value& e = a.items[i];
+            const Value e = a.items.get(i);
             bool comparable = (e.isNumber() && args[0].isNumber()) ||
                               (e.kind == args[0].kind && e.kind != Kind::Array);
             if (comparable && compare(Binary::Eq, e, args[0], in.line).i)
@@ -660,9 +738,7 @@ Value arrayMember(Interp& in, Value& target, const std::string& name, std::vecto
     }
     if (is("Pop", 0)) {
         if (a.items.empty()) raise(exc::kOutOfBounds, "Pop of an empty array", in.line);
-        Value last = std::move(a.items.back());
-        a.items.pop_back();
-        return last;
+        return a.items.pop();
     }
     if (is("Sort", 0)) {
         sortElements(in, a);
@@ -706,17 +782,13 @@ Value SuperCall::eval(Interp& in)
 Value NameExpr::eval(Interp& in)
 {
     switch (target) {
-        case Element: {
-            ArrayValue* a;
-            size_t i = elementIndex(
-                in, args, [&]() -> Value& { return variable->place(in); }, a);
-            return a->items[i];
-        }
+        case Element:
+            return elementAt(in, args, [&]() -> Value& { return variable->place(in); });
         case UserCall:
             return in.call(*function, args, nullptr, true);
         case BuiltinCall: {
-            std::vector<Value> a = evalArgs(in, args);
-            return builtin->fn(in, a);
+            ValueBuffer a(args.size());
+            return builtin->fn(in, evalInto(in, args, a));
         }
         case Member:
             return member->eval(in);
@@ -729,14 +801,18 @@ Value NameExpr::eval(Interp& in)
     }
 }
 
+int64_t NameExpr::evalInt(Interp& in)
+{
+    if (target == UserCall) return in.call(*function, args, nullptr, true).i;
+    return eval(in).i;
+}
+
 void NameExpr::assign(Interp& in, Value v)
 {
     if (target == Member) return member->assign(in, std::move(v));
     if (target == Variable) return variable->assign(in, std::move(v));
-    ArrayValue* a;
-    size_t i = elementIndex(
-        in, args, [&]() -> Value& { return variable->place(in); }, a);
-    a->items[i] = coerce(std::move(v), a->element, in.line);
+    storeAt(
+        in, args, [&]() -> Value& { return variable->place(in); }, std::move(v));
 }
 
 Place NameExpr::placeOf(Interp& in)
@@ -744,12 +820,13 @@ Place NameExpr::placeOf(Interp& in)
     if (target == Member) return member->placeOf(in);
     if (target == Variable) return variable->placeOf(in);
     if (target != Element) return Expr::placeOf(in);
-    Value* held = nullptr;
     ArrayValue* a;
     Place p;
     p.index = elementIndex(
-        in, args, [&]() -> Value& { return *(held = &variable->place(in)); }, a);
-    p.array = held->array;
+        in, args, [&]() -> Value& { return variable->place(in); }, a);
+    // A ByRef parameter stands for a value, so the array keeps its elements as values from now.
+    a->items.box();
+    p.array = ArrayRef::retain(a);
     p.type = &p.array->element;
     return p;
 }
@@ -762,15 +839,6 @@ void NameExpr::operands(const std::function<void(ExprPtr&)>& f)
 }
 
 namespace {
-
-// An element of the array a property holds: obj.Items(i).
-Value& elementOf(Interp& in, Value& array, Args& args)
-{
-    ArrayValue* a;
-    size_t i = elementIndex(
-        in, args, [&]() -> Value& { return array; }, a);
-    return a->items[i];
-}
 
 // The member of the program's class that `m` names, found once per class it meets; null when
 // the class has none of the name (a member of its host base, or none).
@@ -789,12 +857,12 @@ Value useMember(Interp& in, MemberExpr& m, const ClassMember& member, const Valu
     switch (member.kind) {
         case ClassMember::Field: {
             Value& field = fieldsOf(receiver.obj(), *programClassOf(receiver.obj()))[member.index];
-            if (!m.args.empty()) return elementOf(in, field, m.args);
+            if (!m.args.empty()) return elementAt(in, m.args, [&]() -> Value& { return field; });
             return field;
         }
         case ClassMember::SharedField: {
             Value& field = member.slot.of(in);
-            if (!m.args.empty()) return elementOf(in, field, m.args);
+            if (!m.args.empty()) return elementAt(in, m.args, [&]() -> Value& { return field; });
             return field;
         }
         case ClassMember::Method: {
@@ -807,8 +875,8 @@ Value useMember(Interp& in, MemberExpr& m, const ClassMember& member, const Valu
     return Value();
 }
 
-// The value a member of a program's class stores into; null for a method.
-Value* storeOf(Interp& in, MemberExpr& m, const ClassMember& member, const Value& receiver)
+// Stores into a member of a program's class (an element of the array it holds: obj.Items(i)).
+void storeInto(Interp& in, MemberExpr& m, const ClassMember& member, const Value& receiver, Value v)
 {
     Value* field = nullptr;
     if (member.kind == ClassMember::Field)
@@ -817,8 +885,10 @@ Value* storeOf(Interp& in, MemberExpr& m, const ClassMember& member, const Value
         field = &member.slot.of(in);
     else
         raise(exc::kUnsupported, "cannot assign to the method \"" + m.name + "\"", in.line);
-    if (!m.args.empty()) return &elementOf(in, *field, m.args);
-    return field;
+    if (!m.args.empty())
+        return storeAt(
+            in, m.args, [&]() -> Value& { return *field; }, std::move(v));
+    *field = coerce(std::move(v), member.type, in.line);
 }
 
 // The member of the program's class the receiver's object has under the name, or null.
@@ -846,8 +916,8 @@ Value MemberExpr::callOn(Interp& in, const Value& r)
 {
     if (r.kind == Kind::Array) {
         Value target = r;
-        std::vector<Value> a = evalArgs(in, args);
-        return arrayMember(in, target, name, a);
+        ValueBuffer a(args.size());
+        return arrayMember(in, target, name, evalInto(in, args, a));
     }
     if (const ClassMember* m = programMember(*this, r)) [[unlikely]]
         return useMember(in, *this, *m, r);
@@ -856,21 +926,10 @@ Value MemberExpr::callOn(Interp& in, const Value& r)
 
 void MemberExpr::assign(Interp& in, Value v)
 {
-    if (programShared) {
-        Value* to = storeOf(in, *this, *programShared, Value());
-        Type t = programShared->type;
-        t.isArray = t.isArray && args.empty();
-        *to = coerce(std::move(v), t, in.line);
-        return;
-    }
+    if (programShared) return storeInto(in, *this, *programShared, Value(), std::move(v));
     Value r = receiver->eval(in);
-    if (const ClassMember* m = programMember(*this, r)) {
-        Value* to = storeOf(in, *this, *m, r);
-        Type t = m->type;
-        t.isArray = t.isArray && args.empty();
-        *to = coerce(std::move(v), t, in.line);
-        return;
-    }
+    if (const ClassMember* m = programMember(*this, r))
+        return storeInto(in, *this, *m, r, std::move(v));
     std::vector<Value> a = evalArgs(in, args);
     host.store(in, r, name, a, v);
 }
@@ -897,7 +956,7 @@ Place MemberExpr::placeOf(Interp& in)
     if (m->kind == ClassMember::SharedField) {
         p.direct = &m->slot.of(in);
     } else {
-        p.object = r.ref;
+        p.object = r.ref();
         p.index = static_cast<size_t>(m->index);
     }
     return p;
@@ -965,6 +1024,54 @@ Flow Assign::exec(Interp& in)
     return Flow::Normal;
 }
 
+StmtPtr appending(Assign& s)
+{
+    auto* var = dynamic_cast<VarRef*>(s.target.get());
+    if (!var || var->type.isArray || var->type.base != Type::String) return nullptr;
+    std::vector<std::pair<Binary::Op, Expr*>> pieces;
+    Expr* e = s.value.get();
+    for (auto* b = dynamic_cast<Binary*>(e); b; b = dynamic_cast<Binary*>(e)) {
+        if (b->op != Binary::Add && b->op != Binary::Concat) return nullptr;
+        pieces.emplace_back(b->op, b->right.get());
+        e = b->left.get();
+    }
+    auto* first = dynamic_cast<VarRef*>(e);
+    if (pieces.empty() || !first || first->refIndex != var->refIndex ||
+        first->slot.global != var->slot.global || first->slot.index != var->slot.index)
+        return nullptr;
+    auto a = std::make_unique<Append>();
+    a->line = s.line;
+    a->col = s.col;
+    a->var.reset(static_cast<VarRef*>(s.target.release()));
+    a->value = std::move(s.value);
+    a->pieces.assign(pieces.rbegin(), pieces.rend());
+    return a;
+}
+
+Flow Append::exec(Interp& in)
+{
+    // The variable is read first, then the pieces, as `value` reads them; they may change it.
+    Value before = var->eval(in);
+    ValueBuffer buffer(pieces.size());
+    std::span<Value> parts = buffer.values();
+    size_t total = before.text().size();
+    for (size_t k = 0; k < pieces.size(); ++k) {
+        parts[k] = pieces[k].second->eval(in);
+        if (parts[k].kind != Kind::String) badOperands(pieces[k].first, before, parts[k], in.line);
+        total += parts[k].text().size();
+        checkStringSize(total, in.line);
+    }
+    Value& v = var->place(in);
+    if (v.kind == Kind::String && v.stringRep() == before.stringRep()) {
+        before = Value();  // the variable may now be the string's only holder
+        appendTo(v, parts, in.line);
+    } else {
+        appendTo(before, parts, in.line);
+        var->assign(in, std::move(before));
+    }
+    return Flow::Normal;
+}
+
 Flow StaticDim::exec(Interp& in)
 {
     Value& ran = done.of(in);
@@ -1007,8 +1114,9 @@ Flow Dim::exec(Interp& in)
         size_t total;
         std::vector<size_t> lengths = lengthsOf(in, bounds, total);
         Value a = defaultValue(var->type);
-        a.array->items.assign(total, defaultValue(a.array->element));
-        if (lengths.size() > 1) a.array->dims = std::move(lengths);
+        ArrayValue& array = *a.array();
+        array.items.resize(total, defaultValue(array.element));
+        if (lengths.size() > 1) array.dims = std::move(lengths);
         var->place(in) = std::move(a);
         return Flow::Normal;
     }
@@ -1026,25 +1134,31 @@ Flow Redim::exec(Interp& in)
               "the array has " + std::to_string(a.dimensions()) + " dimension(s), not " +
                   std::to_string(lengths.size()),
               in.line);
+    Value fill = defaultValue(a.element);
     if (lengths.size() == 1) {
-        a.items.resize(total, defaultValue(a.element));
+        a.items.resize(total, fill);
         return Flow::Normal;
     }
     // Each element whose indexes are inside the new bounds keeps its place.
-    std::vector<Value> items(total, defaultValue(a.element));
-    for (size_t flat = 0; flat < total; ++flat) {
-        size_t rest = flat, old = 0, oldStride = 1;
-        bool inside = true;
-        for (size_t k = lengths.size(); k-- > 0;) {
-            size_t i = rest % lengths[k];
-            rest /= lengths[k];
-            inside = inside && i < a.dims[k];
-            old += i * oldStride;
-            oldStride *= a.dims[k];
-        }
-        if (inside) items[flat] = std::move(a.items[old]);
-    }
-    a.items = std::move(items);
+    std::visit(
+        [&](auto& items) {
+            std::remove_reference_t<decltype(items)> before;
+            before.swap(items);
+            a.items.resize(total, fill);
+            for (size_t flat = 0; flat < total; ++flat) {
+                size_t rest = flat, old = 0, oldStride = 1;
+                bool inside = true;
+                for (size_t k = lengths.size(); k-- > 0;) {
+                    size_t i = rest % lengths[k];
+                    rest /= lengths[k];
+                    inside = inside && i < a.dims[k];
+                    old += i * oldStride;
+                    oldStride *= a.dims[k];
+                }
+                if (inside) items[flat] = std::move(before[old]);
+            }
+        },
+        a.items.store());
     a.dims = std::move(lengths);
     return Flow::Normal;
 }
@@ -1074,6 +1188,23 @@ Flow For::exec(Interp& in)
     Value& v = var->place(in);  // the slot stays where it is while the loop runs
     const Type::Base base = var->type.base;
     Flow out;
+    if (base == Type::Integer && last.isInteger() && by.isInteger() &&
+        by.i == static_cast<int32_t>(by.i)) {
+        // An Integer counts in 32 bits; a bound beyond them is the end of the type's range.
+        const int32_t end = static_cast<int32_t>(std::clamp<int64_t>(last.i, INT32_MIN, INT32_MAX));
+        const int32_t s = static_cast<int32_t>(by.i);
+        if (s > 0 ? last.i < INT32_MIN : last.i > INT32_MAX) return Flow::Normal;
+        for (;;) {
+            const int32_t now = static_cast<int32_t>(v.i);
+            if (s > 0 ? now > end : now < end) break;
+            Flow f = run(in, body);
+            if (f != Flow::Normal && !keepLooping(f, LoopKind::For, in, out)) return out;
+            int32_t next = 0;
+            if (__builtin_add_overflow(static_cast<int32_t>(v.i), s, &next)) break;
+            v.i = next;  // the variable holds an Integer: assignments convert to it
+        }
+        return Flow::Normal;
+    }
     if ((base == Type::Integer || base == Type::Int64) && last.isInteger() && by.isInteger()) {
         const int64_t end = last.i, s = by.i;
         // The loop ends, rather than wraps, when the next value is beyond the type.
@@ -1103,7 +1234,7 @@ Flow ForEach::exec(Interp& in)
     Flow out;
     // The loop walks the elements there are at each step, so Append in the body is seen.
     for (size_t i = 0; i < a.items.size(); ++i) {
-        var->place(in) = coerce(a.items[i], var->type, line);
+        var->place(in) = coerce(a.items.get(i), var->type, line);
         if (!keepLooping(run(in, body), LoopKind::For, in, out)) return out;
     }
     return Flow::Normal;
@@ -1218,7 +1349,7 @@ Flow RaiseStmt::exec(Interp& in)
     if (v.kind == Kind::Null) raise(exc::kNilObject, "Raise was given Nil", in.line);
     if (v.kind != Kind::Object || !hostrt::isa(v.obj(), base))
         raise(exc::kTypeMismatch, describe(v) + " is not an exception", in.line);
-    throw Raised{v.ref, in.line};
+    throw Raised{v.ref(), in.line};
 }
 
 }  // namespace hostlang

@@ -7,27 +7,6 @@
 
 namespace hostlang {
 
-Kind kindOf(const Type& t)
-{
-    if (t.isArray) return Kind::Null;
-    switch (t.base) {
-        case Type::Integer:
-            return Kind::Integer;
-        case Type::Int64:
-            return Kind::Int64;
-        case Type::Single:
-            return Kind::Single;
-        case Type::Double:
-            return Kind::Double;
-        case Type::Boolean:
-            return Kind::Boolean;
-        case Type::String:
-            return Kind::String;
-        default:
-            return Kind::Null;
-    }
-}
-
 namespace {
 
 bool integral(Kind k)
@@ -492,8 +471,10 @@ void specialise(Program& program)
 {
     specialiseBlock(program.main);
     for (auto& f : program.functions) {
-        for (Param& p : f->params)
+        for (Param& p : f->params) {
+            p.kind = kindOf(p.type);
             specialiseExpr(p.defaultValue);
+        }
         specialiseBlock(f->body);
     }
 }
