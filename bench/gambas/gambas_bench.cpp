@@ -89,10 +89,14 @@ std::string describe(const Command& command)
 Outcome run(const Command& command, double bound = kBoundSeconds)
 {
     Outcome o;
-    int out[2], err[2];
-    if (pipe(out) != 0 || pipe(err) != 0) return o.error = "pipe failed", o;
-    const pid_t child = fork();
-    if (child < 0) return o.error = "fork failed", o;
+    int out[2] = {-1, -1}, err[2] = {-1, -1};
+    const bool piped = pipe(out) == 0 && pipe(err) == 0;
+    const pid_t child = piped ? fork() : -1;
+    if (child < 0) {
+        for (int fd : {out[0], out[1], err[0], err[1]})
+            if (fd >= 0) close(fd);
+        return o.error = std::string(piped ? "fork" : "pipe") + " failed", o;
+    }
     if (child == 0) {
         std::freopen("/dev/null", "r", stdin);
         dup2(out[1], STDOUT_FILENO);
