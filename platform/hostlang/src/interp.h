@@ -185,6 +185,10 @@ inline Value& VarRef::place(Interp& in)
     return slot.of(in);
 }
 
+// The operator (any but And, Or and Xor, which may not read their right operand) applied to the
+// values of its operands, as Binary computes it.
+Value applied(Binary::Op op, const Value& a, const Value& b, int line);
+
 // Runs a block; answers how it ended.
 Flow run(Interp& in, Block& block);
 // The same, where memory running out becomes the host's OutOfMemoryException in the program:

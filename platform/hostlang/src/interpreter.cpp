@@ -466,6 +466,12 @@ Value Binary::eval(Interp& in)
         return integerResult(r, a, b);
     }
     Value b = right->eval(in);
+    return applied(op, a, b, in.line);
+}
+
+Value applied(Binary::Op op, const Value& a, const Value& b, int line)
+{
+    using enum Binary::Op;
     if (a.kind == Kind::Integer && b.kind == Kind::Integer) {
         // Two Integers, whose kinds the declared types did not fix (a Variant, an element).
         const uint32_t x = static_cast<uint32_t>(a.i), y = static_cast<uint32_t>(b.i);
@@ -492,17 +498,17 @@ Value Binary::eval(Interp& in)
                 break;
         }
     }
-    if (op <= Pow) return arithmetic(op, a, b, in.line);
+    if (op <= Pow) return arithmetic(op, a, b, line);
     if (op == Concat) {
         // & joins strings, as + does.
-        if (a.kind != Kind::String || b.kind != Kind::String) badOperands(op, a, b, in.line);
-        return arithmetic(Add, a, b, in.line);
+        if (a.kind != Kind::String || b.kind != Kind::String) badOperands(op, a, b, line);
+        return arithmetic(Add, a, b, line);
     }
     if (op == Is) {
-        if (!isReference(a) || !isReference(b)) badOperands(op, a, b, in.line);
+        if (!isReference(a) || !isReference(b)) badOperands(op, a, b, line);
         return Value::boolean(sameReference(a, b));
     }
-    return compare(op, a, b, in.line);
+    return compare(op, a, b, line);
 }
 
 Value IsAExpr::eval(Interp& in)

@@ -324,6 +324,113 @@ ExprPtr typedUnary(Unary& u)
     return nullptr;
 }
 
+// ---------------------------------------------------------------------------------------------
+// An operator with one operand of an integer kind and the other of a kind the types leave open
+// (an element, a Variant): integers when the other is one at run time, the general operator on
+// the two values otherwise.
+
+template <Kind K>
+using ModOp = DivOp<K, true>;
+template <Kind K>
+using QuotientOp = DivOp<K, false>;
+
+// An arithmetic operator, as `Op<kind of the result>`, or a comparison, as `Cmp`.
+template <template <Kind> class Op>
+struct ArithmeticOf
+{
+    template <Kind K>
+    static Value of(int64_t a, int64_t b, const Interp& in)
+    {
+        return integerValue<K>(Op<K>::apply(a, b, in));
+    }
+};
+
+template <class Cmp>
+struct ComparisonOf
+{
+    template <Kind K>
+    static Value of(int64_t a, int64_t b, const Interp&)
+    {
+        return Value::boolean(Cmp{}(a, b));
+    }
+};
+
+template <class F, Kind KL, Kind KR>
+struct Mixed final : Binary
+{
+    Value eval(Interp& in) override
+    {
+        Value a, b;
+        int64_t x = 0, y = 0;
+        Kind ka = KL, kb = KR;
+        if constexpr (KL != Kind::Null) {
+            x = left->evalInt(in);
+            b = right->eval(in);
+            kb = b.kind;
+            y = b.i;
+        } else {
+            a = left->eval(in);
+            y = right->evalInt(in);
+            ka = a.kind;
+            x = a.i;
+        }
+        const bool ints = (ka == Kind::Integer || ka == Kind::Int64) &&
+                          (kb == Kind::Integer || kb == Kind::Int64);
+        if (ints) [[likely]] {
+            if (ka == Kind::Int64 || kb == Kind::Int64)
+                return F::template of<Kind::Int64>(x, y, in);
+            return F::template of<Kind::Integer>(x, y, in);
+        }
+        if constexpr (KL != Kind::Null)
+            return applied(op, integerValue<KL>(x), b, in.line);
+        else
+            return applied(op, a, integerValue<KR>(y), in.line);
+    }
+};
+
+template <class F>
+ExprPtr mixed(Binary& b)
+{
+    const Kind l = b.left->known, r = b.right->known;
+    if (l == Kind::Integer)
+        return made(b, std::make_unique<Mixed<F, Kind::Integer, Kind::Null>>(), Kind::Null);
+    if (l == Kind::Int64)
+        return made(b, std::make_unique<Mixed<F, Kind::Int64, Kind::Null>>(), Kind::Null);
+    if (r == Kind::Integer)
+        return made(b, std::make_unique<Mixed<F, Kind::Null, Kind::Integer>>(), Kind::Null);
+    return made(b, std::make_unique<Mixed<F, Kind::Null, Kind::Int64>>(), Kind::Null);
+}
+
+ExprPtr mixedOperator(Binary& b)
+{
+    switch (b.op) {
+        case Binary::Add:
+            return mixed<ArithmeticOf<AddOp>>(b);
+        case Binary::Sub:
+            return mixed<ArithmeticOf<SubOp>>(b);
+        case Binary::Mul:
+            return mixed<ArithmeticOf<MulOp>>(b);
+        case Binary::IntDiv:
+            return mixed<ArithmeticOf<QuotientOp>>(b);
+        case Binary::Mod:
+            return mixed<ArithmeticOf<ModOp>>(b);
+        case Binary::Eq:
+            return mixed<ComparisonOf<std::equal_to<int64_t>>>(b);
+        case Binary::Ne:
+            return mixed<ComparisonOf<std::not_equal_to<int64_t>>>(b);
+        case Binary::Lt:
+            return mixed<ComparisonOf<std::less<int64_t>>>(b);
+        case Binary::Gt:
+            return mixed<ComparisonOf<std::greater<int64_t>>>(b);
+        case Binary::Le:
+            return mixed<ComparisonOf<std::less_equal<int64_t>>>(b);
+        case Binary::Ge:
+            return mixed<ComparisonOf<std::greater_equal<int64_t>>>(b);
+        default:
+            return nullptr;
+    }
+}
+
 ExprPtr typedBinary(Binary& b)
 {
     const Kind l = b.left->known, r = b.right->known;
@@ -331,6 +438,8 @@ ExprPtr typedBinary(Binary& b)
         return l == Kind::Int64 || r == Kind::Int64 ? integerOperator<Kind::Int64>(b)
                                                     : integerOperator<Kind::Integer>(b);
     if (l == Kind::Boolean && r == Kind::Boolean) return booleanOperator(b);
+    if ((integral(l) && r == Kind::Null) || (l == Kind::Null && integral(r)))
+        return mixedOperator(b);
     return nullptr;
 }
 
@@ -453,6 +562,20 @@ StmtPtr madeStore(Assign& a, const VarRef& v)
     return n;
 }
 
+// A value of a kind the types leave open stored into a variable, converted to its type.
+struct StoreValue final : Assign
+{
+    Slot slot;
+    const Type* type = nullptr;
+    Flow exec(Interp& in) override
+    {
+        Value v = value->eval(in);
+        Value& to = slot.of(in);
+        to = kindOf(*type) == v.kind ? std::move(v) : coerce(std::move(v), *type, in.line);
+        return Flow::Normal;
+    }
+};
+
 StmtPtr typedAssign(Assign& a)
 {
     if (StmtPtr element = elementStore(a)) return element;
@@ -462,6 +585,11 @@ StmtPtr typedAssign(Assign& a)
     if (to == Kind::Integer && integral(from)) return madeStore<StoreInteger<Kind::Integer>>(a, *v);
     if (to == Kind::Int64 && integral(from)) return madeStore<StoreInteger<Kind::Int64>>(a, *v);
     if (to == Kind::Boolean && from == Kind::Boolean) return madeStore<StoreBoolean>(a, *v);
+    if (to != Kind::Null && to != Kind::String && from == Kind::Null) {
+        auto n = madeStore<StoreValue>(a, *v);
+        static_cast<StoreValue&>(*n).type = &v->type;
+        return n;
+    }
     return nullptr;
 }
 
