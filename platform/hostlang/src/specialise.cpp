@@ -100,7 +100,12 @@ struct DivOp
 {
     static int64_t apply(int64_t a, int64_t b, const Interp& in)
     {
-        return wrapped<K>(static_cast<uint64_t>(divided(a, b, kMod, in.line)));
+        // Integers are 32 bits wide: their division is one instruction.
+        if constexpr (K == Kind::Integer)
+            return wrapped<K>(static_cast<uint64_t>(
+                divided(static_cast<int32_t>(a), static_cast<int32_t>(b), kMod, in.line)));
+        else
+            return wrapped<K>(static_cast<uint64_t>(divided(a, b, kMod, in.line)));
     }
 };
 
