@@ -98,7 +98,10 @@ namespace {
 
 }  // namespace
 
-Flow run(Interp& in, Block& block)
+namespace {
+
+// run(), made part of the loops that run their bodies through it.
+[[gnu::always_inline]] inline Flow runBlock(Interp& in, Block& block)
 {
     // Every loop and call runs a block: a stop asked for is seen within one pass.
     if (stopRequest.load(std::memory_order_relaxed) != StopReason::None) [[unlikely]]
@@ -111,6 +114,13 @@ Flow run(Interp& in, Block& block)
         if (f != Flow::Normal) return f;
     }
     return Flow::Normal;
+}
+
+}  // namespace
+
+Flow run(Interp& in, Block& block)
+{
+    return runBlock(in, block);
 }
 
 Flow runGuarded(Interp& in, Block& block)
@@ -1309,7 +1319,7 @@ Flow For::exec(Interp& in)
         for (;;) {
             const int32_t now = static_cast<int32_t>(v.i);
             if (s > 0 ? now > end : now < end) break;
-            Flow f = run(in, body);
+            Flow f = runBlock(in, body);
             if (f != Flow::Normal && !keepLooping(f, LoopKind::For, in, out)) return out;
             int32_t next = 0;
             if (__builtin_add_overflow(static_cast<int32_t>(v.i), s, &next)) break;
@@ -1323,7 +1333,7 @@ Flow For::exec(Interp& in)
         const int64_t lowest = base == Type::Integer ? INT32_MIN : INT64_MIN;
         const int64_t highest = base == Type::Integer ? INT32_MAX : INT64_MAX;
         while (s > 0 ? v.i <= end : v.i >= end) {
-            if (!keepLooping(run(in, body), LoopKind::For, in, out)) return out;
+            if (!keepLooping(runBlock(in, body), LoopKind::For, in, out)) return out;
             int64_t next = 0;
             if (__builtin_add_overflow(v.i, s, &next) || next < lowest || next > highest) break;
             v.i = next;  // the variable holds its type's kind: assignments convert to it
@@ -1333,7 +1343,7 @@ Flow For::exec(Interp& in)
     const double end = last.number(), s = by.number();
     for (;;) {
         if (s > 0 ? v.number() > end : v.number() < end) break;
-        if (!keepLooping(run(in, body), LoopKind::For, in, out)) return out;
+        if (!keepLooping(runBlock(in, body), LoopKind::For, in, out)) return out;
         var->store(in, Value::dbl(v.number() + s), line);
     }
     return Flow::Normal;
@@ -1347,7 +1357,7 @@ Flow ForEach::exec(Interp& in)
     // The loop walks the elements there are at each step, so Append in the body is seen.
     for (size_t i = 0; i < a.items.size(); ++i) {
         var->place(in) = coerce(a.items.get(i), var->type, line);
-        if (!keepLooping(run(in, body), LoopKind::For, in, out)) return out;
+        if (!keepLooping(runBlock(in, body), LoopKind::For, in, out)) return out;
     }
     return Flow::Normal;
 }
@@ -1358,7 +1368,7 @@ Flow While::exec(Interp& in)
     for (;;) {
         in.line = line;
         if (!condition->evalBool(in)) return Flow::Normal;
-        if (!keepLooping(run(in, body), LoopKind::While, in, out)) return out;
+        if (!keepLooping(runBlock(in, body), LoopKind::While, in, out)) return out;
     }
 }
 
@@ -1368,7 +1378,7 @@ Flow Do::exec(Interp& in)
     for (;;) {
         in.line = line;
         if (before && before->evalBool(in) == beforeUntil) return Flow::Normal;
-        if (!keepLooping(run(in, body), LoopKind::Do, in, out)) return out;
+        if (!keepLooping(runBlock(in, body), LoopKind::Do, in, out)) return out;
         if (after) {
             in.line = after->line;
             if (after->evalBool(in) == afterUntil) return Flow::Normal;
