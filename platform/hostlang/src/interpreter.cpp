@@ -100,7 +100,7 @@ namespace {
 
 namespace {
 
-// run(), made part of the loops that run their bodies through it.
+// run(), made part of the loops, calls and Ifs that run their blocks through it.
 [[gnu::always_inline]] inline Flow runBlock(Interp& in, Block& block)
 {
     // Every loop and call runs a block: a stop asked for is seen within one pass.
@@ -286,7 +286,7 @@ Value Interp::call(Function& f, Args& args, const Value* self, bool checked)
     frame = slots;
     refs = places.data();
     ++depth;
-    Flow flow = run(*this, f.body);
+    Flow flow = runBlock(*this, f.body);
     if (!f.returnsValue) return Value();
     if (flow != Flow::Return) return defaultValue(f.result);
     // The result is taken, which leaves it nil.
@@ -1289,9 +1289,9 @@ Flow If::exec(Interp& in)
 {
     for (size_t i = 0; i < conditions.size(); ++i) {
         in.line = conditions[i]->line;
-        if (conditions[i]->evalBool(in)) return run(in, blocks[i]);
+        if (conditions[i]->evalBool(in)) return runBlock(in, blocks[i]);
     }
-    if (blocks.size() > conditions.size()) return run(in, blocks.back());
+    if (blocks.size() > conditions.size()) return runBlock(in, blocks.back());
     return Flow::Normal;
 }
 
