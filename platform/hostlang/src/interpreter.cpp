@@ -405,6 +405,28 @@ bool sameReference(const Value& a, const Value& b)
 
 }  // namespace
 
+namespace {
+
+bool compared(Binary::Op op, int64_t a, int64_t b)
+{
+    switch (op) {
+        case Binary::Eq:
+            return a == b;
+        case Binary::Ne:
+            return a != b;
+        case Binary::Lt:
+            return a < b;
+        case Binary::Gt:
+            return a > b;
+        case Binary::Le:
+            return a <= b;
+        default:
+            return a >= b;
+    }
+}
+
+}  // namespace
+
 Value compare(Binary::Op op, const Value& a, const Value& b, int line)
 {
     int c = 0;
@@ -426,20 +448,7 @@ Value compare(Binary::Op op, const Value& a, const Value& b, int line)
     } else {
         badOperands(op, a, b, line);
     }
-    switch (op) {
-        case Binary::Eq:
-            return Value::boolean(c == 0);
-        case Binary::Ne:
-            return Value::boolean(c != 0);
-        case Binary::Lt:
-            return Value::boolean(c < 0);
-        case Binary::Gt:
-            return Value::boolean(c > 0);
-        case Binary::Le:
-            return Value::boolean(c <= 0);
-        default:
-            return Value::boolean(c >= 0);
-    }
+    return Value::boolean(compared(op, c, 0));
 }
 
 Value Unary::eval(Interp& in)
@@ -1389,10 +1398,23 @@ Flow Do::exec(Interp& in)
 Flow Select::exec(Interp& in)
 {
     Value v = subject->eval(in);
+    const bool integer = integral(subject->known);
     for (Case& c : cases) {
         bool match = c.items.empty();
         for (Item& item : c.items) {
             in.line = item.value->line;
+            if (integer && integral(item.value->known) && (!item.to || integral(item.to->known))) {
+                // Integers on both sides: compared without a value made.
+                const int64_t x = item.value->evalInt(in);
+                if (item.to) {
+                    const int64_t y = item.to->evalInt(in);
+                    match = v.i >= x && v.i <= y;
+                } else {
+                    match = compared(item.op, v.i, x);
+                }
+                if (match) break;
+                continue;
+            }
             Value x = item.value->eval(in);
             if (item.to) {
                 Value y = item.to->eval(in);
