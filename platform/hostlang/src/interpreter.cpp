@@ -403,10 +403,6 @@ bool sameReference(const Value& a, const Value& b)
     return a.obj() == b.obj();
 }
 
-}  // namespace
-
-namespace {
-
 bool compared(Binary::Op op, int64_t a, int64_t b)
 {
     switch (op) {
@@ -501,18 +497,13 @@ Value applied(Binary::Op op, const Value& a, const Value& b, int line)
                 return Value::integer(static_cast<int32_t>(x - y));
             case Mul:
                 return Value::integer(static_cast<int32_t>(x * y));
-            case Lt:
-                return Value::boolean(a.i < b.i);
-            case Gt:
-                return Value::boolean(a.i > b.i);
-            case Le:
-                return Value::boolean(a.i <= b.i);
-            case Ge:
-                return Value::boolean(a.i >= b.i);
             case Eq:
-                return Value::boolean(a.i == b.i);
             case Ne:
-                return Value::boolean(a.i != b.i);
+            case Lt:
+            case Gt:
+            case Le:
+            case Ge:
+                return Value::boolean(compared(op, a.i, b.i));
             default:
                 break;
         }
