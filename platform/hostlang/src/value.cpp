@@ -212,6 +212,17 @@ Value Value::nilOf(std::string_view className)
     return v;
 }
 
+Value& Value::assignShared(Value&& o) noexcept
+{
+    if (this == &o) return *this;
+    // What this held goes once the new value is in: it may hold the new value itself.
+    Value old;
+    old.copyBits(*this);
+    copyBits(o);
+    o.forget();
+    return *this;
+}
+
 const std::string& Value::nilClass() const
 {
     static const std::string untyped;
@@ -399,7 +410,7 @@ int64_t toInteger(double d)
     return static_cast<int64_t>(d);
 }
 
-Value coerce(Value v, const Type& t, int line)
+Value converted(Value v, const Type& t, int line)
 {
     if (t.isArray) {
         const ArrayValue* a = v.array();

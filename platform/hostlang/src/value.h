@@ -184,23 +184,20 @@ struct Value
         copyBits(o);
         o.forget();
     }
+    // Numbers over numbers copy as their bytes; the rest out of line.
     Value& operator=(const Value& o)
     {
-        Value copy(o);
-        return *this = std::move(copy);
+        if (kind >= Kind::String || o.kind >= Kind::String) [[unlikely]]
+            return assignShared(Value(o));
+        copyBits(o);
+        return *this;
     }
     Value& operator=(Value&& o) noexcept
     {
-        if (kind < Kind::String) {
-            copyBits(o);
-            o.forget();
-        } else if (this != &o) {
-            // What this held goes after the new value is in: it may hold the new value itself.
-            Value old;
-            old.copyBits(*this);
-            copyBits(o);
-            o.forget();
-        }
+        if (kind >= Kind::String) [[unlikely]]
+            return assignShared(std::move(o));
+        copyBits(o);
+        o.forget();
         return *this;
     }
     ~Value()
@@ -239,6 +236,7 @@ struct Value
     }
     void retainShared();
     void releaseShared();
+    Value& assignShared(Value&& o) noexcept;
     Value(Kind k, int64_t v) : kind(k), i(v) {}
     Value(Kind k, double v) : kind(k), d(v) {}
 };
@@ -535,7 +533,19 @@ void appendTo(Value& to, std::span<const Value> pieces, int line);
 int64_t toInteger(double d);
 
 // The value converted to the declared type, or a TypeMismatchException / IllegalCastException.
-Value coerce(Value v, const Type& t, int line);
+// A value of the type's own kind (and any, for Variant) is as it is, at once.
+Value converted(Value v, const Type& t, int line);
+inline Value coerce(Value v, const Type& t, int line)
+{
+    static_assert(static_cast<int>(Kind::Integer) == Type::Integer + 1 &&
+                  static_cast<int>(Kind::String) == Type::String + 1);
+    const bool own = !t.isArray && t.base <= Type::String &&
+                     static_cast<int>(v.kind) == t.base + 1 &&
+                     (v.kind != Kind::Integer || v.i == static_cast<int32_t>(v.i));
+    if (own || (t.base == Type::Variant && !t.isArray)) [[likely]]
+        return v;
+    return converted(std::move(v), t, line);
+}
 
 // The kind of host array an array of the type's elements becomes.
 hostrt::ElementKind elementKind(const Type& t);
