@@ -270,6 +270,7 @@ void Elements::resize(size_t n, const Value& fill)
         v->resize(n, fill);
     else
         std::visit([n](auto& s) { s.resize(n); }, store_);
+    size_ = n;
 }
 
 std::vector<Value>& Elements::box()

@@ -339,10 +339,7 @@ class Elements
                                std::vector<SharedString>>;
     explicit Elements(const Type& element);
 
-    size_t size() const
-    {
-        return std::visit([](const auto& s) { return s.size(); }, store_);
-    }
+    size_t size() const { return size_; }
     bool empty() const { return size() == 0; }
     Value get(size_t i) const
     {
@@ -360,6 +357,7 @@ class Elements
                 unbox(std::move(v), s.back());
             },
             store_);
+        ++size_;
     }
     void insert(size_t i, Value v)
     {
@@ -369,6 +367,7 @@ class Elements
                 unbox(std::move(v), s[i]);
             },
             store_);
+        ++size_;
     }
     // An element of an array of integers (or of floating numbers), read where it is kept.
     int64_t integerAt(size_t i) const
@@ -386,9 +385,11 @@ class Elements
     void erase(size_t i)
     {
         std::visit([i](auto& s) { s.erase(s.begin() + static_cast<ptrdiff_t>(i)); }, store_);
+        --size_;
     }
     Value pop()
     {
+        --size_;
         return std::visit(
             [](auto& s) {
                 Value last = boxed(std::move(s.back()));
@@ -404,11 +405,13 @@ class Elements
     std::vector<Value>* values() { return std::get_if<std::vector<Value>>(&store_); }
     // Turns typed storage into value storage.
     std::vector<Value>& box();
+    // The storage, for the algorithms that keep the count of elements (resize changes it).
     Store& store() { return store_; }
     const Store& store() const { return store_; }
 
   private:
     Store store_;
+    size_t size_ = 0;  // the storage's, kept here to be read without a look at its type
 };
 
 struct ArrayValue
