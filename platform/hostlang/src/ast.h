@@ -569,7 +569,8 @@ struct Param
     std::string name;
     Type type;
     int slot = 0;
-    bool byRef = false;  // the argument's place is passed; `slot` is then unused
+    bool byRef = false;      // the argument's place is passed; `slot` is then unused
+    Kind kind = Kind::Null;  // the kind the type fixes (specialise.h)
     ExprPtr defaultValue;
 };
 

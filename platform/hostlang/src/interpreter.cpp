@@ -46,6 +46,11 @@ bool truth(const Value& v, int line)
     return v.i != 0;
 }
 
+void divisionByZero(int line)
+{
+    raise(exc::kDivisionByZero, "integer division by zero", line);
+}
+
 bool Expr::evalBool(Interp& in)
 {
     return truth(eval(in), in.line);
@@ -158,38 +163,29 @@ const char* stackFloor()
     return floor;
 }
 
-Value* FrameStack::carve(size_t count, Mark& mark)
+void FrameStack::nextChunk(size_t count)
 {
-    mark = {chunk_, used_};
-    if (chunks_.empty() || used_ + count > chunks_[chunk_].size) {
-        // The next chunk, made (or made larger) when it is missing or too small: the chunks
-        // above the one in use hold no frame.
-        constexpr size_t kChunk = 4096;
-        const size_t next = chunks_.empty() ? 0 : chunk_ + 1;
-        if (next == chunks_.size()) chunks_.emplace_back();
-        Chunk& c = chunks_[next];
-        if (c.size < count) {
-            const size_t size = std::max(count, kChunk);
-            c.slots = std::make_unique<Value[]>(size);
-            c.size = size;
-        }
-        chunk_ = next;
-        used_ = 0;
+    // The next chunk, made (or made larger) when it is missing or too small: the chunks above
+    // the one in use hold no frame.
+    constexpr size_t kChunk = 4096;
+    const size_t next = chunks_.empty() ? 0 : chunk_ + 1;
+    if (next == chunks_.size()) chunks_.emplace_back();
+    Chunk& c = chunks_[next];
+    if (c.size < count) {
+        const size_t size = std::max(count, kChunk);
+        c.slots = std::make_unique<Value[]>(size);
+        c.size = size;
     }
-    Value* slots = chunks_[chunk_].slots.get() + used_;
-    used_ += count;
-    return slots;
-}
-
-void FrameStack::release(Value* slots, size_t count, const Mark& mark)
-{
-    for (size_t i = 0; i < count; ++i)
-        slots[i] = Value();
-    chunk_ = mark.chunk;
-    used_ = mark.used;
+    chunk_ = next;
+    used_ = 0;
 }
 
 namespace {
+
+bool integral(Kind k)
+{
+    return k == Kind::Integer || k == Kind::Int64;
+}
 
 // The value needs no conversion to the parameter's type.
 bool holds(const Value& v, const Type& t)
@@ -233,22 +229,32 @@ Value Interp::call(Function& f, Args& args, const Value* self, bool checked)
     } callee{*this, slots, count, mark};
     std::vector<Place> places;
     if (f.refCount) places.reserve(static_cast<size_t>(f.refCount));
-    for (size_t i = 0; i < args.size(); ++i) {
+    const size_t given = args.size();
+    // Defaults to evaluate, or values that may need converting to their parameter's type.
+    bool rest = given < f.params.size();
+    for (size_t i = 0; i < given; ++i) {
         const Param& p = f.params[i];
-        if (p.byRef)
-            places.push_back(args[i]->placeOf(*this));
-        else
-            slots[p.slot] = args[i]->eval(*this);
+        Expr& arg = *args[i];
+        if (p.byRef) {
+            places.push_back(arg.placeOf(*this));
+        } else if (p.kind == Kind::Integer && integral(arg.known)) {
+            slots[p.slot] = Value::integer(arg.evalInt(*this));
+        } else if (p.kind == Kind::Int64 && integral(arg.known)) {
+            slots[p.slot] = Value::int64(arg.evalInt(*this));
+        } else {
+            slots[p.slot] = arg.eval(*this);
+            rest = true;
+        }
     }
     if (depth >= 1000) raise(exc::kStackOverflow, "too many nested calls of " + f.name, line);
     if (static_cast<const char*>(__builtin_frame_address(0)) < stackFloor) [[unlikely]]
         raise(exc::kStackOverflow, "the stack is exhausted by nested calls of " + f.name, line);
     if (f.selfSlot >= 0) slots[f.selfSlot] = *self;
-    for (size_t i = 0; i < f.params.size(); ++i) {
+    for (size_t i = 0; rest && i < f.params.size(); ++i) {
         const Param& p = f.params[i];
         if (p.byRef) continue;
         Value& v = slots[p.slot];
-        if (i >= args.size())
+        if (i >= given)
             v = p.defaultValue->eval(*this);
         else if (!holds(v, p.type))
             v = coerce(std::move(v), p.type, line);
@@ -272,10 +278,9 @@ Value Interp::call(Function& f, Args& args, const Value* self, bool checked)
     ++depth;
     Flow flow = run(*this, f.body);
     if (!f.returnsValue) return Value();
-    Value r =
-        flow == Flow::Return ? coerce(std::move(result), f.result, line) : defaultValue(f.result);
-    result = Value();
-    return r;
+    if (flow != Flow::Return) return defaultValue(f.result);
+    // The result is taken, which leaves it nil.
+    return holds(result, f.result) ? std::move(result) : coerce(std::move(result), f.result, line);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -300,7 +305,8 @@ void VarRef::store(Interp& in, Value v, int line)
         p.get(in) = std::move(c);
         return;
     }
-    slot.of(in) = coerce(std::move(v), type, line);
+    Value& to = slot.of(in);
+    to = holds(v, type) ? std::move(v) : coerce(std::move(v), type, line);
 }
 
 Place VarRef::placeOf(Interp& in)
@@ -853,6 +859,7 @@ Value NameExpr::eval(Interp& in)
 
 int64_t NameExpr::evalInt(Interp& in)
 {
+    if (target == UserCall) return in.call(*function, args, nullptr, true).i;
     if (target != Element) return eval(in).i;
     ArrayValue* a;
     size_t i = elementIndex(
@@ -1393,6 +1400,23 @@ Flow For::exec(Interp& in)
     Value& v = var->place(in);  // the slot stays where it is while the loop runs
     const Type::Base base = var->type.base;
     Flow out;
+    if (base == Type::Integer && last.isInteger() && by.isInteger() &&
+        by.i == static_cast<int32_t>(by.i)) {
+        // An Integer counts in 32 bits; a bound beyond them is the end of the type's range.
+        const int32_t end = static_cast<int32_t>(std::clamp<int64_t>(last.i, INT32_MIN, INT32_MAX));
+        const int32_t s = static_cast<int32_t>(by.i);
+        if (s > 0 ? last.i < INT32_MIN : last.i > INT32_MAX) return Flow::Normal;
+        for (;;) {
+            const int32_t now = static_cast<int32_t>(v.i);
+            if (s > 0 ? now > end : now < end) break;
+            Flow f = run(in, body);
+            if (f != Flow::Normal && !keepLooping(f, LoopKind::For, in, out)) return out;
+            int32_t next = 0;
+            if (__builtin_add_overflow(static_cast<int32_t>(v.i), s, &next)) break;
+            v.i = next;  // the variable holds an Integer: assignments convert to it
+        }
+        return Flow::Normal;
+    }
     if ((base == Type::Integer || base == Type::Int64) && last.isInteger() && by.isInteger()) {
         const int64_t end = last.i, s = by.i;
         // The loop ends, rather than wraps, when the next value is beyond the type.

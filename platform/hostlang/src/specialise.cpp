@@ -7,27 +7,6 @@
 
 namespace hostlang {
 
-Kind kindOf(const Type& t)
-{
-    if (t.isArray) return Kind::Null;
-    switch (t.base) {
-        case Type::Integer:
-            return Kind::Integer;
-        case Type::Int64:
-            return Kind::Int64;
-        case Type::Single:
-            return Kind::Single;
-        case Type::Double:
-            return Kind::Double;
-        case Type::Boolean:
-            return Kind::Boolean;
-        case Type::String:
-            return Kind::String;
-        default:
-            return Kind::Null;
-    }
-}
-
 namespace {
 
 bool integral(Kind k)
@@ -131,19 +110,26 @@ struct BitOp
     static int64_t apply(int64_t a, int64_t b, const Interp&) { return F{}(a, b); }
 };
 
+// A binary node that reads its operands through L and R.
+template <class L, class R>
+struct Operands : Binary
+{
+    L l;
+    R r;
+    Operands(L l, R r) : l(l), r(r) {}
+};
+
 template <class Operator, Kind K>
 struct Arithmetic
 {
     template <class L, class R>
-    struct Node final : Binary
+    struct Node final : Operands<L, R>
     {
-        L l;
-        R r;
-        Node(L l, R r) : l(l), r(r) {}
+        using Operands<L, R>::Operands;
         int64_t evalInt(Interp& in) override
         {
-            const int64_t a = l(in);
-            return Operator::apply(a, r(in), in);
+            const int64_t a = this->l(in);
+            return Operator::apply(a, this->r(in), in);
         }
         Value eval(Interp& in) override { return integerValue<K>(Node::evalInt(in)); }
     };
@@ -154,15 +140,13 @@ template <class Cmp>
 struct Comparison
 {
     template <class L, class R>
-    struct Node final : Binary
+    struct Node final : Operands<L, R>
     {
-        L l;
-        R r;
-        Node(L l, R r) : l(l), r(r) {}
+        using Operands<L, R>::Operands;
         bool evalBool(Interp& in) override
         {
-            const int64_t a = l(in);
-            return Cmp{}(a, r(in));
+            const int64_t a = this->l(in);
+            return Cmp{}(a, this->r(in));
         }
         Value eval(Interp& in) override { return Value::boolean(Node::evalBool(in)); }
     };
@@ -502,8 +486,10 @@ void specialise(Program& program)
 {
     specialiseBlock(program.main);
     for (auto& f : program.functions) {
-        for (Param& p : f->params)
+        for (Param& p : f->params) {
+            p.kind = kindOf(p.type);
             specialiseExpr(p.defaultValue);
+        }
         specialiseBlock(f->body);
     }
 }
