@@ -698,6 +698,8 @@ struct Overloaded : F...
 {
     using F::operator()...;
 };
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
 
 // Sorts numbers, or strings without regard to case, in place; equal elements keep their order
 // and NaN goes last.
