@@ -232,7 +232,9 @@ struct NameExpr : Expr
     Function* within = nullptr;              // the method the name is read in, or null
     bool assigned = false;                   // the target of an assignment
     Value eval(Interp& in) override;
+    // An element of an array of numbers is read where the array keeps it.
     int64_t evalInt(Interp& in) override;
+    double evalDouble(Interp& in) override;
     // A name not bound yet may be a property of the method's class.
     bool assignable() const override
     {
@@ -364,16 +366,24 @@ struct Assign : Stmt
 
 // v = v + a + b ... (or &), v a String variable: the pieces are appended to v's string in
 // place when v is its only holder, so that a string built a piece at a time costs each piece's
-// bytes. The result is what `value` gives: v as it was before the pieces, then the pieces.
+// bytes. The result is what the assignment gives: v as it was before the pieces, then the
+// pieces, each read in order.
 struct Append : Stmt
 {
     std::unique_ptr<VarRef> var;
-    ExprPtr value;                                     // as written; it holds the pieces
-    std::vector<std::pair<Binary::Op, Expr*>> pieces;  // the right operands along its left side
+    std::vector<std::pair<Binary::Op, ExprPtr>> pieces;  // the operators and right operands
     Flow exec(Interp& in) override;
+    void parts(const Parts& p) override
+    {
+        for (auto& piece : pieces)
+            p.expr(piece.second);
+    }
 };
 // The assignment as an Append when it is one; null otherwise.
 StmtPtr appending(Assign& s);
+// The assignment of a number to an element of an array of numbers as a store where the array
+// keeps the element, once the kinds are known; null when it is none.
+StmtPtr elementStore(Assign& s);
 
 // Static v As T [= init]: a variable kept across the calls of its method, set once.
 struct StaticDim : Stmt

@@ -229,27 +229,32 @@ Value Interp::call(Function& f, Args& args, const Value* self, bool checked)
     } callee{*this, slots, count, mark};
     std::vector<Place> places;
     if (f.refCount) places.reserve(static_cast<size_t>(f.refCount));
-    for (size_t i = 0; i < args.size(); ++i) {
+    const size_t given = args.size();
+    // Defaults to evaluate, or values that may need converting to their parameter's type.
+    bool rest = given < f.params.size();
+    for (size_t i = 0; i < given; ++i) {
         const Param& p = f.params[i];
         Expr& arg = *args[i];
-        if (p.byRef)
+        if (p.byRef) {
             places.push_back(arg.placeOf(*this));
-        else if (p.kind == Kind::Integer && integral(arg.known))
+        } else if (p.kind == Kind::Integer && integral(arg.known)) {
             slots[p.slot] = Value::integer(arg.evalInt(*this));
-        else if (p.kind == Kind::Int64 && integral(arg.known))
+        } else if (p.kind == Kind::Int64 && integral(arg.known)) {
             slots[p.slot] = Value::int64(arg.evalInt(*this));
-        else
+        } else {
             slots[p.slot] = arg.eval(*this);
+            rest = true;
+        }
     }
     if (depth >= 1000) raise(exc::kStackOverflow, "too many nested calls of " + f.name, line);
     if (static_cast<const char*>(__builtin_frame_address(0)) < stackFloor) [[unlikely]]
         raise(exc::kStackOverflow, "the stack is exhausted by nested calls of " + f.name, line);
     if (f.selfSlot >= 0) slots[f.selfSlot] = *self;
-    for (size_t i = 0; i < f.params.size(); ++i) {
+    for (size_t i = 0; rest && i < f.params.size(); ++i) {
         const Param& p = f.params[i];
         if (p.byRef) continue;
         Value& v = slots[p.slot];
-        if (i >= args.size())
+        if (i >= given)
             v = p.defaultValue->eval(*this);
         else if (!holds(v, p.type))
             v = coerce(std::move(v), p.type, line);
@@ -274,10 +279,8 @@ Value Interp::call(Function& f, Args& args, const Value* self, bool checked)
     Flow flow = run(*this, f.body);
     if (!f.returnsValue) return Value();
     if (flow != Flow::Return) return defaultValue(f.result);
-    Value r =
-        holds(result, f.result) ? std::move(result) : coerce(std::move(result), f.result, line);
-    result = Value();
-    return r;
+    // The result is taken, which leaves it nil.
+    return holds(result, f.result) ? std::move(result) : coerce(std::move(result), f.result, line);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -548,21 +551,36 @@ std::vector<Value> evalArgs(Interp& in, Args& args)
     return out;
 }
 
-ArrayValue& arrayOf(const Value& v, int line)
+[[noreturn, gnu::cold]] void notAnArray(const Value& v, int line)
 {
-    if (!v.array()) raise(exc::kTypeMismatch, describe(v) + " is not an array", line);
+    raise(exc::kTypeMismatch, describe(v) + " is not an array", line);
+}
+
+inline ArrayValue& arrayOf(const Value& v, int line)
+{
+    if (!v.array()) [[unlikely]]
+        notAnArray(v, line);
     return *v.array();
+}
+
+[[noreturn, gnu::cold]] void outside(int64_t index, int64_t limit, int line)
+{
+    raise(exc::kOutOfBounds,
+          "index " + std::to_string(index) + " is outside 0 to " + std::to_string(limit), line);
+}
+
+inline size_t checkedIndex(const ArrayValue& a, int64_t index, int line, bool end = false)
+{
+    int64_t limit = static_cast<int64_t>(a.items.size()) - (end ? 0 : 1);
+    if (index < 0 || index > limit) [[unlikely]]
+        outside(index, limit, line);
+    return static_cast<size_t>(index);
 }
 
 size_t checkedIndex(const ArrayValue& a, const Value& index, int line, bool end = false)
 {
     if (!index.isInteger()) raise(exc::kTypeMismatch, "an index must be an integer", line);
-    int64_t limit = static_cast<int64_t>(a.items.size()) - (end ? 0 : 1);
-    if (index.i < 0 || index.i > limit)
-        raise(exc::kOutOfBounds,
-              "index " + std::to_string(index.i) + " is outside 0 to " + std::to_string(limit),
-              line);
-    return static_cast<size_t>(index.i);
+    return checkedIndex(a, index.i, line, end);
 }
 
 // The position in the items of the element that the indexes name, one per dimension; the
@@ -571,14 +589,24 @@ template <class Holder>
 size_t elementIndex(Interp& in, Args& indexes, Holder holder, ArrayValue*& array)
 {
     if (indexes.size() == 1) [[likely]] {
-        Value index = indexes[0]->eval(in);
-        ArrayValue& a = arrayOf(holder(), in.line);
-        if (!a.dims.empty()) [[unlikely]]
-            raise(exc::kTypeMismatch,
-                  "the array has " + std::to_string(a.dims.size()) + " dimensions, not 1 index",
-                  in.line);
-        array = &a;
-        return checkedIndex(a, index, in.line);
+        auto oneDimension = [&]() -> ArrayValue& {
+            ArrayValue& a = arrayOf(holder(), in.line);
+            if (!a.dims.empty()) [[unlikely]]
+                raise(exc::kTypeMismatch,
+                      "the array has " + std::to_string(a.dims.size()) + " dimensions, not 1 index",
+                      in.line);
+            return a;
+        };
+        // An index of an integer type is read without a value made.
+        Expr& e = *indexes[0];
+        if (e.known == Kind::Integer || e.known == Kind::Int64) {
+            const int64_t index = e.evalInt(in);
+            array = &oneDimension();
+            return checkedIndex(*array, index, in.line);
+        }
+        Value index = e.eval(in);
+        array = &oneDimension();
+        return checkedIndex(*array, index, in.line);
     }
     std::vector<Value> at = evalArgs(in, indexes);
     ArrayValue& a = arrayOf(holder(), in.line);
@@ -804,7 +832,20 @@ Value NameExpr::eval(Interp& in)
 int64_t NameExpr::evalInt(Interp& in)
 {
     if (target == UserCall) return in.call(*function, args, nullptr, true).i;
-    return eval(in).i;
+    if (target != Element) return eval(in).i;
+    ArrayValue* a;
+    size_t i = elementIndex(
+        in, args, [&]() -> Value& { return variable->place(in); }, a);
+    return a->items.integerAt(i);
+}
+
+double NameExpr::evalDouble(Interp& in)
+{
+    if (target != Element) return eval(in).d;
+    ArrayValue* a;
+    size_t i = elementIndex(
+        in, args, [&]() -> Value& { return variable->place(in); }, a);
+    return a->items.numberAt(i);
 }
 
 void NameExpr::assign(Interp& in, Value v)
@@ -813,6 +854,71 @@ void NameExpr::assign(Interp& in, Value v)
     if (target == Variable) return variable->assign(in, std::move(v));
     storeAt(
         in, args, [&]() -> Value& { return variable->place(in); }, std::move(v));
+}
+
+namespace {
+
+// a(i) = x, a an array variable of numbers and x a number of the kind its elements are made
+// from (an integer for integers, a floating number for Single and Double): x is stored where
+// the array keeps it, without a value made. The order is an assignment's: x first, then the
+// indexes, then the variable.
+template <class T>
+struct StoreElement final : Assign
+{
+    NameExpr* element = nullptr;  // the target
+    Flow exec(Interp& in) override
+    {
+        T x;
+        if constexpr (std::is_integral_v<T>)
+            x = static_cast<T>(value->evalInt(in));
+        else
+            x = static_cast<T>(value->evalDouble(in));
+        ArrayValue* a;
+        size_t i = elementIndex(
+            in, element->args, [&]() -> Value& { return element->variable->place(in); }, a);
+        if (auto* items = std::get_if<std::vector<T>>(&a->items.store())) [[likely]]
+            (*items)[i] = x;
+        else
+            a->items.set(i, boxed(x));  // an array whose elements were passed ByRef
+        return Flow::Normal;
+    }
+};
+
+template <class T>
+StmtPtr madeElementStore(Assign& s, NameExpr& element)
+{
+    auto n = std::make_unique<StoreElement<T>>();
+    n->line = s.line;
+    n->col = s.col;
+    n->element = &element;
+    n->target = std::move(s.target);
+    n->value = std::move(s.value);
+    return n;
+}
+
+}  // namespace
+
+StmtPtr elementStore(Assign& s)
+{
+    auto* n = dynamic_cast<NameExpr*>(s.target.get());
+    if (!n || n->target != NameExpr::Element || n->variable->refIndex >= 0 ||
+        !n->variable->type.isArray)
+        return nullptr;
+    const Kind from = s.value->known;
+    const bool integer = from == Kind::Integer || from == Kind::Int64;
+    const bool floating = from == Kind::Single || from == Kind::Double;
+    switch (n->variable->type.base) {
+        case Type::Integer:
+            return integer ? madeElementStore<int32_t>(s, *n) : nullptr;
+        case Type::Int64:
+            return integer ? madeElementStore<int64_t>(s, *n) : nullptr;
+        case Type::Single:
+            return floating ? madeElementStore<float>(s, *n) : nullptr;
+        case Type::Double:
+            return floating ? madeElementStore<double>(s, *n) : nullptr;
+        default:
+            return nullptr;
+    }
 }
 
 Place NameExpr::placeOf(Interp& in)
@@ -1028,23 +1134,23 @@ StmtPtr appending(Assign& s)
 {
     auto* var = dynamic_cast<VarRef*>(s.target.get());
     if (!var || var->type.isArray || var->type.base != Type::String) return nullptr;
-    std::vector<std::pair<Binary::Op, Expr*>> pieces;
+    std::vector<Binary*> spine;  // from the outermost operator in
     Expr* e = s.value.get();
     for (auto* b = dynamic_cast<Binary*>(e); b; b = dynamic_cast<Binary*>(e)) {
         if (b->op != Binary::Add && b->op != Binary::Concat) return nullptr;
-        pieces.emplace_back(b->op, b->right.get());
+        spine.push_back(b);
         e = b->left.get();
     }
     auto* first = dynamic_cast<VarRef*>(e);
-    if (pieces.empty() || !first || first->refIndex != var->refIndex ||
+    if (spine.empty() || !first || first->refIndex != var->refIndex ||
         first->slot.global != var->slot.global || first->slot.index != var->slot.index)
         return nullptr;
     auto a = std::make_unique<Append>();
     a->line = s.line;
     a->col = s.col;
     a->var.reset(static_cast<VarRef*>(s.target.release()));
-    a->value = std::move(s.value);
-    a->pieces.assign(pieces.rbegin(), pieces.rend());
+    for (auto b = spine.rbegin(); b != spine.rend(); ++b)
+        a->pieces.emplace_back((*b)->op, std::move((*b)->right));
     return a;
 }
 

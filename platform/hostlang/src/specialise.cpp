@@ -110,19 +110,26 @@ struct BitOp
     static int64_t apply(int64_t a, int64_t b, const Interp&) { return F{}(a, b); }
 };
 
+// A binary node that reads its operands through L and R.
+template <class L, class R>
+struct Operands : Binary
+{
+    L l;
+    R r;
+    Operands(L l, R r) : l(l), r(r) {}
+};
+
 template <class Operator, Kind K>
 struct Arithmetic
 {
     template <class L, class R>
-    struct Node final : Binary
+    struct Node final : Operands<L, R>
     {
-        L l;
-        R r;
-        Node(L l, R r) : l(l), r(r) {}
+        using Operands<L, R>::Operands;
         int64_t evalInt(Interp& in) override
         {
-            const int64_t a = l(in);
-            return Operator::apply(a, r(in), in);
+            const int64_t a = this->l(in);
+            return Operator::apply(a, this->r(in), in);
         }
         Value eval(Interp& in) override { return integerValue<K>(Node::evalInt(in)); }
     };
@@ -133,15 +140,13 @@ template <class Cmp>
 struct Comparison
 {
     template <class L, class R>
-    struct Node final : Binary
+    struct Node final : Operands<L, R>
     {
-        L l;
-        R r;
-        Node(L l, R r) : l(l), r(r) {}
+        using Operands<L, R>::Operands;
         bool evalBool(Interp& in) override
         {
-            const int64_t a = l(in);
-            return Cmp{}(a, r(in));
+            const int64_t a = this->l(in);
+            return Cmp{}(a, this->r(in));
         }
         Value eval(Interp& in) override { return Value::boolean(Node::evalBool(in)); }
     };
@@ -341,6 +346,13 @@ Kind knownKind(const Expr& e)
     if (auto* n = dynamic_cast<const NameExpr*>(&e)) {
         if (n->target == NameExpr::UserCall && n->function->returnsValue)
             return kindOf(n->function->result);
+        // An array variable holds an array of its elements' type (a ByRef one may not).
+        if (n->target == NameExpr::Element && n->variable->refIndex < 0 &&
+            n->variable->type.isArray) {
+            Type element = n->variable->type;
+            element.isArray = false;
+            return kindOf(element);
+        }
         return Kind::Null;
     }
     if (dynamic_cast<const IsAExpr*>(&e)) return Kind::Boolean;
@@ -443,6 +455,7 @@ StmtPtr madeStore(Assign& a, const VarRef& v)
 
 StmtPtr typedAssign(Assign& a)
 {
+    if (StmtPtr element = elementStore(a)) return element;
     auto* v = dynamic_cast<const VarRef*>(a.target.get());
     if (!v || v->refIndex >= 0) return nullptr;
     const Kind to = kindOf(v->type), from = a.value->known;

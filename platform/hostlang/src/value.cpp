@@ -372,6 +372,23 @@ namespace {
     raise(exc::kTypeMismatch, "cannot use " + what + " as " + t.name, line);
 }
 
+// Whether an array of `element`s is one of the array type `t` as it is: its elements are of the
+// type's, or are objects of the type's class (or any, or any values, for Object and Variant).
+bool holdsAs(const Type& element, const Type& t)
+{
+    switch (t.base) {
+        case Type::Variant:
+            return true;
+        case Type::AnyObject:
+            return element.base == Type::AnyObject || element.base == Type::Class;
+        case Type::Class:
+            return element.base == Type::Class &&
+                   (element.cls == t.cls || hostrt::isSubclass(element.cls, t.cls));
+        default:
+            return element.base == t.base;
+    }
+}
+
 }  // namespace
 
 int64_t toInteger(double d)
@@ -385,8 +402,17 @@ int64_t toInteger(double d)
 Value coerce(Value v, const Type& t, int line)
 {
     if (t.isArray) {
-        if (v.kind == Kind::Array && v.array()->dimensions() == t.dimensions) return v;
-        mismatch(v, t, line);
+        const ArrayValue* a = v.array();
+        if (!a || a->dimensions() != t.dimensions) mismatch(v, t, line);
+        if (holdsAs(a->element, t)) return v;
+        // An array of other elements becomes a new array of the type, each element converted,
+        // so that what an array of numbers, Booleans or strings holds is of its type.
+        Value converted = defaultValue(t);
+        ArrayValue& to = *converted.array();
+        to.dims = a->dims;
+        for (size_t k = 0; k < a->items.size(); ++k)
+            to.items.push(coerce(a->items.get(k), to.element, line));
+        return converted;
     }
     switch (t.base) {
         case Type::Integer:

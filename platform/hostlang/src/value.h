@@ -372,6 +372,19 @@ class Elements
             },
             store_);
     }
+    // An element of an array of integers (or of floating numbers), read where it is kept.
+    int64_t integerAt(size_t i) const
+    {
+        if (auto* v = std::get_if<std::vector<int32_t>>(&store_)) return (*v)[i];
+        if (auto* v = std::get_if<std::vector<int64_t>>(&store_)) return (*v)[i];
+        return get(i).i;
+    }
+    double numberAt(size_t i) const
+    {
+        if (auto* v = std::get_if<std::vector<double>>(&store_)) return (*v)[i];
+        if (auto* v = std::get_if<std::vector<float>>(&store_)) return (*v)[i];
+        return get(i).d;
+    }
     void erase(size_t i)
     {
         std::visit([i](auto& s) { s.erase(s.begin() + static_cast<ptrdiff_t>(i)); }, store_);

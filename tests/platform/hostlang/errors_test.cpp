@@ -159,6 +159,11 @@ const Case kRuntime[] = {
      "test.rbs:2: uncaught OutOfBoundsException: index 3 is outside 0 to 2"},
     {"NegativeIndex", "Dim a() As String\na(-1) = \"x\"\n",
      "test.rbs:2: uncaught OutOfBoundsException: index -1 is outside 0 to -1"},
+    // Elements of arrays of numbers are read and stored where the array keeps them.
+    {"IndexOutOfBoundsOnStore", "Dim a(2) As Integer\nDim i As Integer = 5\na(i) = i * 2\n",
+     "test.rbs:3: uncaught OutOfBoundsException: index 5 is outside 0 to 2"},
+    {"IndexNotAnInteger", "Dim a(2) As Double\na(1.5) = 2.5\n",
+     "test.rbs:2: uncaught TypeMismatchException: an index must be an integer"},
     {"ArrayTooLarge", "Dim n As Integer = 100000000\nDim a(n) As Integer\n",
      "test.rbs:2: uncaught OutOfBoundsException: an array bound of 100000000 is above 16777215"},
     {"StringIntoInteger", "Dim x As Integer\nx = \"3\"\n",
