@@ -250,7 +250,7 @@ hostrt::CallResult HostCaller::callNumbers(Interp& in, const Value& receiver,
     for (size_t i = 0; i < args.size(); ++i)
         evaluateNumber(in, *args[i], args_[i]);
     receiverObject(in, receiver, name);
-    return instanceSite(name, bare)(receiver.ref, args_);
+    return instanceSite(name, bare)(receiver.ref(), args_);
 }
 
 hostrt::CallResult HostCaller::callEvaluated(Interp& in, const Value& receiver,
