@@ -381,8 +381,9 @@ struct Append : Stmt
 };
 // The assignment as an Append when it is one; null otherwise.
 StmtPtr appending(Assign& s);
-// The assignment of a number to an element of an array of numbers as a store where the array
-// keeps the element, once the kinds are known; null when it is none.
+// Once the kinds are known: an element of an array of numbers, read or assigned a number, as an
+// access where the array keeps the element; null when it is none. A read takes `e` over.
+ExprPtr elementRead(ExprPtr& e);
 StmtPtr elementStore(Assign& s);
 
 // Static v As T [= init]: a variable kept across the calls of its method, set once.

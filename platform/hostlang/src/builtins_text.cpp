@@ -79,19 +79,20 @@ bool asciiText(const Value& v)
     return !s || s->ascii;
 }
 
+// Whether `find` is at byte `at` of the ASCII text, compared without regard to case.
+bool matchesAscii(std::string_view text, std::string_view find, size_t at)
+{
+    for (size_t k = 0; k < find.size(); ++k)
+        if (asciiLower(text[at + k]) != asciiLower(find[k])) return false;
+    return true;
+}
+
 // The index of the first byte at or after `from` where `find` is in the ASCII text, compared
 // without regard to case, or -1.
 int64_t findAscii(std::string_view text, std::string_view find, size_t from)
 {
-    if (find.empty()) return from <= text.size() ? static_cast<int64_t>(from) : -1;
-    const char first = asciiLower(find[0]);
-    for (size_t i = from; i + find.size() <= text.size(); ++i) {
-        if (asciiLower(text[i]) != first) continue;
-        size_t k = 1;
-        while (k < find.size() && asciiLower(text[i + k]) == asciiLower(find[k]))
-            ++k;
-        if (k == find.size()) return static_cast<int64_t>(i);
-    }
+    for (size_t i = from; i + find.size() <= text.size(); ++i)
+        if (matchesAscii(text, find, i)) return static_cast<int64_t>(i);
     return -1;
 }
 
@@ -287,8 +288,22 @@ const Builtin kText[] = {
      [](Interp& in, ArgList a) {
          // InStrRev(text, find [, start]): the position of the last find that ends at or before
          // character start (the end when not given), or 0.
-         textArg(in, a[0], "InStrRev");
-         textArg(in, a[1], "InStrRev");
+         std::string_view text = textArg(in, a[0], "InStrRev");
+         std::string_view find = textArg(in, a[1], "InStrRev");
+         if (asciiText(a[0]) && asciiText(a[1])) {
+             // ASCII text is searched where it is held.
+             int64_t start = a.size() == 3 ? integerArg(in, a[2], "InStrRev")
+                                           : static_cast<int64_t>(text.size());
+             if (start < 0 || start > static_cast<int64_t>(text.size()) ||
+                 start < static_cast<int64_t>(find.size()))
+                 return Value::integer(0);
+             if (find.empty()) return Value::integer(start);
+             for (size_t i = static_cast<size_t>(start) - find.size();; --i) {
+                 if (matchesAscii(text, find, i))
+                     return Value::integer(static_cast<int64_t>(i) + 1);
+                 if (i == 0) return Value::integer(0);
+             }
+         }
          Folded s(a[0]), f(a[1]);
          int64_t start =
              a.size() == 3 ? integerArg(in, a[2], "InStrRev") : static_cast<int64_t>(s.length());

@@ -592,30 +592,58 @@ size_t checkedIndex(const ArrayValue& a, const Value& index, int line, bool end 
     return checkedIndex(a, index.i, line, end);
 }
 
-// The position in the items of the element that the indexes name, one per dimension; the
-// indexes are evaluated before the array is looked at, which `holder` answers.
-template <class Holder>
-size_t elementIndex(Interp& in, Args& indexes, Holder holder, ArrayValue*& array)
+[[noreturn, gnu::cold]] void notOneDimension(const ArrayValue& a, int line)
 {
-    if (indexes.size() == 1) [[likely]] {
-        auto oneDimension = [&]() -> ArrayValue& {
-            ArrayValue& a = arrayOf(holder(), in.line);
-            if (!a.dims.empty()) [[unlikely]]
-                raise(exc::kTypeMismatch,
-                      "the array has " + std::to_string(a.dims.size()) + " dimensions, not 1 index",
-                      in.line);
-            return a;
-        };
-        // An index of an integer type is read without a value made.
+    raise(exc::kTypeMismatch,
+          "the array has " + std::to_string(a.dims.size()) + " dimensions, not 1 index", line);
+}
+
+// The array of one dimension that `holder` holds, of which k is an index; the error otherwise.
+[[noreturn, gnu::cold]] void noElement(const Value& holder, int64_t k, int line)
+{
+    ArrayValue& a = arrayOf(holder, line);
+    if (!a.dims.empty()) notOneDimension(a, line);
+    outside(k, static_cast<int64_t>(a.items.size()) - 1, line);
+}
+
+inline ArrayValue& oneElement(const Value& holder, int64_t k, int line)
+{
+    ArrayValue* a = holder.array();
+    if (!a || !a->dims.empty() || k < 0 || static_cast<uint64_t>(k) >= a->items.size()) [[unlikely]]
+        noElement(holder, k, line);
+    return *a;
+}
+
+template <class Holder>
+size_t anyElementIndex(Interp& in, Args& indexes, Holder holder, ArrayValue*& array);
+
+// The position in the items of the element that the indexes name, one per dimension; the
+// indexes are evaluated before the array is looked at, which `holder` answers. One index of an
+// integer type is read without a value made, the common case, here.
+template <class Holder>
+inline size_t elementIndex(Interp& in, Args& indexes, Holder holder, ArrayValue*& array)
+{
+    if (indexes.size() == 1) {
         Expr& e = *indexes[0];
-        if (e.known == Kind::Integer || e.known == Kind::Int64) {
-            const int64_t index = e.evalInt(in);
-            array = &oneDimension();
-            return checkedIndex(*array, index, in.line);
+        if (e.known == Kind::Integer || e.known == Kind::Int64) [[likely]] {
+            const int64_t k = e.evalInt(in);
+            array = &oneElement(holder(), k, in.line);
+            return static_cast<size_t>(k);
         }
-        Value index = e.eval(in);
-        array = &oneDimension();
-        return checkedIndex(*array, index, in.line);
+    }
+    return anyElementIndex(in, indexes, holder, array);
+}
+
+template <class Holder>
+[[gnu::noinline]] size_t anyElementIndex(Interp& in, Args& indexes, Holder holder,
+                                         ArrayValue*& array)
+{
+    if (indexes.size() == 1) {
+        Value index = indexes[0]->eval(in);
+        ArrayValue& a = arrayOf(holder(), in.line);
+        if (!a.dims.empty()) notOneDimension(a, in.line);
+        array = &a;
+        return checkedIndex(a, index, in.line);
     }
     std::vector<Value> at = evalArgs(in, indexes);
     ArrayValue& a = arrayOf(holder(), in.line);
@@ -679,6 +707,8 @@ struct Overloaded : F...
 {
     using F::operator()...;
 };
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
 
 // Sorts numbers, or strings without regard to case, in place; equal elements keep their order
 // and NaN goes last.
@@ -867,14 +897,52 @@ void NameExpr::assign(Interp& in, Value v)
 
 namespace {
 
-// a(i) = x, a an array variable of numbers and x a number of the kind its elements are made
-// from (an integer for integers, a floating number for Single and Double): x is stored where
-// the array keeps it, without a value made. The order is an assignment's: x first, then the
-// indexes, then the variable.
-template <class T>
+// How a typed element access reads its one index, of an integer kind: from the slot of the
+// variable it is, or through its node.
+struct IndexInSlot
+{
+    Slot slot;
+    int64_t operator()(Interp& in) const { return slot.of(in).i; }
+};
+
+struct IndexByNode
+{
+    Expr* e;
+    int64_t operator()(Interp& in) const { return e->evalInt(in); }
+};
+
+// a(i) read as a number where the array keeps it, a an array variable of numbers and i one
+// index of an integer kind; anything else asked of it goes to the element as written.
+template <class Index>
+struct ReadElement final : Expr
+{
+    std::unique_ptr<NameExpr> element;
+    Index index;
+    Slot array;
+    Value eval(Interp& in) override { return element->eval(in); }
+    int64_t evalInt(Interp& in) override
+    {
+        const int64_t k = index(in);
+        return oneElement(array.of(in), k, in.line).items.integerAt(static_cast<size_t>(k));
+    }
+    double evalDouble(Interp& in) override
+    {
+        const int64_t k = index(in);
+        return oneElement(array.of(in), k, in.line).items.numberAt(static_cast<size_t>(k));
+    }
+    bool assignable() const override { return element->assignable(); }
+    void assign(Interp& in, Value v) override { element->assign(in, std::move(v)); }
+    Place placeOf(Interp& in) override { return element->placeOf(in); }
+};
+
+// a(i) = x, the same a and i, and x a number of the kind the elements are kept as (an integer
+// for Integer and Int64, a floating number for Single and Double): x goes straight where the
+// array keeps the element. The order is an assignment's: x first, then the index, then a.
+template <class T, class Index>
 struct StoreElement final : Assign
 {
-    NameExpr* element = nullptr;  // the target
+    Index index;
+    Slot array;
     Flow exec(Interp& in) override
     {
         T x;
@@ -882,51 +950,91 @@ struct StoreElement final : Assign
             x = static_cast<T>(value->evalInt(in));
         else
             x = static_cast<T>(value->evalDouble(in));
-        ArrayValue* a;
-        size_t i = elementIndex(
-            in, element->args, [&]() -> Value& { return element->variable->place(in); }, a);
-        if (auto* items = std::get_if<std::vector<T>>(&a->items.store())) [[likely]]
-            (*items)[i] = x;
+        const int64_t k = index(in);
+        Elements& items = oneElement(array.of(in), k, in.line).items;
+        if (auto* kept = std::get_if<std::vector<T>>(&items.store())) [[likely]]
+            (*kept)[static_cast<size_t>(k)] = x;
         else
-            a->items.set(i, boxed(x));  // an array whose elements were passed ByRef
+            items.set(static_cast<size_t>(k), boxed(x));  // its elements were passed ByRef
         return Flow::Normal;
     }
 };
 
-template <class T>
-StmtPtr madeElementStore(Assign& s, NameExpr& element)
+// The element as one a typed access reads or stores: a(i) with a non-ByRef array variable of
+// numbers and one index of an integer kind. Its elements' storage type is `base`.
+bool typedElement(const Expr* e, Type::Base& base)
 {
-    auto n = std::make_unique<StoreElement<T>>();
-    n->line = s.line;
-    n->col = s.col;
-    n->element = &element;
-    n->target = std::move(s.target);
-    n->value = std::move(s.value);
-    return n;
+    auto* n = dynamic_cast<const NameExpr*>(e);
+    if (!n || n->target != NameExpr::Element || n->args.size() != 1) return false;
+    const VarRef& v = *n->variable;
+    const Kind k = n->args[0]->known;
+    base = v.type.base;
+    return v.refIndex < 0 && v.type.isArray && (k == Kind::Integer || k == Kind::Int64) &&
+           (base == Type::Integer || base == Type::Int64 || base == Type::Single ||
+            base == Type::Double);
+}
+
+// Calls make(index) with the index's reader: in the slot of a non-ByRef variable, or by node.
+template <class Make>
+auto withIndex(Expr& index, Make make)
+{
+    if (auto* v = dynamic_cast<VarRef*>(&index); v && v->refIndex < 0)
+        return make(IndexInSlot{v->slot});
+    return make(IndexByNode{&index});
+}
+
+template <class T>
+StmtPtr madeElementStore(Assign& s)
+{
+    auto& n = static_cast<NameExpr&>(*s.target);
+    return withIndex(*n.args[0], [&](auto index) -> StmtPtr {
+        auto store = std::make_unique<StoreElement<T, decltype(index)>>();
+        store->line = s.line;
+        store->col = s.col;
+        store->index = index;
+        store->array = n.variable->slot;
+        store->target = std::move(s.target);
+        store->value = std::move(s.value);
+        return store;
+    });
 }
 
 }  // namespace
 
+ExprPtr elementRead(ExprPtr& e)
+{
+    Type::Base base;
+    if (!typedElement(e.get(), base)) return nullptr;
+    auto& n = static_cast<NameExpr&>(*e);
+    return withIndex(*n.args[0], [&](auto index) -> ExprPtr {
+        auto read = std::make_unique<ReadElement<decltype(index)>>();
+        read->line = n.line;
+        read->col = n.col;
+        read->height = n.height;
+        read->known = n.known;
+        read->index = index;
+        read->array = n.variable->slot;
+        read->element.reset(static_cast<NameExpr*>(e.release()));
+        return read;
+    });
+}
+
 StmtPtr elementStore(Assign& s)
 {
-    auto* n = dynamic_cast<NameExpr*>(s.target.get());
-    if (!n || n->target != NameExpr::Element || n->variable->refIndex >= 0 ||
-        !n->variable->type.isArray)
-        return nullptr;
+    Type::Base base;
+    if (!typedElement(s.target.get(), base)) return nullptr;
     const Kind from = s.value->known;
     const bool integer = from == Kind::Integer || from == Kind::Int64;
     const bool floating = from == Kind::Single || from == Kind::Double;
-    switch (n->variable->type.base) {
+    switch (base) {
         case Type::Integer:
-            return integer ? madeElementStore<int32_t>(s, *n) : nullptr;
+            return integer ? madeElementStore<int32_t>(s) : nullptr;
         case Type::Int64:
-            return integer ? madeElementStore<int64_t>(s, *n) : nullptr;
+            return integer ? madeElementStore<int64_t>(s) : nullptr;
         case Type::Single:
-            return floating ? madeElementStore<float>(s, *n) : nullptr;
-        case Type::Double:
-            return floating ? madeElementStore<double>(s, *n) : nullptr;
+            return floating ? madeElementStore<float>(s) : nullptr;
         default:
-            return nullptr;
+            return floating ? madeElementStore<double>(s) : nullptr;
     }
 }
 

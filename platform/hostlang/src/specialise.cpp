@@ -631,6 +631,8 @@ void specialiseExpr(ExprPtr& e)
         typed = typedBinary(*b);
     else if (auto* u = dynamic_cast<Unary*>(e.get()))
         typed = typedUnary(*u);
+    else if (dynamic_cast<NameExpr*>(e.get()))
+        typed = elementRead(e);
     if (typed) e = std::move(typed);
 }
 

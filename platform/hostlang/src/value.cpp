@@ -212,6 +212,17 @@ Value Value::nilOf(std::string_view className)
     return v;
 }
 
+Value& Value::assignShared(Value&& o) noexcept
+{
+    if (this == &o) return *this;
+    // What this held goes once the new value is in: it may hold the new value itself.
+    Value old;
+    old.copyBits(*this);
+    copyBits(o);
+    o.forget();
+    return *this;
+}
+
 const std::string& Value::nilClass() const
 {
     static const std::string untyped;
@@ -259,6 +270,7 @@ void Elements::resize(size_t n, const Value& fill)
         v->resize(n, fill);
     else
         std::visit([n](auto& s) { s.resize(n); }, store_);
+    size_ = n;
 }
 
 std::vector<Value>& Elements::box()
@@ -399,7 +411,7 @@ int64_t toInteger(double d)
     return static_cast<int64_t>(d);
 }
 
-Value coerce(Value v, const Type& t, int line)
+Value converted(Value v, const Type& t, int line)
 {
     if (t.isArray) {
         const ArrayValue* a = v.array();

@@ -184,23 +184,20 @@ struct Value
         copyBits(o);
         o.forget();
     }
+    // Numbers over numbers copy as their bytes; the rest out of line.
     Value& operator=(const Value& o)
     {
-        Value copy(o);
-        return *this = std::move(copy);
+        if (kind >= Kind::String || o.kind >= Kind::String) [[unlikely]]
+            return assignShared(Value(o));
+        copyBits(o);
+        return *this;
     }
     Value& operator=(Value&& o) noexcept
     {
-        if (kind < Kind::String) {
-            copyBits(o);
-            o.forget();
-        } else if (this != &o) {
-            // What this held goes after the new value is in: it may hold the new value itself.
-            Value old;
-            old.copyBits(*this);
-            copyBits(o);
-            o.forget();
-        }
+        if (kind >= Kind::String) [[unlikely]]
+            return assignShared(std::move(o));
+        copyBits(o);
+        o.forget();
         return *this;
     }
     ~Value()
@@ -239,6 +236,7 @@ struct Value
     }
     void retainShared();
     void releaseShared();
+    Value& assignShared(Value&& o) noexcept;
     Value(Kind k, int64_t v) : kind(k), i(v) {}
     Value(Kind k, double v) : kind(k), d(v) {}
 };
@@ -341,10 +339,7 @@ class Elements
                                std::vector<SharedString>>;
     explicit Elements(const Type& element);
 
-    size_t size() const
-    {
-        return std::visit([](const auto& s) { return s.size(); }, store_);
-    }
+    size_t size() const { return size_; }
     bool empty() const { return size() == 0; }
     Value get(size_t i) const
     {
@@ -362,6 +357,7 @@ class Elements
                 unbox(std::move(v), s.back());
             },
             store_);
+        ++size_;
     }
     void insert(size_t i, Value v)
     {
@@ -371,6 +367,7 @@ class Elements
                 unbox(std::move(v), s[i]);
             },
             store_);
+        ++size_;
     }
     // An element of an array of integers (or of floating numbers), read where it is kept.
     int64_t integerAt(size_t i) const
@@ -388,9 +385,11 @@ class Elements
     void erase(size_t i)
     {
         std::visit([i](auto& s) { s.erase(s.begin() + static_cast<ptrdiff_t>(i)); }, store_);
+        --size_;
     }
     Value pop()
     {
+        --size_;
         return std::visit(
             [](auto& s) {
                 Value last = boxed(std::move(s.back()));
@@ -406,11 +405,13 @@ class Elements
     std::vector<Value>* values() { return std::get_if<std::vector<Value>>(&store_); }
     // Turns typed storage into value storage.
     std::vector<Value>& box();
+    // The storage, for the algorithms that keep the count of elements (resize changes it).
     Store& store() { return store_; }
     const Store& store() const { return store_; }
 
   private:
     Store store_;
+    size_t size_ = 0;  // the storage's, kept here to be read without a look at its type
 };
 
 struct ArrayValue
@@ -535,7 +536,19 @@ void appendTo(Value& to, std::span<const Value> pieces, int line);
 int64_t toInteger(double d);
 
 // The value converted to the declared type, or a TypeMismatchException / IllegalCastException.
-Value coerce(Value v, const Type& t, int line);
+// A value of the type's own kind (and any, for Variant) is as it is, at once.
+Value converted(Value v, const Type& t, int line);
+inline Value coerce(Value v, const Type& t, int line)
+{
+    static_assert(static_cast<int>(Kind::Integer) == Type::Integer + 1 &&
+                  static_cast<int>(Kind::String) == Type::String + 1);
+    const bool own = !t.isArray && t.base <= Type::String &&
+                     static_cast<int>(v.kind) == t.base + 1 &&
+                     (v.kind != Kind::Integer || v.i == static_cast<int32_t>(v.i));
+    if (own || (t.base == Type::Variant && !t.isArray)) [[likely]]
+        return v;
+    return converted(std::move(v), t, line);
+}
 
 // The kind of host array an array of the type's elements becomes.
 hostrt::ElementKind elementKind(const Type& t);

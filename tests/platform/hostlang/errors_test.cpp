@@ -162,6 +162,9 @@ const Case kRuntime[] = {
     // Elements of arrays of numbers are read and stored where the array keeps them.
     {"IndexOutOfBoundsOnStore", "Dim a(2) As Integer\nDim i As Integer = 5\na(i) = i * 2\n",
      "test.rbs:3: uncaught OutOfBoundsException: index 5 is outside 0 to 2"},
+    {"IndexOutOfBoundsOnRead",
+     "Dim a(2) As Integer\nDim i As Integer = 3\nDim s As Integer = a(i) + 1\n",
+     "test.rbs:3: uncaught OutOfBoundsException: index 3 is outside 0 to 2"},
     {"IndexNotAnInteger", "Dim a(2) As Double\na(1.5) = 2.5\n",
      "test.rbs:2: uncaught TypeMismatchException: an index must be an integer"},
     {"ArrayTooLarge", "Dim n As Integer = 100000000\nDim a(n) As Integer\n",
