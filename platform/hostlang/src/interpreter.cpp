@@ -1408,7 +1408,10 @@ Flow For::exec(Interp& in)
                             : Value::dbl(-std::abs(by.number()));
     if (by.number() == 0) raise(exc::kRuntime, "the step of For is 0", line);
     var->store(in, first, line);
-    Value& v = var->place(in);  // the slot stays where it is while the loop runs
+    // The variable, found again after each pass when it is a ByRef parameter: its place may be
+    // an element of an array the body grows, which moves the elements. A slot stays put.
+    Value* const slot = var->refIndex < 0 ? &var->place(in) : nullptr;
+    auto current = [&]() -> Value& { return slot ? *slot : var->place(in); };
     const Type::Base base = var->type.base;
     Flow out;
     if (base == Type::Integer && last.isInteger() && by.isInteger() &&
@@ -1418,10 +1421,11 @@ Flow For::exec(Interp& in)
         const int32_t s = static_cast<int32_t>(by.i);
         if (s > 0 ? last.i < INT32_MIN : last.i > INT32_MAX) return Flow::Normal;
         for (;;) {
-            const int32_t now = static_cast<int32_t>(v.i);
+            const int32_t now = static_cast<int32_t>(current().i);
             if (s > 0 ? now > end : now < end) break;
             Flow f = runBlock(in, body);
             if (f != Flow::Normal && !keepLooping(f, LoopKind::For, in, out)) return out;
+            Value& v = current();
             int32_t next = 0;
             if (__builtin_add_overflow(static_cast<int32_t>(v.i), s, &next)) break;
             v.i = next;  // the variable holds an Integer: assignments convert to it
@@ -1433,8 +1437,9 @@ Flow For::exec(Interp& in)
         // The loop ends, rather than wraps, when the next value is beyond the type.
         const int64_t lowest = base == Type::Integer ? INT32_MIN : INT64_MIN;
         const int64_t highest = base == Type::Integer ? INT32_MAX : INT64_MAX;
-        while (s > 0 ? v.i <= end : v.i >= end) {
+        while (s > 0 ? current().i <= end : current().i >= end) {
             if (!keepLooping(runBlock(in, body), LoopKind::For, in, out)) return out;
+            Value& v = current();
             int64_t next = 0;
             if (__builtin_add_overflow(v.i, s, &next) || next < lowest || next > highest) break;
             v.i = next;  // the variable holds its type's kind: assignments convert to it
@@ -1443,9 +1448,9 @@ Flow For::exec(Interp& in)
     }
     const double end = last.number(), s = by.number();
     for (;;) {
-        if (s > 0 ? v.number() > end : v.number() < end) break;
+        if (s > 0 ? current().number() > end : current().number() < end) break;
         if (!keepLooping(runBlock(in, body), LoopKind::For, in, out)) return out;
-        var->store(in, Value::dbl(v.number() + s), line);
+        var->store(in, Value::dbl(current().number() + s), line);
     }
     return Flow::Normal;
 }
