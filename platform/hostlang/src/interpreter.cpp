@@ -1462,7 +1462,7 @@ Flow ForEach::exec(Interp& in)
     Flow out;
     // The loop walks the elements there are at each step, so Append in the body is seen.
     for (size_t i = 0; i < a.items.size(); ++i) {
-        var->place(in) = coerce(a.items.get(i), var->type, line);
+        var->store(in, a.items.get(i), line);
         if (!keepLooping(runBlock(in, body), LoopKind::For, in, out)) return out;
     }
     return Flow::Normal;
