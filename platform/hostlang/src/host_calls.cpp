@@ -6,6 +6,9 @@
 #include <objc/runtime.h>
 #include <objc/testing.h>
 
+#include <algorithm>
+#include <memory>
+
 #include "interp.h"
 #include "members.h"
 
@@ -170,6 +173,47 @@ Value HostCaller::instance(Interp& in, const Value& receiver, const std::string&
     return finishInstance(in, receiver.ref(), name, bare, host, args);
 }
 
+namespace {
+
+// Whether the declared types fix the kind of every evaluation to a number or boolean.
+bool isNumber(const Expr& a)
+{
+    switch (a.known) {
+        case Kind::Integer:
+        case Kind::Int64:
+        case Kind::Single:
+        case Kind::Double:
+        case Kind::Boolean:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The host value of such an argument, straight from its typed evaluation, in `out`.
+void evaluateNumber(Interp& in, Expr& a, hostrt::Value& out)
+{
+    switch (a.known) {
+        case Kind::Integer:
+            std::construct_at(&out, static_cast<int32_t>(a.evalInt(in)));
+            return;
+        case Kind::Int64:
+            std::construct_at(&out, static_cast<int64_t>(a.evalInt(in)));
+            return;
+        case Kind::Single:
+            std::construct_at(&out, static_cast<float>(a.evalDouble(in)));
+            return;
+        case Kind::Double:
+            std::construct_at(&out, a.evalDouble(in));
+            return;
+        default:
+            std::construct_at(&out, a.evalBool(in));
+            return;
+    }
+}
+
+}  // namespace
+
 void HostCaller::lookAtArguments(Interp& in, Args& args)
 {
     // A trace shows the arguments as values, so it evaluates them.
@@ -181,12 +225,32 @@ void HostCaller::lookAtArguments(Interp& in, Args& args)
     for (auto& a : args) {
         const hostrt::Value* v = a->fixedHostValue();
         if (!v) {
-            arguments_ = Arguments::Evaluated;
             fixedArgs_.clear();
+            arguments_ =
+                std::all_of(args.begin(), args.end(), [](const ExprPtr& e) { return isNumber(*e); })
+                    ? Arguments::Numbers
+                    : Arguments::Evaluated;
             return;
         }
         fixedArgs_.push_back(*v);
     }
+}
+
+hostrt::CallResult HostCaller::callNumbers(Interp& in, const Value& receiver,
+                                           const std::string& name, Args& args, bool bare)
+{
+    // The arguments are in use until the call has returned; nothing is made for them.
+    struct InUse
+    {
+        explicit InUse(bool& busy) : busy(busy) { busy = true; }
+        ~InUse() { busy = false; }
+        bool& busy;
+    } inUse(busy_);
+    args_.resize(args.size());
+    for (size_t i = 0; i < args.size(); ++i)
+        evaluateNumber(in, *args[i], args_[i]);
+    receiverObject(in, receiver, name);
+    return instanceSite(name, bare)(receiver.ref(), args_);
 }
 
 hostrt::CallResult HostCaller::callEvaluated(Interp& in, const Value& receiver,
@@ -194,6 +258,7 @@ hostrt::CallResult HostCaller::callEvaluated(Interp& in, const Value& receiver,
 {
     // The arguments and what was made for them are kept until the call has returned.
     ArgumentsInUse inUse(*this);
+    args_.clear();
     for (auto& a : args)
         args_.push_back(a->hostValue(in, keep_));
     receiverObject(in, receiver, name);
@@ -212,6 +277,7 @@ Value HostCaller::instanceTraced(Interp& in, const Value& receiver, const std::s
         return instance(in, receiver, name, values, bare);
     }
     ArgumentsInUse inUse(*this);
+    args_.clear();
     for (auto& a : args) {
         if (in.options.trace) {
             shown_.push_back(a->eval(in));

@@ -70,12 +70,15 @@ class HostCaller
 
   private:
     // How the arguments of an instance call reach the host: not looked at yet; made into host
-    // values once, every one being a number or boolean literal; evaluated at each call; or
-    // evaluated and shown, when a trace is written.
+    // values once, every one being a number or boolean literal; evaluated at each call straight
+    // into host values, every one being a number or boolean whose kind the declared types fix,
+    // so nothing is kept for them; evaluated at each call; or evaluated and shown, when a trace
+    // is written.
     enum class Arguments : uint8_t
     {
         Unseen,
         Fixed,
+        Numbers,
         Evaluated,
         Traced,
     };
@@ -111,16 +114,21 @@ class HostCaller
         if (arguments_ == Arguments::Fixed) [[likely]]
             return true;
         if (arguments_ == Arguments::Unseen) lookAtArguments(in, args);
-        return arguments_ == Arguments::Fixed || (arguments_ == Arguments::Evaluated && !busy_);
+        return arguments_ == Arguments::Fixed ||
+               ((arguments_ == Arguments::Numbers || arguments_ == Arguments::Evaluated) && !busy_);
     }
     void lookAtArguments(Interp& in, Args& args);
     hostrt::CallResult callDirect(Interp& in, const Value& receiver, const std::string& name,
                                   Args& args, bool bare)
     {
+        if (arguments_ == Arguments::Numbers) [[likely]]
+            return callNumbers(in, receiver, name, args, bare);
         if (arguments_ != Arguments::Fixed) return callEvaluated(in, receiver, name, args, bare);
         receiverObject(in, receiver, name);
         return instanceSite(name, bare)(receiver.ref(), fixedArgs_);
     }
+    hostrt::CallResult callNumbers(Interp& in, const Value& receiver, const std::string& name,
+                                   Args& args, bool bare);
     hostrt::CallResult callEvaluated(Interp& in, const Value& receiver, const std::string& name,
                                      Args& args, bool bare);
     // The call answered the nil of a method without a result.
@@ -148,7 +156,7 @@ class HostCaller
 
     // What every call reads comes first.
     Arguments arguments_ = Arguments::Unseen;
-    bool busy_ = false;                     // args_ is in use by a call being prepared
+    bool busy_ = false;                     // args_ is in use by a call being prepared or made
     std::vector<hostrt::Value> fixedArgs_;  // the arguments when they are Fixed
     std::optional<hostrt::CallSite> site_;
 
@@ -159,7 +167,6 @@ class HostCaller
         explicit ArgumentsInUse(HostCaller& c) : c(c)
         {
             c.busy_ = true;
-            c.args_.clear();
             c.keep_.clear();
             c.shown_.clear();
         }
@@ -172,7 +179,7 @@ class HostCaller
         HostCaller& c;
     };
 
-    std::vector<hostrt::Value> args_;  // the arguments of the call under way
+    std::vector<hostrt::Value> args_;  // the arguments of the call under way (or the last)
     std::vector<hostrt::Ref> keep_;    // strings and arrays made for them
     std::vector<Value> shown_;         // and the arguments as values, for the trace
 };

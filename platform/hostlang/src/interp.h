@@ -80,16 +80,22 @@ class FrameStack
 // the negation, which wraps. Where both fit in 32 bits the division is one instruction rather
 // than a call of the 64-bit routine.
 [[noreturn, gnu::cold]] void divisionByZero(int line);
-inline int64_t divided(int64_t x, int64_t y, bool mod, int line)
+inline int64_t divided(int32_t x, int32_t y, bool mod, int line)
 {
     if (y == 0) [[unlikely]]
         divisionByZero(line);
     if (y == -1) [[unlikely]]
         return mod ? 0 : negated(x);
-    if (x == static_cast<int32_t>(x) && y == static_cast<int32_t>(y)) [[likely]] {
-        const int32_t a = static_cast<int32_t>(x), b = static_cast<int32_t>(y);
-        return mod ? a % b : a / b;
-    }
+    return mod ? x % y : x / y;
+}
+inline int64_t divided(int64_t x, int64_t y, bool mod, int line)
+{
+    if (x == static_cast<int32_t>(x) && y == static_cast<int32_t>(y)) [[likely]]
+        return divided(static_cast<int32_t>(x), static_cast<int32_t>(y), mod, line);
+    if (y == 0) [[unlikely]]
+        divisionByZero(line);
+    if (y == -1) [[unlikely]]
+        return mod ? 0 : negated(x);
     return mod ? x % y : x / y;
 }
 
@@ -184,6 +190,10 @@ inline Value& VarRef::place(Interp& in)
         return in.refs[refIndex].get(in);
     return slot.of(in);
 }
+
+// The operator (any but And, Or and Xor, which may not read their right operand) applied to the
+// values of its operands, as Binary computes it.
+Value applied(Binary::Op op, const Value& a, const Value& b, int line);
 
 // Runs a block; answers how it ended.
 Flow run(Interp& in, Block& block);

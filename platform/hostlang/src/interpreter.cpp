@@ -98,7 +98,10 @@ namespace {
 
 }  // namespace
 
-Flow run(Interp& in, Block& block)
+namespace {
+
+// run(), made part of the loops, calls and Ifs that run their blocks through it.
+[[gnu::always_inline]] inline Flow runBlock(Interp& in, Block& block)
 {
     // Every loop and call runs a block: a stop asked for is seen within one pass.
     if (stopRequest.load(std::memory_order_relaxed) != StopReason::None) [[unlikely]]
@@ -111,6 +114,13 @@ Flow run(Interp& in, Block& block)
         if (f != Flow::Normal) return f;
     }
     return Flow::Normal;
+}
+
+}  // namespace
+
+Flow run(Interp& in, Block& block)
+{
+    return runBlock(in, block);
 }
 
 Flow runGuarded(Interp& in, Block& block)
@@ -276,7 +286,7 @@ Value Interp::call(Function& f, Args& args, const Value* self, bool checked)
     frame = slots;
     refs = places.data();
     ++depth;
-    Flow flow = run(*this, f.body);
+    Flow flow = runBlock(*this, f.body);
     if (!f.returnsValue) return Value();
     if (flow != Flow::Return) return defaultValue(f.result);
     // The result is taken, which leaves it nil.
@@ -395,6 +405,28 @@ bool sameReference(const Value& a, const Value& b)
 
 }  // namespace
 
+namespace {
+
+bool compared(Binary::Op op, int64_t a, int64_t b)
+{
+    switch (op) {
+        case Binary::Eq:
+            return a == b;
+        case Binary::Ne:
+            return a != b;
+        case Binary::Lt:
+            return a < b;
+        case Binary::Gt:
+            return a > b;
+        case Binary::Le:
+            return a <= b;
+        default:
+            return a >= b;
+    }
+}
+
+}  // namespace
+
 Value compare(Binary::Op op, const Value& a, const Value& b, int line)
 {
     int c = 0;
@@ -416,20 +448,7 @@ Value compare(Binary::Op op, const Value& a, const Value& b, int line)
     } else {
         badOperands(op, a, b, line);
     }
-    switch (op) {
-        case Binary::Eq:
-            return Value::boolean(c == 0);
-        case Binary::Ne:
-            return Value::boolean(c != 0);
-        case Binary::Lt:
-            return Value::boolean(c < 0);
-        case Binary::Gt:
-            return Value::boolean(c > 0);
-        case Binary::Le:
-            return Value::boolean(c <= 0);
-        default:
-            return Value::boolean(c >= 0);
-    }
+    return Value::boolean(compared(op, c, 0));
 }
 
 Value Unary::eval(Interp& in)
@@ -466,6 +485,12 @@ Value Binary::eval(Interp& in)
         return integerResult(r, a, b);
     }
     Value b = right->eval(in);
+    return applied(op, a, b, in.line);
+}
+
+Value applied(Binary::Op op, const Value& a, const Value& b, int line)
+{
+    using enum Binary::Op;
     if (a.kind == Kind::Integer && b.kind == Kind::Integer) {
         // Two Integers, whose kinds the declared types did not fix (a Variant, an element).
         const uint32_t x = static_cast<uint32_t>(a.i), y = static_cast<uint32_t>(b.i);
@@ -492,17 +517,17 @@ Value Binary::eval(Interp& in)
                 break;
         }
     }
-    if (op <= Pow) return arithmetic(op, a, b, in.line);
+    if (op <= Pow) return arithmetic(op, a, b, line);
     if (op == Concat) {
         // & joins strings, as + does.
-        if (a.kind != Kind::String || b.kind != Kind::String) badOperands(op, a, b, in.line);
-        return arithmetic(Add, a, b, in.line);
+        if (a.kind != Kind::String || b.kind != Kind::String) badOperands(op, a, b, line);
+        return arithmetic(Add, a, b, line);
     }
     if (op == Is) {
-        if (!isReference(a) || !isReference(b)) badOperands(op, a, b, in.line);
+        if (!isReference(a) || !isReference(b)) badOperands(op, a, b, line);
         return Value::boolean(sameReference(a, b));
     }
-    return compare(op, a, b, in.line);
+    return compare(op, a, b, line);
 }
 
 Value IsAExpr::eval(Interp& in)
@@ -1381,9 +1406,9 @@ Flow If::exec(Interp& in)
 {
     for (size_t i = 0; i < conditions.size(); ++i) {
         in.line = conditions[i]->line;
-        if (conditions[i]->evalBool(in)) return run(in, blocks[i]);
+        if (conditions[i]->evalBool(in)) return runBlock(in, blocks[i]);
     }
-    if (blocks.size() > conditions.size()) return run(in, blocks.back());
+    if (blocks.size() > conditions.size()) return runBlock(in, blocks.back());
     return Flow::Normal;
 }
 
@@ -1411,7 +1436,7 @@ Flow For::exec(Interp& in)
         for (;;) {
             const int32_t now = static_cast<int32_t>(v.i);
             if (s > 0 ? now > end : now < end) break;
-            Flow f = run(in, body);
+            Flow f = runBlock(in, body);
             if (f != Flow::Normal && !keepLooping(f, LoopKind::For, in, out)) return out;
             int32_t next = 0;
             if (__builtin_add_overflow(static_cast<int32_t>(v.i), s, &next)) break;
@@ -1425,7 +1450,7 @@ Flow For::exec(Interp& in)
         const int64_t lowest = base == Type::Integer ? INT32_MIN : INT64_MIN;
         const int64_t highest = base == Type::Integer ? INT32_MAX : INT64_MAX;
         while (s > 0 ? v.i <= end : v.i >= end) {
-            if (!keepLooping(run(in, body), LoopKind::For, in, out)) return out;
+            if (!keepLooping(runBlock(in, body), LoopKind::For, in, out)) return out;
             int64_t next = 0;
             if (__builtin_add_overflow(v.i, s, &next) || next < lowest || next > highest) break;
             v.i = next;  // the variable holds its type's kind: assignments convert to it
@@ -1435,7 +1460,7 @@ Flow For::exec(Interp& in)
     const double end = last.number(), s = by.number();
     for (;;) {
         if (s > 0 ? v.number() > end : v.number() < end) break;
-        if (!keepLooping(run(in, body), LoopKind::For, in, out)) return out;
+        if (!keepLooping(runBlock(in, body), LoopKind::For, in, out)) return out;
         var->store(in, Value::dbl(v.number() + s), line);
     }
     return Flow::Normal;
@@ -1449,7 +1474,7 @@ Flow ForEach::exec(Interp& in)
     // The loop walks the elements there are at each step, so Append in the body is seen.
     for (size_t i = 0; i < a.items.size(); ++i) {
         var->place(in) = coerce(a.items.get(i), var->type, line);
-        if (!keepLooping(run(in, body), LoopKind::For, in, out)) return out;
+        if (!keepLooping(runBlock(in, body), LoopKind::For, in, out)) return out;
     }
     return Flow::Normal;
 }
@@ -1460,7 +1485,7 @@ Flow While::exec(Interp& in)
     for (;;) {
         in.line = line;
         if (!condition->evalBool(in)) return Flow::Normal;
-        if (!keepLooping(run(in, body), LoopKind::While, in, out)) return out;
+        if (!keepLooping(runBlock(in, body), LoopKind::While, in, out)) return out;
     }
 }
 
@@ -1470,7 +1495,7 @@ Flow Do::exec(Interp& in)
     for (;;) {
         in.line = line;
         if (before && before->evalBool(in) == beforeUntil) return Flow::Normal;
-        if (!keepLooping(run(in, body), LoopKind::Do, in, out)) return out;
+        if (!keepLooping(runBlock(in, body), LoopKind::Do, in, out)) return out;
         if (after) {
             in.line = after->line;
             if (after->evalBool(in) == afterUntil) return Flow::Normal;
@@ -1481,10 +1506,23 @@ Flow Do::exec(Interp& in)
 Flow Select::exec(Interp& in)
 {
     Value v = subject->eval(in);
+    const bool integer = integral(subject->known);
     for (Case& c : cases) {
         bool match = c.items.empty();
         for (Item& item : c.items) {
             in.line = item.value->line;
+            if (integer && integral(item.value->known) && (!item.to || integral(item.to->known))) {
+                // Integers on both sides: compared without a value made.
+                const int64_t x = item.value->evalInt(in);
+                if (item.to) {
+                    const int64_t y = item.to->evalInt(in);
+                    match = v.i >= x && v.i <= y;
+                } else {
+                    match = compared(item.op, v.i, x);
+                }
+                if (match) break;
+                continue;
+            }
             Value x = item.value->eval(in);
             if (item.to) {
                 Value y = item.to->eval(in);

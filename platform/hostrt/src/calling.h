@@ -172,14 +172,14 @@ Ref box(const Value& v);
 template <class F>
 void envelope(CallResult& r, F&& body)
 {
-    long raisedBefore = raiseCount();
+    const long raisedBefore = raisedTotal;
     try {
         objc::AutoreleasePool pool;
         body();
     } catch (const objc::Exception& e) {
         r.cocoaException = std::make_shared<objc::Exception>(e);
     }
-    if (raiseCount() != raisedBefore) {
+    if (raisedTotal != raisedBefore) [[unlikely]] {
         r.exception = raisedException();
         clearRaisedException();
     }

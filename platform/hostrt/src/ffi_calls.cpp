@@ -2,6 +2,7 @@
 // the call inside the host's envelope, and the result taken back with its reference.
 #include "calling.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -57,9 +58,9 @@ Ref box(const Value& v)
 
 namespace {
 
-Slot toSlot(const Value& v, CType c, std::vector<Ref>& keep)
+// The value as the C type, in the slot libffi reads it from.
+[[gnu::always_inline]] inline void toSlot(Slot& s, const Value& v, CType c, std::vector<Ref>& keep)
 {
-    Slot s;
     s.u64 = 0;
     switch (c) {
         case CType::Int8:
@@ -110,7 +111,14 @@ Slot toSlot(const Value& v, CType c, std::vector<Ref>& keep)
             s.p = v.object();
             break;
     }
-    return s;
+}
+
+// The declared defaults of the parameters from `first` on, which the call left out.
+[[gnu::noinline]] void toDefaultSlots(Slot* slots, const CallInterface& ci, size_t first,
+                                      const PreparedMethod& defaults, std::vector<Ref>& keep)
+{
+    for (size_t i = first; i < ci.params.size(); ++i, ++slots)
+        toSlot(*slots, defaultArgument(defaults.params[i].def, keep), ci.params[i], keep);
 }
 
 // The result's reference passes from the plugin to the caller.
@@ -184,23 +192,18 @@ void invoke(CallResult& r, void* fn, const CallInterface& ci, Object* self,
         r.error = "the method has no function";
         return;
     }
-    size_t count = ci.types.size();
+    const size_t count = ci.types.size();
     SmallArray<Slot> slots(count);
     SmallArray<void*> values(count);
+    for (size_t i = 0; i < count; ++i)
+        values[i] = &slots[i];
     std::vector<Ref> keep;  // variants made for scalars, strings made for defaults
-    size_t at = 0;
-    if (ci.withSelf) {
-        slots[at] = Slot{};
-        slots[at].p = self;
-        values[at] = &slots[at];
-        ++at;
-    }
-    Value def;
-    for (size_t i = 0; i < ci.params.size(); ++i, ++at) {
-        if (i >= given.size()) def = defaultArgument(defaults->params[i].def, keep);
-        slots[at] = toSlot(i < given.size() ? given[i] : def, ci.params[i], keep);
-        values[at] = &slots[at];
-    }
+    Slot* at = slots.data();
+    if (ci.withSelf) (at++)->p = self;
+    const size_t passed = std::min(given.size(), ci.params.size());
+    for (size_t i = 0; i < passed; ++i)
+        toSlot(*at++, given[i], ci.params[i], keep);
+    if (passed < ci.params.size()) toDefaultSlots(at, ci, passed, *defaults, keep);
     r.called = true;
     Slot ret{};
     ffi_arg small = 0;

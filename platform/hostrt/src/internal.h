@@ -134,6 +134,10 @@ template <typename T>
     return obj && livingObject(obj) ? stateOf<T>(obj) : nullptr;
 }
 
+// Exceptions raised through "RuntimeRaiseException" so far (what raiseCount answers), read inline
+// around every plugin call.
+extern long raisedTotal;
+
 // A host exception raised by one of the host's own methods, through the host's raise entry:
 // the program meets it when the method returns, as with a plugin's.
 void raiseInHost(const char* className, const std::string& message);

@@ -8,7 +8,6 @@ namespace hostrt {
 namespace {
 
 Object* raised = nullptr;
-long raisedTotal = 0;
 
 void runtimeRaiseException(Object* obj)
 {
@@ -25,6 +24,8 @@ const EntryGroup raiseEntries{{
 }};
 
 }  // namespace
+
+long raisedTotal = 0;
 
 void raiseInHost(const char* className, const std::string& message)
 {
