@@ -1,5 +1,5 @@
 // The check that the two sides of a program against Gambas printed the same text: each side's
-// output with its label, compared word for word. A side stopped at the time bound printed only
+// output with its label, compared byte for byte. A side stopped at the time bound printed only
 // part of its text and is left out of the comparison.
 #pragma once
 

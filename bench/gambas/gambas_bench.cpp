@@ -89,10 +89,14 @@ std::string describe(const Command& command)
 Outcome run(const Command& command, double bound = kBoundSeconds)
 {
     Outcome o;
-    int out[2], err[2];
-    if (pipe(out) != 0 || pipe(err) != 0) return o.error = "pipe failed", o;
-    const pid_t child = fork();
-    if (child < 0) return o.error = "fork failed", o;
+    int out[2] = {-1, -1}, err[2] = {-1, -1};
+    const bool piped = pipe(out) == 0 && pipe(err) == 0;
+    const pid_t child = piped ? fork() : -1;
+    if (child < 0) {
+        for (int fd : {out[0], out[1], err[0], err[1]})
+            if (fd >= 0) close(fd);
+        return o.error = std::string(piped ? "fork" : "pipe") + " failed", o;
+    }
     if (child == 0) {
         std::freopen("/dev/null", "r", stdin);
         dup2(out[1], STDOUT_FILENO);
@@ -212,13 +216,14 @@ Prepared prepare()
     buildNativeRaw(p, work);
 
     p.gbx3 = onPath("gbx3");
-    const std::string gbs3 = onPath("gbs3"), gbc3 = onPath("gbc3");
+    std::string gbs3 = onPath("gbs3"), gbc3 = onPath("gbc3");
     std::string missing;
-    if (p.gbx3.empty()) missing += " gbx3 (gambas3-runtime)";
-    if (gbs3.empty()) missing += " gbs3 (gambas3-scripter)";
-    if (gbc3.empty()) missing += " gbc3 (gambas3-devel)";
+    for (auto [path, what] : {std::pair{&p.gbx3, "gbx3 (gambas3-runtime)"},
+                              {&gbs3, "gbs3 (gambas3-scripter)"},
+                              {&gbc3, "gbc3 (gambas3-devel)"}})
+        if (path->empty()) missing += (missing.empty() ? "" : ", ") + std::string(what);
     if (!missing.empty()) {
-        p.gambasError = "Gambas is not installed, no" + missing +
+        p.gambasError = "Gambas is not installed, no " + missing +
                         " on the PATH (./run bench's setup installs it)";
         return p;
     }

@@ -60,7 +60,7 @@ struct Expr : Node
     virtual hostrt::Value hostValue(Interp& in, std::vector<hostrt::Ref>& keep)
     {
         Value v = eval(in);
-        if (v.kind == Kind::Object) keep.push_back(v.ref);
+        if (v.kind == Kind::Object) keep.push_back(v.ref());
         return toHost(v, keep);
     }
     // The host value when it is the same at every evaluation and needs nothing kept (a number
@@ -232,6 +232,9 @@ struct NameExpr : Expr
     Function* within = nullptr;              // the method the name is read in, or null
     bool assigned = false;                   // the target of an assignment
     Value eval(Interp& in) override;
+    // An element of an array of numbers is read where the array keeps it.
+    int64_t evalInt(Interp& in) override;
+    double evalDouble(Interp& in) override;
     // A name not bound yet may be a property of the method's class.
     bool assignable() const override
     {
@@ -360,6 +363,28 @@ struct Assign : Stmt
         p.expr(value);
     }
 };
+
+// v = v + a + b ... (or &), v a String variable: the pieces are appended to v's string in
+// place when v is its only holder, so that a string built a piece at a time costs each piece's
+// bytes. The result is what the assignment gives: v as it was before the pieces, then the
+// pieces, each read in order.
+struct Append : Stmt
+{
+    std::unique_ptr<VarRef> var;
+    std::vector<std::pair<Binary::Op, ExprPtr>> pieces;  // the operators and right operands
+    Flow exec(Interp& in) override;
+    void parts(const Parts& p) override
+    {
+        for (auto& piece : pieces)
+            p.expr(piece.second);
+    }
+};
+// The assignment as an Append when it is one; null otherwise.
+StmtPtr appending(Assign& s);
+// Once the kinds are known: an element of an array of numbers, read or assigned a number, as an
+// access where the array keeps the element; null when it is none. A read takes `e` over.
+ExprPtr elementRead(ExprPtr& e);
+StmtPtr elementStore(Assign& s);
 
 // Static v As T [= init]: a variable kept across the calls of its method, set once.
 struct StaticDim : Stmt
@@ -544,7 +569,8 @@ struct Param
     std::string name;
     Type type;
     int slot = 0;
-    bool byRef = false;  // the argument's place is passed; `slot` is then unused
+    bool byRef = false;      // the argument's place is passed; `slot` is then unused
+    Kind kind = Kind::Null;  // the kind the type fixes (specialise.h)
     ExprPtr defaultValue;
 };
 

@@ -18,9 +18,9 @@ namespace hostlang {
 
 namespace {
 
-using ArgList = std::vector<Value>;
+using ArgList = std::span<Value>;
 
-Value math(Interp& in, ArgList& a, double (*f)(double), const char* name)
+Value math(Interp& in, ArgList a, double (*f)(double), const char* name)
 {
     return Value::dbl(f(numberArg(in, a[0], name)));
 }
@@ -114,7 +114,7 @@ std::chrono::microseconds sinceStart()
 
 // The element type all the values fit: the widest of their numbers, String, Boolean, or the
 // nearest class all the objects share (Object when there is none, or all are Nil).
-Type commonType(Interp& in, const std::vector<Value>& values)
+Type commonType(Interp& in, std::span<const Value> values)
 {
     auto fail = [&](const Value& v) -> Type {
         raise(exc::kTypeMismatch,
@@ -169,29 +169,36 @@ Type commonType(Interp& in, const std::vector<Value>& values)
 
 const Builtin kBuiltins[] = {
     {"print", 0, 1,
-     [](Interp& in, ArgList& a) {
-         in.out << (a.empty() ? "" : toText(a[0])) << '\n';
+     [](Interp& in, ArgList a) {
+         // A string is written as it is held.
+         if (!a.empty() && a[0].kind == Kind::String)
+             in.out << a[0].text() << '\n';
+         else
+             in.out << (a.empty() ? "" : toText(a[0])) << '\n';
          return Value();
      }},
     {"str", 1, 1,
-     [](Interp& in, ArgList& a) {
+     [](Interp& in, ArgList a) {
          if (!a[0].isNumber() && a[0].kind != Kind::Boolean && a[0].kind != Kind::String)
              raise(exc::kTypeMismatch, "Str needs a number, not " + describe(a[0]), in.line);
-         return Value::string(toText(a[0]));
+         return a[0].kind == Kind::String ? a[0] : Value::string(toText(a[0]));
      }},
-    {"cstr", 1, 1, [](Interp&, ArgList& a) { return Value::string(toText(a[0])); }},
+    {"cstr", 1, 1,
+     [](Interp&, ArgList a) {
+         return a[0].kind == Kind::String ? a[0] : Value::string(toText(a[0]));
+     }},
     {"val", 1, 1,
-     [](Interp& in, ArgList& a) { return Value::dbl(leadingNumber(textArg(in, a[0], "Val"))); }},
+     [](Interp& in, ArgList a) { return Value::dbl(leadingNumber(textArg(in, a[0], "Val"))); }},
     {"cdbl", 1, 1,
-     [](Interp& in, ArgList& a) {
+     [](Interp& in, ArgList a) {
          // A number, or a text read as Val reads it with its thousands separators left out.
          if (a[0].isNumber()) return Value::dbl(a[0].number());
-         std::string s = textArg(in, a[0], "CDbl");
+         std::string s(textArg(in, a[0], "CDbl"));
          std::erase(s, ',');
          return Value::dbl(leadingNumber(s));
      }},
     {"vartype", 1, 1,
-     [](Interp&, ArgList& a) {
+     [](Interp&, ArgList a) {
          // The host's variant type codes; an array's adds its elements' to kTypeArray.
          const Value& v = a[0];
          static const hostrt::ClassInfo* date = hostrt::findClass("Date");
@@ -201,7 +208,7 @@ const Builtin kBuiltins[] = {
              {Kind::Double, hostrt::kTypeDouble},  {Kind::String, hostrt::kTypeString},
              {Kind::Boolean, hostrt::kTypeBoolean}};
          if (v.kind == Kind::Array)
-             return Value::integer(hostrt::typeCode(elementKind(v.array->element)));
+             return Value::integer(hostrt::typeCode(elementKind(v.array()->element)));
          if (v.kind == Kind::Object)
              return Value::integer(date && hostrt::isa(v.obj(), date) ? hostrt::kTypeDate
                                                                       : hostrt::kTypeObject);
@@ -210,67 +217,68 @@ const Builtin kBuiltins[] = {
          return Value::integer(hostrt::kTypeObject);
      }},
     {"format", 2, 2,
-     [](Interp& in, ArgList& a) {
-         return Value::string(format(numberArg(in, a[0], "Format"), textArg(in, a[1], "Format")));
+     [](Interp& in, ArgList a) {
+         return Value::string(
+             format(numberArg(in, a[0], "Format"), std::string(textArg(in, a[1], "Format"))));
      }},
     {"abs", 1, 1,
-     [](Interp& in, ArgList& a) {
+     [](Interp& in, ArgList a) {
          if (a[0].isInteger())
              return a[0].i < 0 ? (a[0].kind == Kind::Int64 ? Value::int64(negated(a[0].i))
                                                            : Value::integer(negated(a[0].i)))
                                : a[0];
          return Value::dbl(std::fabs(numberArg(in, a[0], "Abs")));
      }},
-    {"sin", 1, 1, [](Interp& in, ArgList& a) { return math(in, a, std::sin, "Sin"); }},
-    {"cos", 1, 1, [](Interp& in, ArgList& a) { return math(in, a, std::cos, "Cos"); }},
-    {"tan", 1, 1, [](Interp& in, ArgList& a) { return math(in, a, std::tan, "Tan"); }},
-    {"atan", 1, 1, [](Interp& in, ArgList& a) { return math(in, a, std::atan, "Atan"); }},
+    {"sin", 1, 1, [](Interp& in, ArgList a) { return math(in, a, std::sin, "Sin"); }},
+    {"cos", 1, 1, [](Interp& in, ArgList a) { return math(in, a, std::cos, "Cos"); }},
+    {"tan", 1, 1, [](Interp& in, ArgList a) { return math(in, a, std::tan, "Tan"); }},
+    {"atan", 1, 1, [](Interp& in, ArgList a) { return math(in, a, std::atan, "Atan"); }},
     {"atan2", 2, 2,
-     [](Interp& in, ArgList& a) {
+     [](Interp& in, ArgList a) {
          return Value::dbl(std::atan2(numberArg(in, a[0], "Atan2"), numberArg(in, a[1], "Atan2")));
      }},
-    {"sqrt", 1, 1, [](Interp& in, ArgList& a) { return math(in, a, std::sqrt, "Sqrt"); }},
-    {"exp", 1, 1, [](Interp& in, ArgList& a) { return math(in, a, std::exp, "Exp"); }},
-    {"log", 1, 1, [](Interp& in, ArgList& a) { return math(in, a, std::log, "Log"); }},
-    {"floor", 1, 1, [](Interp& in, ArgList& a) { return math(in, a, std::floor, "Floor"); }},
-    {"ceil", 1, 1, [](Interp& in, ArgList& a) { return math(in, a, std::ceil, "Ceil"); }},
-    {"ceiling", 1, 1, [](Interp& in, ArgList& a) { return math(in, a, std::ceil, "Ceiling"); }},
-    {"round", 1, 1, [](Interp& in, ArgList& a) { return math(in, a, std::round, "Round"); }},
+    {"sqrt", 1, 1, [](Interp& in, ArgList a) { return math(in, a, std::sqrt, "Sqrt"); }},
+    {"exp", 1, 1, [](Interp& in, ArgList a) { return math(in, a, std::exp, "Exp"); }},
+    {"log", 1, 1, [](Interp& in, ArgList a) { return math(in, a, std::log, "Log"); }},
+    {"floor", 1, 1, [](Interp& in, ArgList a) { return math(in, a, std::floor, "Floor"); }},
+    {"ceil", 1, 1, [](Interp& in, ArgList a) { return math(in, a, std::ceil, "Ceil"); }},
+    {"ceiling", 1, 1, [](Interp& in, ArgList a) { return math(in, a, std::ceil, "Ceiling"); }},
+    {"round", 1, 1, [](Interp& in, ArgList a) { return math(in, a, std::round, "Round"); }},
     {"pow", 2, 2,
-     [](Interp& in, ArgList& a) {
+     [](Interp& in, ArgList a) {
          return Value::dbl(std::pow(numberArg(in, a[0], "Pow"), numberArg(in, a[1], "Pow")));
      }},
     {"min", 2, 64,
-     [](Interp& in, ArgList& a) {
+     [](Interp& in, ArgList a) {
          Value best = a[0];
          for (Value& v : a)
              if (numberArg(in, v, "Min") < best.number()) best = v;
          return best;
      }},
     {"max", 2, 64,
-     [](Interp& in, ArgList& a) {
+     [](Interp& in, ArgList a) {
          Value best = a[0];
          for (Value& v : a)
              if (numberArg(in, v, "Max") > best.number()) best = v;
          return best;
      }},
-    {"rnd", 0, 0, [](Interp& in, ArgList&) { return Value::dbl(in.nextRandom()); }},
+    {"rnd", 0, 0, [](Interp& in, ArgList) { return Value::dbl(in.nextRandom()); }},
     {"microseconds", 0, 0,
-     [](Interp&, ArgList&) { return Value::dbl(static_cast<double>(sinceStart().count())); }},
+     [](Interp&, ArgList) { return Value::dbl(static_cast<double>(sinceStart().count())); }},
     {"ticks", 0, 0,
-     [](Interp&, ArgList&) {
+     [](Interp&, ArgList) {
          // Sixtieths of a second.
          return Value::integer(sinceStart().count() * 60 / 1000000);
      }},
     {"quit", 0, 1,
-     [](Interp& in, ArgList& a) -> Value {
+     [](Interp& in, ArgList a) -> Value {
          throw Quitting{a.empty() ? 0 : static_cast<int>(integerArg(in, a[0], "Quit"))};
      }},
     {"ubound", 1, 2,
-     [](Interp& in, ArgList& a) {
+     [](Interp& in, ArgList a) {
          // Ubound(array [, dimension]): the upper bound of the dimension, from 1 (the first).
          if (a[0].kind != Kind::Array) raise(exc::kTypeMismatch, "Ubound needs an array", in.line);
-         const ArrayValue& v = *a[0].array;
+         const ArrayValue& v = *a[0].array();
          int64_t d = a.size() > 1 ? integerArg(in, a[1], "Ubound") : 1;
          if (d < 1 || d > static_cast<int64_t>(v.dimensions()))
              raise(exc::kOutOfBounds,
@@ -281,17 +289,17 @@ const Builtin kBuiltins[] = {
          return Value::integer(static_cast<int64_t>(n) - 1);
      }},
     {"array", 1, 256,
-     [](Interp& in, ArgList& a) {
+     [](Interp& in, ArgList a) {
          // The element type is the one all the elements fit: Array(1, 2.5) is a Double().
          Type t = commonType(in, a);
          Type arrayType = t;
          arrayType.isArray = true;
          Value out = defaultValue(arrayType);
          for (Value& v : a)
-             out.array->items.push_back(coerce(std::move(v), t, in.line));
+             out.array()->items.push(coerce(std::move(v), t, in.line));
          return out;
      }},
-    {"args", 0, 0, [](Interp& in, ArgList&) { return stringArray(in.options.args); }},
+    {"args", 0, 0, [](Interp& in, ArgList) { return stringArray(in.options.args); }},
 };
 
 }  // namespace
@@ -303,11 +311,11 @@ double numberArg(Interp& in, const Value& v, const char* fn)
     return v.number();
 }
 
-const std::string& textArg(Interp& in, const Value& v, const char* fn)
+std::string_view textArg(Interp& in, const Value& v, const char* fn)
 {
     if (v.kind != Kind::String)
         raise(exc::kTypeMismatch, std::string(fn) + " needs a String, not " + describe(v), in.line);
-    return v.s;
+    return v.text();
 }
 
 int64_t integerArg(Interp& in, const Value& v, const char* fn)

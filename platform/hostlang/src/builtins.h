@@ -5,6 +5,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "value.h"
@@ -17,7 +18,7 @@ struct Builtin
 {
     const char* name;  // lower-case
     int minArgs, maxArgs;
-    Value (*fn)(Interp& in, std::vector<Value>& args);
+    Value (*fn)(Interp& in, std::span<Value> args);
 };
 
 const Builtin* findBuiltin(const std::string& lowerName);
@@ -29,15 +30,15 @@ std::span<const Builtin> textBuiltins();
 
 // Arguments as the built-ins take them: a TypeMismatchException naming the function otherwise.
 double numberArg(Interp& in, const Value& v, const char* fn);
-const std::string& textArg(Interp& in, const Value& v, const char* fn);
+std::string_view textArg(Interp& in, const Value& v, const char* fn);
 int64_t integerArg(Interp& in, const Value& v, const char* fn);
 
 // A new String array of the strings.
 Value stringArray(std::vector<std::string> items);
 
 // Byte offsets of the characters (UTF-8 code points) of a string, and its byte length at the end.
-std::vector<size_t> codePoints(const std::string& s);
+std::vector<size_t> codePoints(std::string_view s);
 // Strings compared as the host compares them: without regard to case, over all of Unicode.
-int compareText(const std::string& a, const std::string& b);
+int compareText(std::string_view a, std::string_view b);
 
 }  // namespace hostlang

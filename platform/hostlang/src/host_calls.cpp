@@ -170,7 +170,7 @@ Value HostCaller::instance(Interp& in, const Value& receiver, const std::string&
     std::vector<hostrt::Value> host;
     for (const Value& a : args)
         host.push_back(toHost(a, keep));
-    return finishInstance(in, receiver.ref, name, bare, host, args);
+    return finishInstance(in, receiver.ref(), name, bare, host, args);
 }
 
 namespace {
@@ -250,7 +250,7 @@ hostrt::CallResult HostCaller::callNumbers(Interp& in, const Value& receiver,
     for (size_t i = 0; i < args.size(); ++i)
         evaluateNumber(in, *args[i], args_[i]);
     receiverObject(in, receiver, name);
-    return instanceSite(name, bare)(receiver.ref, args_);
+    return instanceSite(name, bare)(receiver.ref(), args_);
 }
 
 hostrt::CallResult HostCaller::callEvaluated(Interp& in, const Value& receiver,
@@ -262,7 +262,7 @@ hostrt::CallResult HostCaller::callEvaluated(Interp& in, const Value& receiver,
     for (auto& a : args)
         args_.push_back(a->hostValue(in, keep_));
     receiverObject(in, receiver, name);
-    return instanceSite(name, bare)(receiver.ref, args_);
+    return instanceSite(name, bare)(receiver.ref(), args_);
 }
 
 Value HostCaller::instanceTraced(Interp& in, const Value& receiver, const std::string& name,
@@ -287,7 +287,7 @@ Value HostCaller::instanceTraced(Interp& in, const Value& receiver, const std::s
         }
     }
     receiverObject(in, receiver, name);
-    return finishInstance(in, receiver.ref, name, bare, args_, shown_);
+    return finishInstance(in, receiver.ref(), name, bare, args_, shown_);
 }
 
 Value HostCaller::finishInstance(Interp& in, const hostrt::Ref& receiver, const std::string& name,
@@ -338,7 +338,7 @@ void HostCaller::construct(Interp& in, const Value& obj, const hostrt::ClassInfo
                   "New " + hostrt::className(obj.obj()) +
                       " takes a message and an error number, not " + argList(args),
                   in.line);
-        hostrt::Ref text = hostrt::makeString(args.empty() ? "" : args[0].s);
+        hostrt::Ref text = hostrt::makeString(args.empty() ? std::string_view() : args[0].text());
         hostrt::PropValue p;
         p.kind = hostrt::PropValue::Kind::String;
         p.s = text.string();
@@ -350,7 +350,7 @@ void HostCaller::construct(Interp& in, const Value& obj, const hostrt::ClassInfo
     }
     if (!site_) site_.emplace(hostrt::CallSite::constructor());
     CocoaRecording rec(in);
-    hostrt::CallResult r = (*site_)(obj.ref, marshal(args, nullptr));
+    hostrt::CallResult r = (*site_)(obj.ref(), marshal(args, nullptr));
     keep_.clear();
     traceCall(in, r, rec,
               [&] { return hostrt::className(obj.obj()) + ".Constructor" + argList(args); });

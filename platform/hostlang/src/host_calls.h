@@ -125,7 +125,7 @@ class HostCaller
             return callNumbers(in, receiver, name, args, bare);
         if (arguments_ != Arguments::Fixed) return callEvaluated(in, receiver, name, args, bare);
         receiverObject(in, receiver, name);
-        return instanceSite(name, bare)(receiver.ref, fixedArgs_);
+        return instanceSite(name, bare)(receiver.ref(), fixedArgs_);
     }
     hostrt::CallResult callNumbers(Interp& in, const Value& receiver, const std::string& name,
                                    Args& args, bool bare);

@@ -27,7 +27,7 @@ const char* stackFloor();
 struct Place
 {
     Value* direct = nullptr;
-    std::shared_ptr<ArrayValue> array;
+    ArrayRef array;
     hostrt::Ref object;
     size_t index = 0;
     // The declared type of what it names, which a value stored through it is converted to
@@ -47,9 +47,23 @@ class FrameStack
         size_t chunk = 0, used = 0;
     };
     // `count` slots above the frames carved so far; `mark` is where the stack stood.
-    Value* carve(size_t count, Mark& mark);
+    Value* carve(size_t count, Mark& mark)
+    {
+        mark = {chunk_, used_};
+        if (chunks_.empty() || used_ + count > chunks_[chunk_].size) [[unlikely]]
+            nextChunk(count);
+        Value* slots = chunks_[chunk_].slots.get() + used_;
+        used_ += count;
+        return slots;
+    }
     // Gives back the slots of the frame carved last, from `mark`, and empties them.
-    void release(Value* slots, size_t count, const Mark& mark);
+    void release(Value* slots, size_t count, const Mark& mark)
+    {
+        for (size_t i = 0; i < count; ++i)
+            slots[i] = Value();
+        chunk_ = mark.chunk;
+        used_ = mark.used;
+    }
 
   private:
     struct Chunk
@@ -59,21 +73,29 @@ class FrameStack
     };
     std::vector<Chunk> chunks_;
     size_t chunk_ = 0, used_ = 0;  // the chunk carved from, and its slots in use
+    [[gnu::cold]] void nextChunk(size_t count);
 };
 
 // x \ y or x Mod y of the host's integers: DivisionByZeroException by 0; by -1 the quotient is
 // the negation, which wraps. Where both fit in 32 bits the division is one instruction rather
 // than a call of the 64-bit routine.
-inline int64_t divided(int64_t x, int64_t y, bool mod, int line)
+[[noreturn, gnu::cold]] void divisionByZero(int line);
+inline int64_t divided(int32_t x, int32_t y, bool mod, int line)
 {
     if (y == 0) [[unlikely]]
-        raise(exc::kDivisionByZero, "integer division by zero", line);
+        divisionByZero(line);
     if (y == -1) [[unlikely]]
         return mod ? 0 : negated(x);
-    if (x == static_cast<int32_t>(x) && y == static_cast<int32_t>(y)) [[likely]] {
-        const int32_t a = static_cast<int32_t>(x), b = static_cast<int32_t>(y);
-        return mod ? a % b : a / b;
-    }
+    return mod ? x % y : x / y;
+}
+inline int64_t divided(int64_t x, int64_t y, bool mod, int line)
+{
+    if (x == static_cast<int32_t>(x) && y == static_cast<int32_t>(y)) [[likely]]
+        return divided(static_cast<int32_t>(x), static_cast<int32_t>(y), mod, line);
+    if (y == 0) [[unlikely]]
+        divisionByZero(line);
+    if (y == -1) [[unlikely]]
+        return mod ? 0 : negated(x);
     return mod ? x % y : x / y;
 }
 
@@ -123,12 +145,13 @@ struct Interp
                bool checked);
     FrameStack frames;
 
-    // Steps taken, and how many the run may take.
+    // Steps taken, and how many the run may take; without a limit they are not counted.
     uint64_t steps = 0;
     const uint64_t stepLimit;
+    const bool limited = options.maxSteps != 0;
     void step()
     {
-        if (++steps > stepLimit) [[unlikely]]
+        if (limited && ++steps > stepLimit) [[unlikely]]
             throw StepLimit{line};
     }
 };
@@ -167,6 +190,10 @@ inline Value& VarRef::place(Interp& in)
         return in.refs[refIndex].get(in);
     return slot.of(in);
 }
+
+// The operator (any but And, Or and Xor, which may not read their right operand) applied to the
+// values of its operands, as Binary computes it.
+Value applied(Binary::Op op, const Value& a, const Value& b, int line);
 
 // Runs a block; answers how it ended.
 Flow run(Interp& in, Block& block);

@@ -2,6 +2,7 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <new>
@@ -34,7 +35,7 @@ Value& Place::get(Interp& in) const
                   "the element passed ByRef (index " + std::to_string(index) +
                       ") is no longer in its array",
                   in.line);
-        return array->items[index];
+        return array->items.box()[index];  // boxed already when the place was taken
     }
     return fieldsOf(object.object(), *programClassOf(object.object()))[index];
 }
@@ -43,6 +44,11 @@ bool truth(const Value& v, int line)
 {
     if (v.kind != Kind::Boolean) raise(exc::kTypeMismatch, describe(v) + " is not a Boolean", line);
     return v.i != 0;
+}
+
+void divisionByZero(int line)
+{
+    raise(exc::kDivisionByZero, "integer division by zero", line);
 }
 
 bool Expr::evalBool(Interp& in)
@@ -92,7 +98,10 @@ namespace {
 
 }  // namespace
 
-Flow run(Interp& in, Block& block)
+namespace {
+
+// run(), made part of the loops, calls and Ifs that run their blocks through it.
+[[gnu::always_inline]] inline Flow runBlock(Interp& in, Block& block)
 {
     // Every loop and call runs a block: a stop asked for is seen within one pass.
     if (stopRequest.load(std::memory_order_relaxed) != StopReason::None) [[unlikely]]
@@ -105,6 +114,13 @@ Flow run(Interp& in, Block& block)
         if (f != Flow::Normal) return f;
     }
     return Flow::Normal;
+}
+
+}  // namespace
+
+Flow run(Interp& in, Block& block)
+{
+    return runBlock(in, block);
 }
 
 Flow runGuarded(Interp& in, Block& block)
@@ -157,38 +173,29 @@ const char* stackFloor()
     return floor;
 }
 
-Value* FrameStack::carve(size_t count, Mark& mark)
+void FrameStack::nextChunk(size_t count)
 {
-    mark = {chunk_, used_};
-    if (chunks_.empty() || used_ + count > chunks_[chunk_].size) {
-        // The next chunk, made (or made larger) when it is missing or too small: the chunks
-        // above the one in use hold no frame.
-        constexpr size_t kChunk = 4096;
-        const size_t next = chunks_.empty() ? 0 : chunk_ + 1;
-        if (next == chunks_.size()) chunks_.emplace_back();
-        Chunk& c = chunks_[next];
-        if (c.size < count) {
-            const size_t size = std::max(count, kChunk);
-            c.slots = std::make_unique<Value[]>(size);
-            c.size = size;
-        }
-        chunk_ = next;
-        used_ = 0;
+    // The next chunk, made (or made larger) when it is missing or too small: the chunks above
+    // the one in use hold no frame.
+    constexpr size_t kChunk = 4096;
+    const size_t next = chunks_.empty() ? 0 : chunk_ + 1;
+    if (next == chunks_.size()) chunks_.emplace_back();
+    Chunk& c = chunks_[next];
+    if (c.size < count) {
+        const size_t size = std::max(count, kChunk);
+        c.slots = std::make_unique<Value[]>(size);
+        c.size = size;
     }
-    Value* slots = chunks_[chunk_].slots.get() + used_;
-    used_ += count;
-    return slots;
-}
-
-void FrameStack::release(Value* slots, size_t count, const Mark& mark)
-{
-    for (size_t i = 0; i < count; ++i)
-        slots[i] = Value();
-    chunk_ = mark.chunk;
-    used_ = mark.used;
+    chunk_ = next;
+    used_ = 0;
 }
 
 namespace {
+
+bool integral(Kind k)
+{
+    return k == Kind::Integer || k == Kind::Int64;
+}
 
 // The value needs no conversion to the parameter's type.
 bool holds(const Value& v, const Type& t)
@@ -232,22 +239,32 @@ Value Interp::call(Function& f, Args& args, const Value* self, bool checked)
     } callee{*this, slots, count, mark};
     std::vector<Place> places;
     if (f.refCount) places.reserve(static_cast<size_t>(f.refCount));
-    for (size_t i = 0; i < args.size(); ++i) {
+    const size_t given = args.size();
+    // Defaults to evaluate, or values that may need converting to their parameter's type.
+    bool rest = given < f.params.size();
+    for (size_t i = 0; i < given; ++i) {
         const Param& p = f.params[i];
-        if (p.byRef)
-            places.push_back(args[i]->placeOf(*this));
-        else
-            slots[p.slot] = args[i]->eval(*this);
+        Expr& arg = *args[i];
+        if (p.byRef) {
+            places.push_back(arg.placeOf(*this));
+        } else if (p.kind == Kind::Integer && integral(arg.known)) {
+            slots[p.slot] = Value::integer(arg.evalInt(*this));
+        } else if (p.kind == Kind::Int64 && integral(arg.known)) {
+            slots[p.slot] = Value::int64(arg.evalInt(*this));
+        } else {
+            slots[p.slot] = arg.eval(*this);
+            rest = true;
+        }
     }
     if (depth >= 1000) raise(exc::kStackOverflow, "too many nested calls of " + f.name, line);
     if (static_cast<const char*>(__builtin_frame_address(0)) < stackFloor) [[unlikely]]
         raise(exc::kStackOverflow, "the stack is exhausted by nested calls of " + f.name, line);
     if (f.selfSlot >= 0) slots[f.selfSlot] = *self;
-    for (size_t i = 0; i < f.params.size(); ++i) {
+    for (size_t i = 0; rest && i < f.params.size(); ++i) {
         const Param& p = f.params[i];
         if (p.byRef) continue;
         Value& v = slots[p.slot];
-        if (i >= args.size())
+        if (i >= given)
             v = p.defaultValue->eval(*this);
         else if (!holds(v, p.type))
             v = coerce(std::move(v), p.type, line);
@@ -269,12 +286,11 @@ Value Interp::call(Function& f, Args& args, const Value* self, bool checked)
     frame = slots;
     refs = places.data();
     ++depth;
-    Flow flow = run(*this, f.body);
+    Flow flow = runBlock(*this, f.body);
     if (!f.returnsValue) return Value();
-    Value r =
-        flow == Flow::Return ? coerce(std::move(result), f.result, line) : defaultValue(f.result);
-    result = Value();
-    return r;
+    if (flow != Flow::Return) return defaultValue(f.result);
+    // The result is taken, which leaves it nil.
+    return holds(result, f.result) ? std::move(result) : coerce(std::move(result), f.result, line);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -299,7 +315,8 @@ void VarRef::store(Interp& in, Value v, int line)
         p.get(in) = std::move(c);
         return;
     }
-    slot.of(in) = coerce(std::move(v), type, line);
+    Value& to = slot.of(in);
+    to = holds(v, type) ? std::move(v) : coerce(std::move(v), type, line);
 }
 
 Place VarRef::placeOf(Interp& in)
@@ -347,10 +364,8 @@ Value integerResult(int64_t n, const Value& a, const Value& b)
 
 Value arithmetic(Binary::Op op, const Value& a, const Value& b, int line)
 {
-    if (op == Binary::Add && a.kind == Kind::String && b.kind == Kind::String) {
-        checkStringSize(a.s.size() + b.s.size(), line);
-        return Value::string(a.s + b.s);
-    }
+    if (op == Binary::Add && a.kind == Kind::String && b.kind == Kind::String)
+        return joined(a, b, line);
     if (!a.isNumber() || !b.isNumber()) badOperands(op, a, b, line);
     bool integers = a.isInteger() && b.isInteger();
     switch (op) {
@@ -384,8 +399,30 @@ bool isReference(const Value& v)
 
 bool sameReference(const Value& a, const Value& b)
 {
-    if (a.kind == Kind::Array || b.kind == Kind::Array) return a.array == b.array;
+    if (a.kind == Kind::Array || b.kind == Kind::Array) return a.array() == b.array();
     return a.obj() == b.obj();
+}
+
+}  // namespace
+
+namespace {
+
+bool compared(Binary::Op op, int64_t a, int64_t b)
+{
+    switch (op) {
+        case Binary::Eq:
+            return a == b;
+        case Binary::Ne:
+            return a != b;
+        case Binary::Lt:
+            return a < b;
+        case Binary::Gt:
+            return a > b;
+        case Binary::Le:
+            return a <= b;
+        default:
+            return a >= b;
+    }
 }
 
 }  // namespace
@@ -402,7 +439,7 @@ Value compare(Binary::Op op, const Value& a, const Value& b, int line)
             c = x < y ? -1 : x > y ? 1 : 0;
         }
     } else if (a.kind == Kind::String && b.kind == Kind::String) {
-        c = compareText(a.s, b.s);
+        c = compareText(a.text(), b.text());
     } else if ((op == Binary::Eq || op == Binary::Ne) && a.kind == Kind::Boolean &&
                b.kind == Kind::Boolean) {
         c = a.i == b.i ? 0 : 1;
@@ -411,20 +448,7 @@ Value compare(Binary::Op op, const Value& a, const Value& b, int line)
     } else {
         badOperands(op, a, b, line);
     }
-    switch (op) {
-        case Binary::Eq:
-            return Value::boolean(c == 0);
-        case Binary::Ne:
-            return Value::boolean(c != 0);
-        case Binary::Lt:
-            return Value::boolean(c < 0);
-        case Binary::Gt:
-            return Value::boolean(c > 0);
-        case Binary::Le:
-            return Value::boolean(c <= 0);
-        default:
-            return Value::boolean(c >= 0);
-    }
+    return Value::boolean(compared(op, c, 0));
 }
 
 Value Unary::eval(Interp& in)
@@ -461,6 +485,12 @@ Value Binary::eval(Interp& in)
         return integerResult(r, a, b);
     }
     Value b = right->eval(in);
+    return applied(op, a, b, in.line);
+}
+
+Value applied(Binary::Op op, const Value& a, const Value& b, int line)
+{
+    using enum Binary::Op;
     if (a.kind == Kind::Integer && b.kind == Kind::Integer) {
         // Two Integers, whose kinds the declared types did not fix (a Variant, an element).
         const uint32_t x = static_cast<uint32_t>(a.i), y = static_cast<uint32_t>(b.i);
@@ -487,17 +517,17 @@ Value Binary::eval(Interp& in)
                 break;
         }
     }
-    if (op <= Pow) return arithmetic(op, a, b, in.line);
+    if (op <= Pow) return arithmetic(op, a, b, line);
     if (op == Concat) {
         // & joins strings, as + does.
-        if (a.kind != Kind::String || b.kind != Kind::String) badOperands(op, a, b, in.line);
-        return arithmetic(Add, a, b, in.line);
+        if (a.kind != Kind::String || b.kind != Kind::String) badOperands(op, a, b, line);
+        return arithmetic(Add, a, b, line);
     }
     if (op == Is) {
-        if (!isReference(a) || !isReference(b)) badOperands(op, a, b, in.line);
+        if (!isReference(a) || !isReference(b)) badOperands(op, a, b, line);
         return Value::boolean(sameReference(a, b));
     }
-    return compare(op, a, b, in.line);
+    return compare(op, a, b, line);
 }
 
 Value IsAExpr::eval(Interp& in)
@@ -508,6 +538,35 @@ Value IsAExpr::eval(Interp& in)
 
 namespace {
 
+// Room for n values, on the stack for the few that most calls take.
+class ValueBuffer
+{
+  public:
+    explicit ValueBuffer(size_t n)
+        : many_(n > kFew ? n : 0),
+          values_(n > kFew ? std::span<Value>(many_) : std::span<Value>(few_.data(), n))
+    {
+    }
+    ValueBuffer(const ValueBuffer&) = delete;
+    ValueBuffer& operator=(const ValueBuffer&) = delete;
+    std::span<Value> values() { return values_; }
+
+  private:
+    static constexpr size_t kFew = 4;
+    std::array<Value, kFew> few_;
+    std::vector<Value> many_;
+    std::span<Value> values_;
+};
+
+// The arguments evaluated in order into the buffer's values.
+std::span<Value> evalInto(Interp& in, Args& args, ValueBuffer& buffer)
+{
+    std::span<Value> out = buffer.values();
+    for (size_t k = 0; k < args.size(); ++k)
+        out[k] = args[k]->eval(in);
+    return out;
+}
+
 std::vector<Value> evalArgs(Interp& in, Args& args)
 {
     std::vector<Value> out;
@@ -517,36 +576,88 @@ std::vector<Value> evalArgs(Interp& in, Args& args)
     return out;
 }
 
-ArrayValue& arrayOf(Value& v, int line)
+[[noreturn, gnu::cold]] void notAnArray(const Value& v, int line)
 {
-    if (v.kind != Kind::Array || !v.array)
-        raise(exc::kTypeMismatch, describe(v) + " is not an array", line);
-    return *v.array;
+    raise(exc::kTypeMismatch, describe(v) + " is not an array", line);
+}
+
+inline ArrayValue& arrayOf(const Value& v, int line)
+{
+    if (!v.array()) [[unlikely]]
+        notAnArray(v, line);
+    return *v.array();
+}
+
+[[noreturn, gnu::cold]] void outside(int64_t index, int64_t limit, int line)
+{
+    raise(exc::kOutOfBounds,
+          "index " + std::to_string(index) + " is outside 0 to " + std::to_string(limit), line);
+}
+
+inline size_t checkedIndex(const ArrayValue& a, int64_t index, int line, bool end = false)
+{
+    int64_t limit = static_cast<int64_t>(a.items.size()) - (end ? 0 : 1);
+    if (index < 0 || index > limit) [[unlikely]]
+        outside(index, limit, line);
+    return static_cast<size_t>(index);
 }
 
 size_t checkedIndex(const ArrayValue& a, const Value& index, int line, bool end = false)
 {
     if (!index.isInteger()) raise(exc::kTypeMismatch, "an index must be an integer", line);
-    int64_t limit = static_cast<int64_t>(a.items.size()) - (end ? 0 : 1);
-    if (index.i < 0 || index.i > limit)
-        raise(exc::kOutOfBounds,
-              "index " + std::to_string(index.i) + " is outside 0 to " + std::to_string(limit),
-              line);
-    return static_cast<size_t>(index.i);
+    return checkedIndex(a, index.i, line, end);
 }
 
-// The position in the items of the element that the indexes name, one per dimension; the
-// indexes are evaluated before the array is looked at, which `holder` answers.
-template <class Holder>
-size_t elementIndex(Interp& in, Args& indexes, Holder holder, ArrayValue*& array)
+[[noreturn, gnu::cold]] void notOneDimension(const ArrayValue& a, int line)
 {
-    if (indexes.size() == 1) [[likely]] {
+    raise(exc::kTypeMismatch,
+          "the array has " + std::to_string(a.dims.size()) + " dimensions, not 1 index", line);
+}
+
+// The array of one dimension that `holder` holds, of which k is an index; the error otherwise.
+[[noreturn, gnu::cold]] void noElement(const Value& holder, int64_t k, int line)
+{
+    ArrayValue& a = arrayOf(holder, line);
+    if (!a.dims.empty()) notOneDimension(a, line);
+    outside(k, static_cast<int64_t>(a.items.size()) - 1, line);
+}
+
+inline ArrayValue& oneElement(const Value& holder, int64_t k, int line)
+{
+    ArrayValue* a = holder.array();
+    if (!a || !a->dims.empty() || k < 0 || static_cast<uint64_t>(k) >= a->items.size()) [[unlikely]]
+        noElement(holder, k, line);
+    return *a;
+}
+
+template <class Holder>
+size_t anyElementIndex(Interp& in, Args& indexes, Holder holder, ArrayValue*& array);
+
+// The position in the items of the element that the indexes name, one per dimension; the
+// indexes are evaluated before the array is looked at, which `holder` answers. One index of an
+// integer type is read without a value made, the common case, here.
+template <class Holder>
+inline size_t elementIndex(Interp& in, Args& indexes, Holder holder, ArrayValue*& array)
+{
+    if (indexes.size() == 1) {
+        Expr& e = *indexes[0];
+        if (e.known == Kind::Integer || e.known == Kind::Int64) [[likely]] {
+            const int64_t k = e.evalInt(in);
+            array = &oneElement(holder(), k, in.line);
+            return static_cast<size_t>(k);
+        }
+    }
+    return anyElementIndex(in, indexes, holder, array);
+}
+
+template <class Holder>
+[[gnu::noinline]] size_t anyElementIndex(Interp& in, Args& indexes, Holder holder,
+                                         ArrayValue*& array)
+{
+    if (indexes.size() == 1) {
         Value index = indexes[0]->eval(in);
         ArrayValue& a = arrayOf(holder(), in.line);
-        if (!a.dims.empty()) [[unlikely]]
-            raise(exc::kTypeMismatch,
-                  "the array has " + std::to_string(a.dims.size()) + " dimensions, not 1 index",
-                  in.line);
+        if (!a.dims.empty()) notOneDimension(a, in.line);
         array = &a;
         return checkedIndex(a, index, in.line);
     }
@@ -572,6 +683,24 @@ size_t elementIndex(Interp& in, Args& indexes, Holder holder, ArrayValue*& array
     return flat;
 }
 
+// The element of the array that the indexes name, read; and stored, converted to the array's
+// element type.
+template <class Holder>
+Value elementAt(Interp& in, Args& indexes, Holder holder)
+{
+    ArrayValue* a;
+    size_t i = elementIndex(in, indexes, holder, a);
+    return a->items.get(i);
+}
+
+template <class Holder>
+void storeAt(Interp& in, Args& indexes, Holder holder, Value v)
+{
+    ArrayValue* a;
+    size_t i = elementIndex(in, indexes, holder, a);
+    a->items.set(i, coerce(std::move(v), a->element, in.line));
+}
+
 // Append, Insert, Remove and the like are for arrays of one dimension.
 void checkOneDimension(const ArrayValue& a, const std::string& name, int line)
 {
@@ -589,30 +718,63 @@ void checkRoom(const ArrayValue& a, int line)
               "an array holds at most " + std::to_string(kMaxElements) + " elements", line);
 }
 
+template <class... F>
+struct Overloaded : F...
+{
+    using F::operator()...;
+};
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
+
 // Sorts numbers, or strings without regard to case, in place; equal elements keep their order
 // and NaN goes last.
 void sortElements(Interp& in, ArrayValue& a)
 {
-    auto all = [&](bool (*test)(const Value&)) {
-        return std::all_of(a.items.begin(), a.items.end(), test);
+    auto byNumber = [](auto x, auto y) {
+        if constexpr (std::is_floating_point_v<decltype(x)>)
+            return !std::isnan(x) && (std::isnan(y) || x < y);
+        else
+            return x < y;
     };
-    if (all([](const Value& v) { return v.kind == Kind::String; })) {
-        std::stable_sort(a.items.begin(), a.items.end(),
-                         [](const Value& x, const Value& y) { return compareText(x.s, y.s) < 0; });
-        return;
-    }
-    if (!all([](const Value& v) { return v.isNumber(); }))
+    auto refuse = [&] {
         raise(exc::kTypeMismatch,
               "Sort needs an array of numbers or strings, not " + a.element.name + "()", in.line);
-    std::stable_sort(a.items.begin(), a.items.end(), [](const Value& x, const Value& y) {
-        if (x.isInteger() && y.isInteger()) return x.i < y.i;
-        double p = x.number(), q = y.number();
-        return !std::isnan(p) && (std::isnan(q) || p < q);
-    });
+    };
+    std::visit(
+        Overloaded{
+            [&](std::vector<Value>& items) {
+                auto all = [&](bool (*test)(const Value&)) {
+                    return std::all_of(items.begin(), items.end(), test);
+                };
+                if (all([](const Value& v) { return v.kind == Kind::String; })) {
+                    std::stable_sort(items.begin(), items.end(),
+                                     [](const Value& x, const Value& y) {
+                                         return compareText(x.text(), y.text()) < 0;
+                                     });
+                    return;
+                }
+                if (!all([](const Value& v) { return v.isNumber(); })) refuse();
+                std::stable_sort(items.begin(), items.end(), [&](const Value& x, const Value& y) {
+                    if (x.isInteger() && y.isInteger()) return x.i < y.i;
+                    return byNumber(x.number(), y.number());
+                });
+            },
+            [](std::vector<SharedString>& items) {
+                std::stable_sort(items.begin(), items.end(),
+                                 [](const SharedString& x, const SharedString& y) {
+                                     return compareText(viewOf(x.get()), viewOf(y.get())) < 0;
+                                 });
+            },
+            [&](std::vector<uint8_t>& items) {
+                if (!items.empty()) refuse();
+            },
+            [&](auto& numbers) { std::stable_sort(numbers.begin(), numbers.end(), byNumber); },
+        },
+        a.items.store());
 }
 
 // Methods of an array: Ubound, Count, Append (Add), Insert, Remove, IndexOf, Pop, Sort.
-Value arrayMember(Interp& in, Value& target, const std::string& name, std::vector<Value>& args)
+Value arrayMember(Interp& in, Value& target, const std::string& name, std::span<Value> args)
 {
     ArrayValue& a = arrayOf(target, in.line);
     auto is = [&](const char* n, size_t count, size_t most = 0) {
@@ -631,26 +793,25 @@ Value arrayMember(Interp& in, Value& target, const std::string& name, std::vecto
     if (!a.dims.empty() && !is("IndexOf", 1)) checkOneDimension(a, name, in.line);
     if (is("Append", 1) || is("Add", 1)) {
         checkRoom(a, in.line);
-        a.items.push_back(coerce(std::move(args[0]), a.element, in.line));
+        a.items.push(coerce(std::move(args[0]), a.element, in.line));
         return Value();
     }
     if (is("Insert", 2)) {
         size_t i = checkedIndex(a, args[0], in.line, true);
         checkRoom(a, in.line);
-        a.items.insert(a.items.begin() + static_cast<long>(i),
-                       coerce(std::move(args[1]), a.element, in.line));
+        a.items.insert(i, coerce(std::move(args[1]), a.element, in.line));
         return Value();
     }
     if (is("Remove", 1) || is("RemoveAt", 1)) {
         size_t i = checkedIndex(a, args[0], in.line);
-        a.items.erase(a.items.begin() + static_cast<long>(i));
+        a.items.erase(i);
         return Value();
     }
     if (is("IndexOf", 1, 2)) {
         // IndexOf(value [, start]): the first index from start of an equal element, or -1.
         size_t from = args.size() > 1 ? checkedIndex(a, args[1], in.line, true) : 0;
         for (size_t i = from; i < a.items.size(); ++i) {
-            const Value& e = a.items[i];
+            const Value e = a.items.get(i);
             bool comparable = (e.isNumber() && args[0].isNumber()) ||
                               (e.kind == args[0].kind && e.kind != Kind::Array);
             if (comparable && compare(Binary::Eq, e, args[0], in.line).i)
@@ -660,9 +821,7 @@ Value arrayMember(Interp& in, Value& target, const std::string& name, std::vecto
     }
     if (is("Pop", 0)) {
         if (a.items.empty()) raise(exc::kOutOfBounds, "Pop of an empty array", in.line);
-        Value last = std::move(a.items.back());
-        a.items.pop_back();
-        return last;
+        return a.items.pop();
     }
     if (is("Sort", 0)) {
         sortElements(in, a);
@@ -706,17 +865,13 @@ Value SuperCall::eval(Interp& in)
 Value NameExpr::eval(Interp& in)
 {
     switch (target) {
-        case Element: {
-            ArrayValue* a;
-            size_t i = elementIndex(
-                in, args, [&]() -> Value& { return variable->place(in); }, a);
-            return a->items[i];
-        }
+        case Element:
+            return elementAt(in, args, [&]() -> Value& { return variable->place(in); });
         case UserCall:
             return in.call(*function, args, nullptr, true);
         case BuiltinCall: {
-            std::vector<Value> a = evalArgs(in, args);
-            return builtin->fn(in, a);
+            ValueBuffer a(args.size());
+            return builtin->fn(in, evalInto(in, args, a));
         }
         case Member:
             return member->eval(in);
@@ -729,14 +884,174 @@ Value NameExpr::eval(Interp& in)
     }
 }
 
+int64_t NameExpr::evalInt(Interp& in)
+{
+    if (target == UserCall) return in.call(*function, args, nullptr, true).i;
+    if (target != Element) return eval(in).i;
+    ArrayValue* a;
+    size_t i = elementIndex(
+        in, args, [&]() -> Value& { return variable->place(in); }, a);
+    return a->items.integerAt(i);
+}
+
+double NameExpr::evalDouble(Interp& in)
+{
+    if (target != Element) return eval(in).d;
+    ArrayValue* a;
+    size_t i = elementIndex(
+        in, args, [&]() -> Value& { return variable->place(in); }, a);
+    return a->items.numberAt(i);
+}
+
 void NameExpr::assign(Interp& in, Value v)
 {
     if (target == Member) return member->assign(in, std::move(v));
     if (target == Variable) return variable->assign(in, std::move(v));
-    ArrayValue* a;
-    size_t i = elementIndex(
-        in, args, [&]() -> Value& { return variable->place(in); }, a);
-    a->items[i] = coerce(std::move(v), a->element, in.line);
+    storeAt(
+        in, args, [&]() -> Value& { return variable->place(in); }, std::move(v));
+}
+
+namespace {
+
+// How a typed element access reads its one index, of an integer kind: from the slot of the
+// variable it is, or through its node.
+struct IndexInSlot
+{
+    Slot slot;
+    int64_t operator()(Interp& in) const { return slot.of(in).i; }
+};
+
+struct IndexByNode
+{
+    Expr* e;
+    int64_t operator()(Interp& in) const { return e->evalInt(in); }
+};
+
+// a(i) read as a number where the array keeps it, a an array variable of numbers and i one
+// index of an integer kind; anything else asked of it goes to the element as written.
+template <class Index>
+struct ReadElement final : Expr
+{
+    std::unique_ptr<NameExpr> element;
+    Index index;
+    Slot array;
+    Value eval(Interp& in) override { return element->eval(in); }
+    int64_t evalInt(Interp& in) override
+    {
+        const int64_t k = index(in);
+        return oneElement(array.of(in), k, in.line).items.integerAt(static_cast<size_t>(k));
+    }
+    double evalDouble(Interp& in) override
+    {
+        const int64_t k = index(in);
+        return oneElement(array.of(in), k, in.line).items.numberAt(static_cast<size_t>(k));
+    }
+    bool assignable() const override { return element->assignable(); }
+    void assign(Interp& in, Value v) override { element->assign(in, std::move(v)); }
+    Place placeOf(Interp& in) override { return element->placeOf(in); }
+};
+
+// a(i) = x, the same a and i, and x a number of the kind the elements are kept as (an integer
+// for Integer and Int64, a floating number for Single and Double): x goes straight where the
+// array keeps the element. The order is an assignment's: x first, then the index, then a.
+template <class T, class Index>
+struct StoreElement final : Assign
+{
+    Index index;
+    Slot array;
+    Flow exec(Interp& in) override
+    {
+        T x;
+        if constexpr (std::is_integral_v<T>)
+            x = static_cast<T>(value->evalInt(in));
+        else
+            x = static_cast<T>(value->evalDouble(in));
+        const int64_t k = index(in);
+        Elements& items = oneElement(array.of(in), k, in.line).items;
+        if (auto* kept = std::get_if<std::vector<T>>(&items.store())) [[likely]]
+            (*kept)[static_cast<size_t>(k)] = x;
+        else
+            items.set(static_cast<size_t>(k), boxed(x));  // its elements were passed ByRef
+        return Flow::Normal;
+    }
+};
+
+// The element as one a typed access reads or stores: a(i) with a non-ByRef array variable of
+// numbers and one index of an integer kind. Its elements' storage type is `base`.
+bool typedElement(const Expr* e, Type::Base& base)
+{
+    auto* n = dynamic_cast<const NameExpr*>(e);
+    if (!n || n->target != NameExpr::Element || n->args.size() != 1) return false;
+    const VarRef& v = *n->variable;
+    const Kind k = n->args[0]->known;
+    base = v.type.base;
+    return v.refIndex < 0 && v.type.isArray && (k == Kind::Integer || k == Kind::Int64) &&
+           (base == Type::Integer || base == Type::Int64 || base == Type::Single ||
+            base == Type::Double);
+}
+
+// Calls make(index) with the index's reader: in the slot of a non-ByRef variable, or by node.
+template <class Make>
+auto withIndex(Expr& index, Make make)
+{
+    if (auto* v = dynamic_cast<VarRef*>(&index); v && v->refIndex < 0)
+        return make(IndexInSlot{v->slot});
+    return make(IndexByNode{&index});
+}
+
+template <class T>
+StmtPtr madeElementStore(Assign& s)
+{
+    auto& n = static_cast<NameExpr&>(*s.target);
+    return withIndex(*n.args[0], [&](auto index) -> StmtPtr {
+        auto store = std::make_unique<StoreElement<T, decltype(index)>>();
+        store->line = s.line;
+        store->col = s.col;
+        store->index = index;
+        store->array = n.variable->slot;
+        store->target = std::move(s.target);
+        store->value = std::move(s.value);
+        return store;
+    });
+}
+
+}  // namespace
+
+ExprPtr elementRead(ExprPtr& e)
+{
+    Type::Base base;
+    if (!typedElement(e.get(), base)) return nullptr;
+    auto& n = static_cast<NameExpr&>(*e);
+    return withIndex(*n.args[0], [&](auto index) -> ExprPtr {
+        auto read = std::make_unique<ReadElement<decltype(index)>>();
+        read->line = n.line;
+        read->col = n.col;
+        read->height = n.height;
+        read->known = n.known;
+        read->index = index;
+        read->array = n.variable->slot;
+        read->element.reset(static_cast<NameExpr*>(e.release()));
+        return read;
+    });
+}
+
+StmtPtr elementStore(Assign& s)
+{
+    Type::Base base;
+    if (!typedElement(s.target.get(), base)) return nullptr;
+    const Kind from = s.value->known;
+    const bool integer = from == Kind::Integer || from == Kind::Int64;
+    const bool floating = from == Kind::Single || from == Kind::Double;
+    switch (base) {
+        case Type::Integer:
+            return integer ? madeElementStore<int32_t>(s) : nullptr;
+        case Type::Int64:
+            return integer ? madeElementStore<int64_t>(s) : nullptr;
+        case Type::Single:
+            return floating ? madeElementStore<float>(s) : nullptr;
+        default:
+            return floating ? madeElementStore<double>(s) : nullptr;
+    }
 }
 
 Place NameExpr::placeOf(Interp& in)
@@ -744,12 +1059,13 @@ Place NameExpr::placeOf(Interp& in)
     if (target == Member) return member->placeOf(in);
     if (target == Variable) return variable->placeOf(in);
     if (target != Element) return Expr::placeOf(in);
-    Value* held = nullptr;
     ArrayValue* a;
     Place p;
     p.index = elementIndex(
-        in, args, [&]() -> Value& { return *(held = &variable->place(in)); }, a);
-    p.array = held->array;
+        in, args, [&]() -> Value& { return variable->place(in); }, a);
+    // A ByRef parameter stands for a value, so the array keeps its elements as values from now.
+    a->items.box();
+    p.array = ArrayRef::retain(a);
     p.type = &p.array->element;
     return p;
 }
@@ -762,15 +1078,6 @@ void NameExpr::operands(const std::function<void(ExprPtr&)>& f)
 }
 
 namespace {
-
-// An element of the array a property holds: obj.Items(i).
-Value& elementOf(Interp& in, Value& array, Args& args)
-{
-    ArrayValue* a;
-    size_t i = elementIndex(
-        in, args, [&]() -> Value& { return array; }, a);
-    return a->items[i];
-}
 
 // The member of the program's class that `m` names, found once per class it meets; null when
 // the class has none of the name (a member of its host base, or none).
@@ -789,12 +1096,12 @@ Value useMember(Interp& in, MemberExpr& m, const ClassMember& member, const Valu
     switch (member.kind) {
         case ClassMember::Field: {
             Value& field = fieldsOf(receiver.obj(), *programClassOf(receiver.obj()))[member.index];
-            if (!m.args.empty()) return elementOf(in, field, m.args);
+            if (!m.args.empty()) return elementAt(in, m.args, [&]() -> Value& { return field; });
             return field;
         }
         case ClassMember::SharedField: {
             Value& field = member.slot.of(in);
-            if (!m.args.empty()) return elementOf(in, field, m.args);
+            if (!m.args.empty()) return elementAt(in, m.args, [&]() -> Value& { return field; });
             return field;
         }
         case ClassMember::Method: {
@@ -807,8 +1114,8 @@ Value useMember(Interp& in, MemberExpr& m, const ClassMember& member, const Valu
     return Value();
 }
 
-// The value a member of a program's class stores into; null for a method.
-Value* storeOf(Interp& in, MemberExpr& m, const ClassMember& member, const Value& receiver)
+// Stores into a member of a program's class (an element of the array it holds: obj.Items(i)).
+void storeInto(Interp& in, MemberExpr& m, const ClassMember& member, const Value& receiver, Value v)
 {
     Value* field = nullptr;
     if (member.kind == ClassMember::Field)
@@ -817,8 +1124,10 @@ Value* storeOf(Interp& in, MemberExpr& m, const ClassMember& member, const Value
         field = &member.slot.of(in);
     else
         raise(exc::kUnsupported, "cannot assign to the method \"" + m.name + "\"", in.line);
-    if (!m.args.empty()) return &elementOf(in, *field, m.args);
-    return field;
+    if (!m.args.empty())
+        return storeAt(
+            in, m.args, [&]() -> Value& { return *field; }, std::move(v));
+    *field = coerce(std::move(v), member.type, in.line);
 }
 
 // The member of the program's class the receiver's object has under the name, or null.
@@ -846,8 +1155,8 @@ Value MemberExpr::callOn(Interp& in, const Value& r)
 {
     if (r.kind == Kind::Array) {
         Value target = r;
-        std::vector<Value> a = evalArgs(in, args);
-        return arrayMember(in, target, name, a);
+        ValueBuffer a(args.size());
+        return arrayMember(in, target, name, evalInto(in, args, a));
     }
     if (const ClassMember* m = programMember(*this, r)) [[unlikely]]
         return useMember(in, *this, *m, r);
@@ -856,21 +1165,10 @@ Value MemberExpr::callOn(Interp& in, const Value& r)
 
 void MemberExpr::assign(Interp& in, Value v)
 {
-    if (programShared) {
-        Value* to = storeOf(in, *this, *programShared, Value());
-        Type t = programShared->type;
-        t.isArray = t.isArray && args.empty();
-        *to = coerce(std::move(v), t, in.line);
-        return;
-    }
+    if (programShared) return storeInto(in, *this, *programShared, Value(), std::move(v));
     Value r = receiver->eval(in);
-    if (const ClassMember* m = programMember(*this, r)) {
-        Value* to = storeOf(in, *this, *m, r);
-        Type t = m->type;
-        t.isArray = t.isArray && args.empty();
-        *to = coerce(std::move(v), t, in.line);
-        return;
-    }
+    if (const ClassMember* m = programMember(*this, r))
+        return storeInto(in, *this, *m, r, std::move(v));
     std::vector<Value> a = evalArgs(in, args);
     host.store(in, r, name, a, v);
 }
@@ -897,7 +1195,7 @@ Place MemberExpr::placeOf(Interp& in)
     if (m->kind == ClassMember::SharedField) {
         p.direct = &m->slot.of(in);
     } else {
-        p.object = r.ref;
+        p.object = r.ref();
         p.index = static_cast<size_t>(m->index);
     }
     return p;
@@ -965,6 +1263,54 @@ Flow Assign::exec(Interp& in)
     return Flow::Normal;
 }
 
+StmtPtr appending(Assign& s)
+{
+    auto* var = dynamic_cast<VarRef*>(s.target.get());
+    if (!var || var->type.isArray || var->type.base != Type::String) return nullptr;
+    std::vector<Binary*> spine;  // from the outermost operator in
+    Expr* e = s.value.get();
+    for (auto* b = dynamic_cast<Binary*>(e); b; b = dynamic_cast<Binary*>(e)) {
+        if (b->op != Binary::Add && b->op != Binary::Concat) return nullptr;
+        spine.push_back(b);
+        e = b->left.get();
+    }
+    auto* first = dynamic_cast<VarRef*>(e);
+    if (spine.empty() || !first || first->refIndex != var->refIndex ||
+        first->slot.global != var->slot.global || first->slot.index != var->slot.index)
+        return nullptr;
+    auto a = std::make_unique<Append>();
+    a->line = s.line;
+    a->col = s.col;
+    a->var.reset(static_cast<VarRef*>(s.target.release()));
+    for (auto b = spine.rbegin(); b != spine.rend(); ++b)
+        a->pieces.emplace_back((*b)->op, std::move((*b)->right));
+    return a;
+}
+
+Flow Append::exec(Interp& in)
+{
+    // The variable is read first, then the pieces, as `value` reads them; they may change it.
+    Value before = var->eval(in);
+    ValueBuffer buffer(pieces.size());
+    std::span<Value> parts = buffer.values();
+    size_t total = before.text().size();
+    for (size_t k = 0; k < pieces.size(); ++k) {
+        parts[k] = pieces[k].second->eval(in);
+        if (parts[k].kind != Kind::String) badOperands(pieces[k].first, before, parts[k], in.line);
+        total += parts[k].text().size();
+        checkStringSize(total, in.line);
+    }
+    Value& v = var->place(in);
+    if (v.kind == Kind::String && v.stringRep() == before.stringRep()) {
+        before = Value();  // the variable may now be the string's only holder
+        appendTo(v, parts, in.line);
+    } else {
+        appendTo(before, parts, in.line);
+        var->assign(in, std::move(before));
+    }
+    return Flow::Normal;
+}
+
 Flow StaticDim::exec(Interp& in)
 {
     Value& ran = done.of(in);
@@ -1007,8 +1353,9 @@ Flow Dim::exec(Interp& in)
         size_t total;
         std::vector<size_t> lengths = lengthsOf(in, bounds, total);
         Value a = defaultValue(var->type);
-        a.array->items.assign(total, defaultValue(a.array->element));
-        if (lengths.size() > 1) a.array->dims = std::move(lengths);
+        ArrayValue& array = *a.array();
+        array.items.resize(total, defaultValue(array.element));
+        if (lengths.size() > 1) array.dims = std::move(lengths);
         var->place(in) = std::move(a);
         return Flow::Normal;
     }
@@ -1026,25 +1373,31 @@ Flow Redim::exec(Interp& in)
               "the array has " + std::to_string(a.dimensions()) + " dimension(s), not " +
                   std::to_string(lengths.size()),
               in.line);
+    Value fill = defaultValue(a.element);
     if (lengths.size() == 1) {
-        a.items.resize(total, defaultValue(a.element));
+        a.items.resize(total, fill);
         return Flow::Normal;
     }
     // Each element whose indexes are inside the new bounds keeps its place.
-    std::vector<Value> items(total, defaultValue(a.element));
-    for (size_t flat = 0; flat < total; ++flat) {
-        size_t rest = flat, old = 0, oldStride = 1;
-        bool inside = true;
-        for (size_t k = lengths.size(); k-- > 0;) {
-            size_t i = rest % lengths[k];
-            rest /= lengths[k];
-            inside = inside && i < a.dims[k];
-            old += i * oldStride;
-            oldStride *= a.dims[k];
-        }
-        if (inside) items[flat] = std::move(a.items[old]);
-    }
-    a.items = std::move(items);
+    std::visit(
+        [&](auto& items) {
+            std::remove_reference_t<decltype(items)> before;
+            before.swap(items);
+            a.items.resize(total, fill);
+            for (size_t flat = 0; flat < total; ++flat) {
+                size_t rest = flat, old = 0, oldStride = 1;
+                bool inside = true;
+                for (size_t k = lengths.size(); k-- > 0;) {
+                    size_t i = rest % lengths[k];
+                    rest /= lengths[k];
+                    inside = inside && i < a.dims[k];
+                    old += i * oldStride;
+                    oldStride *= a.dims[k];
+                }
+                if (inside) items[flat] = std::move(before[old]);
+            }
+        },
+        a.items.store());
     a.dims = std::move(lengths);
     return Flow::Normal;
 }
@@ -1053,9 +1406,9 @@ Flow If::exec(Interp& in)
 {
     for (size_t i = 0; i < conditions.size(); ++i) {
         in.line = conditions[i]->line;
-        if (conditions[i]->evalBool(in)) return run(in, blocks[i]);
+        if (conditions[i]->evalBool(in)) return runBlock(in, blocks[i]);
     }
-    if (blocks.size() > conditions.size()) return run(in, blocks.back());
+    if (blocks.size() > conditions.size()) return runBlock(in, blocks.back());
     return Flow::Normal;
 }
 
@@ -1074,13 +1427,30 @@ Flow For::exec(Interp& in)
     Value& v = var->place(in);  // the slot stays where it is while the loop runs
     const Type::Base base = var->type.base;
     Flow out;
+    if (base == Type::Integer && last.isInteger() && by.isInteger() &&
+        by.i == static_cast<int32_t>(by.i)) {
+        // An Integer counts in 32 bits; a bound beyond them is the end of the type's range.
+        const int32_t end = static_cast<int32_t>(std::clamp<int64_t>(last.i, INT32_MIN, INT32_MAX));
+        const int32_t s = static_cast<int32_t>(by.i);
+        if (s > 0 ? last.i < INT32_MIN : last.i > INT32_MAX) return Flow::Normal;
+        for (;;) {
+            const int32_t now = static_cast<int32_t>(v.i);
+            if (s > 0 ? now > end : now < end) break;
+            Flow f = runBlock(in, body);
+            if (f != Flow::Normal && !keepLooping(f, LoopKind::For, in, out)) return out;
+            int32_t next = 0;
+            if (__builtin_add_overflow(static_cast<int32_t>(v.i), s, &next)) break;
+            v.i = next;  // the variable holds an Integer: assignments convert to it
+        }
+        return Flow::Normal;
+    }
     if ((base == Type::Integer || base == Type::Int64) && last.isInteger() && by.isInteger()) {
         const int64_t end = last.i, s = by.i;
         // The loop ends, rather than wraps, when the next value is beyond the type.
         const int64_t lowest = base == Type::Integer ? INT32_MIN : INT64_MIN;
         const int64_t highest = base == Type::Integer ? INT32_MAX : INT64_MAX;
         while (s > 0 ? v.i <= end : v.i >= end) {
-            if (!keepLooping(run(in, body), LoopKind::For, in, out)) return out;
+            if (!keepLooping(runBlock(in, body), LoopKind::For, in, out)) return out;
             int64_t next = 0;
             if (__builtin_add_overflow(v.i, s, &next) || next < lowest || next > highest) break;
             v.i = next;  // the variable holds its type's kind: assignments convert to it
@@ -1090,7 +1460,7 @@ Flow For::exec(Interp& in)
     const double end = last.number(), s = by.number();
     for (;;) {
         if (s > 0 ? v.number() > end : v.number() < end) break;
-        if (!keepLooping(run(in, body), LoopKind::For, in, out)) return out;
+        if (!keepLooping(runBlock(in, body), LoopKind::For, in, out)) return out;
         var->store(in, Value::dbl(v.number() + s), line);
     }
     return Flow::Normal;
@@ -1103,8 +1473,8 @@ Flow ForEach::exec(Interp& in)
     Flow out;
     // The loop walks the elements there are at each step, so Append in the body is seen.
     for (size_t i = 0; i < a.items.size(); ++i) {
-        var->place(in) = coerce(a.items[i], var->type, line);
-        if (!keepLooping(run(in, body), LoopKind::For, in, out)) return out;
+        var->place(in) = coerce(a.items.get(i), var->type, line);
+        if (!keepLooping(runBlock(in, body), LoopKind::For, in, out)) return out;
     }
     return Flow::Normal;
 }
@@ -1115,7 +1485,7 @@ Flow While::exec(Interp& in)
     for (;;) {
         in.line = line;
         if (!condition->evalBool(in)) return Flow::Normal;
-        if (!keepLooping(run(in, body), LoopKind::While, in, out)) return out;
+        if (!keepLooping(runBlock(in, body), LoopKind::While, in, out)) return out;
     }
 }
 
@@ -1125,7 +1495,7 @@ Flow Do::exec(Interp& in)
     for (;;) {
         in.line = line;
         if (before && before->evalBool(in) == beforeUntil) return Flow::Normal;
-        if (!keepLooping(run(in, body), LoopKind::Do, in, out)) return out;
+        if (!keepLooping(runBlock(in, body), LoopKind::Do, in, out)) return out;
         if (after) {
             in.line = after->line;
             if (after->evalBool(in) == afterUntil) return Flow::Normal;
@@ -1136,10 +1506,23 @@ Flow Do::exec(Interp& in)
 Flow Select::exec(Interp& in)
 {
     Value v = subject->eval(in);
+    const bool integer = integral(subject->known);
     for (Case& c : cases) {
         bool match = c.items.empty();
         for (Item& item : c.items) {
             in.line = item.value->line;
+            if (integer && integral(item.value->known) && (!item.to || integral(item.to->known))) {
+                // Integers on both sides: compared without a value made.
+                const int64_t x = item.value->evalInt(in);
+                if (item.to) {
+                    const int64_t y = item.to->evalInt(in);
+                    match = v.i >= x && v.i <= y;
+                } else {
+                    match = compared(item.op, v.i, x);
+                }
+                if (match) break;
+                continue;
+            }
             Value x = item.value->eval(in);
             if (item.to) {
                 Value y = item.to->eval(in);
@@ -1218,7 +1601,7 @@ Flow RaiseStmt::exec(Interp& in)
     if (v.kind == Kind::Null) raise(exc::kNilObject, "Raise was given Nil", in.line);
     if (v.kind != Kind::Object || !hostrt::isa(v.obj(), base))
         raise(exc::kTypeMismatch, describe(v) + " is not an exception", in.line);
-    throw Raised{v.ref, in.line};
+    throw Raised{v.ref(), in.line};
 }
 
 }  // namespace hostlang

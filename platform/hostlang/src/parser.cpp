@@ -468,6 +468,7 @@ class Parser
             ++p_;
             s->target = std::move(target);
             s->value = parseExpr();
+            if (StmtPtr append = appending(*s)) return append;
             return s;
         }
         auto* name = dynamic_cast<NameExpr*>(target.get());

@@ -1,32 +1,12 @@
 // Typed nodes, and the pass that puts them in place once the program is bound.
 #include "specialise.h"
 
+#include <cmath>
 #include <functional>
 
 #include "interp.h"
 
 namespace hostlang {
-
-Kind kindOf(const Type& t)
-{
-    if (t.isArray) return Kind::Null;
-    switch (t.base) {
-        case Type::Integer:
-            return Kind::Integer;
-        case Type::Int64:
-            return Kind::Int64;
-        case Type::Single:
-            return Kind::Single;
-        case Type::Double:
-            return Kind::Double;
-        case Type::Boolean:
-            return Kind::Boolean;
-        case Type::String:
-            return Kind::String;
-        default:
-            return Kind::Null;
-    }
-}
 
 namespace {
 
@@ -121,7 +101,12 @@ struct DivOp
 {
     static int64_t apply(int64_t a, int64_t b, const Interp& in)
     {
-        return wrapped<K>(static_cast<uint64_t>(divided(a, b, kMod, in.line)));
+        // Integers are 32 bits wide: their division is one instruction.
+        if constexpr (K == Kind::Integer)
+            return wrapped<K>(static_cast<uint64_t>(
+                divided(static_cast<int32_t>(a), static_cast<int32_t>(b), kMod, in.line)));
+        else
+            return wrapped<K>(static_cast<uint64_t>(divided(a, b, kMod, in.line)));
     }
 };
 
@@ -131,19 +116,26 @@ struct BitOp
     static int64_t apply(int64_t a, int64_t b, const Interp&) { return F{}(a, b); }
 };
 
+// A binary node that reads its operands through L and R.
+template <class L, class R>
+struct Operands : Binary
+{
+    L l;
+    R r;
+    Operands(L l, R r) : l(l), r(r) {}
+};
+
 template <class Operator, Kind K>
 struct Arithmetic
 {
     template <class L, class R>
-    struct Node final : Binary
+    struct Node final : Operands<L, R>
     {
-        L l;
-        R r;
-        Node(L l, R r) : l(l), r(r) {}
+        using Operands<L, R>::Operands;
         int64_t evalInt(Interp& in) override
         {
-            const int64_t a = l(in);
-            return Operator::apply(a, r(in), in);
+            const int64_t a = this->l(in);
+            return Operator::apply(a, this->r(in), in);
         }
         Value eval(Interp& in) override { return integerValue<K>(Node::evalInt(in)); }
     };
@@ -154,15 +146,13 @@ template <class Cmp>
 struct Comparison
 {
     template <class L, class R>
-    struct Node final : Binary
+    struct Node final : Operands<L, R>
     {
-        L l;
-        R r;
-        Node(L l, R r) : l(l), r(r) {}
+        using Operands<L, R>::Operands;
         bool evalBool(Interp& in) override
         {
-            const int64_t a = l(in);
-            return Cmp{}(a, r(in));
+            const int64_t a = this->l(in);
+            return Cmp{}(a, this->r(in));
         }
         Value eval(Interp& in) override { return Value::boolean(Node::evalBool(in)); }
     };
@@ -340,6 +330,216 @@ ExprPtr typedUnary(Unary& u)
     return nullptr;
 }
 
+// ---------------------------------------------------------------------------------------------
+// An operator with one operand of an integer kind and the other of a kind the types leave open
+// (an element, a Variant): integers when the other is one at run time, the general operator on
+// the two values otherwise.
+
+template <Kind K>
+using ModOp = DivOp<K, true>;
+template <Kind K>
+using QuotientOp = DivOp<K, false>;
+
+// An arithmetic operator, as `Op<kind of the result>`, or a comparison, as `Cmp`.
+template <template <Kind> class Op>
+struct ArithmeticOf
+{
+    template <Kind K>
+    static Value of(int64_t a, int64_t b, const Interp& in)
+    {
+        return integerValue<K>(Op<K>::apply(a, b, in));
+    }
+};
+
+template <class Cmp>
+struct ComparisonOf
+{
+    template <Kind K>
+    static Value of(int64_t a, int64_t b, const Interp&)
+    {
+        return Value::boolean(Cmp{}(a, b));
+    }
+};
+
+template <class F, Kind KL, Kind KR>
+struct Mixed final : Binary
+{
+    Value eval(Interp& in) override
+    {
+        Value a, b;
+        int64_t x = 0, y = 0;
+        Kind ka = KL, kb = KR;
+        if constexpr (KL != Kind::Null) {
+            x = left->evalInt(in);
+            b = right->eval(in);
+            kb = b.kind;
+            y = b.i;
+        } else {
+            a = left->eval(in);
+            y = right->evalInt(in);
+            ka = a.kind;
+            x = a.i;
+        }
+        const bool ints = (ka == Kind::Integer || ka == Kind::Int64) &&
+                          (kb == Kind::Integer || kb == Kind::Int64);
+        if (ints) [[likely]] {
+            if (ka == Kind::Int64 || kb == Kind::Int64)
+                return F::template of<Kind::Int64>(x, y, in);
+            return F::template of<Kind::Integer>(x, y, in);
+        }
+        if constexpr (KL != Kind::Null)
+            return applied(op, integerValue<KL>(x), b, in.line);
+        else
+            return applied(op, a, integerValue<KR>(y), in.line);
+    }
+};
+
+template <class F>
+ExprPtr mixed(Binary& b)
+{
+    const Kind l = b.left->known, r = b.right->known;
+    if (l == Kind::Integer)
+        return made(b, std::make_unique<Mixed<F, Kind::Integer, Kind::Null>>(), Kind::Null);
+    if (l == Kind::Int64)
+        return made(b, std::make_unique<Mixed<F, Kind::Int64, Kind::Null>>(), Kind::Null);
+    if (r == Kind::Integer)
+        return made(b, std::make_unique<Mixed<F, Kind::Null, Kind::Integer>>(), Kind::Null);
+    return made(b, std::make_unique<Mixed<F, Kind::Null, Kind::Int64>>(), Kind::Null);
+}
+
+ExprPtr mixedOperator(Binary& b)
+{
+    switch (b.op) {
+        case Binary::Add:
+            return mixed<ArithmeticOf<AddOp>>(b);
+        case Binary::Sub:
+            return mixed<ArithmeticOf<SubOp>>(b);
+        case Binary::Mul:
+            return mixed<ArithmeticOf<MulOp>>(b);
+        case Binary::IntDiv:
+            return mixed<ArithmeticOf<QuotientOp>>(b);
+        case Binary::Mod:
+            return mixed<ArithmeticOf<ModOp>>(b);
+        case Binary::Eq:
+            return mixed<ComparisonOf<std::equal_to<int64_t>>>(b);
+        case Binary::Ne:
+            return mixed<ComparisonOf<std::not_equal_to<int64_t>>>(b);
+        case Binary::Lt:
+            return mixed<ComparisonOf<std::less<int64_t>>>(b);
+        case Binary::Gt:
+            return mixed<ComparisonOf<std::greater<int64_t>>>(b);
+        case Binary::Le:
+            return mixed<ComparisonOf<std::less_equal<int64_t>>>(b);
+        case Binary::Ge:
+            return mixed<ComparisonOf<std::greater_equal<int64_t>>>(b);
+        default:
+            return nullptr;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Operators of numbers of which one at least is a Single or Double: computed in doubles, each
+// result rounded to its kind as a stored value is (the x87 unit keeps more bits in between), so
+// that a chain of them computes what the general operators do.
+
+template <Kind K>
+double rounded(double v)
+{
+    if constexpr (K == Kind::Single) {
+        volatile float r = static_cast<float>(v);
+        return r;
+    } else {
+        volatile double r = v;
+        return r;
+    }
+}
+
+// A number operand read as a double.
+double number(Expr& e, Interp& in)
+{
+    return integral(e.known) ? static_cast<double>(e.evalInt(in)) : e.evalDouble(in);
+}
+
+struct Power
+{
+    double operator()(double a, double b) const { return std::pow(a, b); }
+};
+
+template <class F, Kind K>
+struct FloatArithmetic final : Binary
+{
+    double evalDouble(Interp& in) override
+    {
+        const double a = number(*left, in);
+        return rounded<K>(F{}(a, number(*right, in)));
+    }
+    Value eval(Interp& in) override
+    {
+        const double v = FloatArithmetic::evalDouble(in);
+        return K == Kind::Single ? Value::single(v) : Value::dbl(v);
+    }
+};
+
+template <class Cmp>
+struct FloatComparison final : Binary
+{
+    // NaN is unordered: only <> holds, as the general comparison answers.
+    bool evalBool(Interp& in) override
+    {
+        const double a = number(*left, in);
+        return Cmp{}(a, number(*right, in));
+    }
+    Value eval(Interp& in) override { return Value::boolean(FloatComparison::evalBool(in)); }
+};
+
+template <Kind K>
+ExprPtr floatArithmetic(Binary& b)
+{
+    switch (b.op) {
+        case Binary::Add:
+            return made(b, std::make_unique<FloatArithmetic<std::plus<double>, K>>(), K);
+        case Binary::Sub:
+            return made(b, std::make_unique<FloatArithmetic<std::minus<double>, K>>(), K);
+        case Binary::Mul:
+            return made(b, std::make_unique<FloatArithmetic<std::multiplies<double>, K>>(), K);
+        default:
+            return nullptr;
+    }
+}
+
+ExprPtr floatOperator(Binary& b)
+{
+    const Kind l = b.left->known, r = b.right->known;
+    const Kind k = l == Kind::Double || r == Kind::Double ? Kind::Double : Kind::Single;
+    switch (b.op) {
+        case Binary::Div:
+            return made(b, std::make_unique<FloatArithmetic<std::divides<double>, Kind::Double>>(),
+                        Kind::Double);
+        case Binary::Pow:
+            return made(b, std::make_unique<FloatArithmetic<Power, Kind::Double>>(), Kind::Double);
+        case Binary::Eq:
+            return made(b, std::make_unique<FloatComparison<std::equal_to<double>>>(),
+                        Kind::Boolean);
+        case Binary::Ne:
+            return made(b, std::make_unique<FloatComparison<std::not_equal_to<double>>>(),
+                        Kind::Boolean);
+        case Binary::Lt:
+            return made(b, std::make_unique<FloatComparison<std::less<double>>>(), Kind::Boolean);
+        case Binary::Gt:
+            return made(b, std::make_unique<FloatComparison<std::greater<double>>>(),
+                        Kind::Boolean);
+        case Binary::Le:
+            return made(b, std::make_unique<FloatComparison<std::less_equal<double>>>(),
+                        Kind::Boolean);
+        case Binary::Ge:
+            return made(b, std::make_unique<FloatComparison<std::greater_equal<double>>>(),
+                        Kind::Boolean);
+        default:
+            return k == Kind::Double ? floatArithmetic<Kind::Double>(b)
+                                     : floatArithmetic<Kind::Single>(b);
+    }
+}
+
 ExprPtr typedBinary(Binary& b)
 {
     const Kind l = b.left->known, r = b.right->known;
@@ -347,6 +547,9 @@ ExprPtr typedBinary(Binary& b)
         return l == Kind::Int64 || r == Kind::Int64 ? integerOperator<Kind::Int64>(b)
                                                     : integerOperator<Kind::Integer>(b);
     if (l == Kind::Boolean && r == Kind::Boolean) return booleanOperator(b);
+    if (numeric(l) && numeric(r)) return floatOperator(b);
+    if ((integral(l) && r == Kind::Null) || (l == Kind::Null && integral(r)))
+        return mixedOperator(b);
     return nullptr;
 }
 
@@ -362,6 +565,13 @@ Kind knownKind(const Expr& e)
     if (auto* n = dynamic_cast<const NameExpr*>(&e)) {
         if (n->target == NameExpr::UserCall && n->function->returnsValue)
             return kindOf(n->function->result);
+        // An array variable holds an array of its elements' type (a ByRef one may not).
+        if (n->target == NameExpr::Element && n->variable->refIndex < 0 &&
+            n->variable->type.isArray) {
+            Type element = n->variable->type;
+            element.isArray = false;
+            return kindOf(element);
+        }
         return Kind::Null;
     }
     if (dynamic_cast<const IsAExpr*>(&e)) return Kind::Boolean;
@@ -378,6 +588,13 @@ Kind knownKind(const Expr& e)
         case Binary::Add:
         case Binary::Sub:
         case Binary::Mul:
+            if (integral(l) && integral(r)) return wide;
+            if (numeric(l) && numeric(r))
+                return l == Kind::Double || r == Kind::Double ? Kind::Double : Kind::Single;
+            return Kind::Null;
+        case Binary::Div:
+        case Binary::Pow:
+            return numeric(l) && numeric(r) ? Kind::Double : Kind::Null;
         case Binary::IntDiv:
         case Binary::Mod:
             return integral(l) && integral(r) ? wide : Kind::Null;
@@ -414,6 +631,8 @@ void specialiseExpr(ExprPtr& e)
         typed = typedBinary(*b);
     else if (auto* u = dynamic_cast<Unary*>(e.get()))
         typed = typedUnary(*u);
+    else if (dynamic_cast<NameExpr*>(e.get()))
+        typed = elementRead(e);
     if (typed) e = std::move(typed);
 }
 
@@ -462,14 +681,53 @@ StmtPtr madeStore(Assign& a, const VarRef& v)
     return n;
 }
 
+// A number stored into a variable of a floating type, rounded to it.
+template <Kind K>
+struct StoreFloat final : Assign
+{
+    Slot slot;
+    Flow exec(Interp& in) override
+    {
+        const double x = rounded<K>(number(*value, in));
+        Value& v = slot.of(in);
+        if (v.kind == K) [[likely]]
+            v.d = x;
+        else
+            v = K == Kind::Single ? Value::single(x) : Value::dbl(x);
+        return Flow::Normal;
+    }
+};
+
+// A value of a kind the types leave open stored into a variable, converted to its type.
+struct StoreValue final : Assign
+{
+    Slot slot;
+    const Type* type = nullptr;
+    Flow exec(Interp& in) override
+    {
+        Value v = value->eval(in);
+        Value& to = slot.of(in);
+        to = kindOf(*type) == v.kind ? std::move(v) : coerce(std::move(v), *type, in.line);
+        return Flow::Normal;
+    }
+};
+
 StmtPtr typedAssign(Assign& a)
 {
+    if (StmtPtr element = elementStore(a)) return element;
     auto* v = dynamic_cast<const VarRef*>(a.target.get());
     if (!v || v->refIndex >= 0) return nullptr;
     const Kind to = kindOf(v->type), from = a.value->known;
     if (to == Kind::Integer && integral(from)) return madeStore<StoreInteger<Kind::Integer>>(a, *v);
     if (to == Kind::Int64 && integral(from)) return madeStore<StoreInteger<Kind::Int64>>(a, *v);
     if (to == Kind::Boolean && from == Kind::Boolean) return madeStore<StoreBoolean>(a, *v);
+    if (to == Kind::Double && numeric(from)) return madeStore<StoreFloat<Kind::Double>>(a, *v);
+    if (to == Kind::Single && numeric(from)) return madeStore<StoreFloat<Kind::Single>>(a, *v);
+    if (to != Kind::Null && to != Kind::String && from == Kind::Null) {
+        auto n = madeStore<StoreValue>(a, *v);
+        static_cast<StoreValue&>(*n).type = &v->type;
+        return n;
+    }
     return nullptr;
 }
 
@@ -492,8 +750,10 @@ void specialise(Program& program)
 {
     specialiseBlock(program.main);
     for (auto& f : program.functions) {
-        for (Param& p : f->params)
+        for (Param& p : f->params) {
+            p.kind = kindOf(p.type);
             specialiseExpr(p.defaultValue);
+        }
         specialiseBlock(f->body);
     }
 }

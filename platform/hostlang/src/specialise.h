@@ -12,7 +12,13 @@ namespace hostlang {
 
 // The kind a variable of the declared type always holds: a scalar's kind; Kind::Null for
 // Variant, objects and arrays.
-Kind kindOf(const Type& t);
+inline Kind kindOf(const Type& t)
+{
+    // The scalar bases come in the order of their kinds, from Integer to String.
+    static_assert(Type::String - Type::Integer == int(Kind::String) - int(Kind::Integer));
+    if (t.isArray || t.base > Type::String) return Kind::Null;
+    return static_cast<Kind>(int(Kind::Integer) + (t.base - Type::Integer));
+}
 
 // Sets the known kinds and puts the typed nodes into the program's blocks and functions.
 void specialise(Program& program);

@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <set>
 
 namespace hostlang {
 
@@ -25,14 +28,7 @@ std::string hostTypeName(const hostrt::ClassInfo* cls)
 
 Value defaultValue(const Type& t)
 {
-    if (t.isArray) {
-        Value v;
-        v.kind = Kind::Array;
-        v.array = std::make_shared<ArrayValue>();
-        v.array->element = t;
-        v.array->element.isArray = false;
-        return v;
-    }
+    if (t.isArray) return Value::array(ArrayRef::adopt(new ArrayValue(t)));
     switch (t.base) {
         case Type::Integer:
             return Value::integer(0);
@@ -45,7 +41,7 @@ Value defaultValue(const Type& t)
         case Type::Boolean:
             return Value::boolean(false);
         case Type::String:
-            return Value::string("");
+            return Value::string(std::string_view());
         case Type::Class:
             return Value::nilOf(t.cls ? hostTypeName(t.cls) : t.name);
         default:
@@ -53,19 +49,262 @@ Value defaultValue(const Type& t)
     }
 }
 
-ArrayValue::~ArrayValue()
+// ---------------------------------------------------------------------------------------------
+// Strings.
+
+namespace {
+
+// The offset of a character last asked of a string that is not bytewise (byteOfCharacter);
+// forgotten when that string goes.
+struct CharacterHint
 {
-    std::vector<std::shared_ptr<ArrayValue>> dying;
-    auto takeLastHeld = [&](std::vector<Value>& from) {
-        for (Value& v : from)
-            if (v.array && v.array.use_count() == 1) dying.push_back(std::move(v.array));
-    };
-    takeLastHeld(items);
+    const StringRep* string = nullptr;
+    size_t character = 0, byte = 0;
+};
+thread_local CharacterHint hint;
+
+bool isContinuation(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// A string of no bytes yet, with room for `capacity`.
+StringRep* allocate(size_t capacity)
+{
+    auto* s = static_cast<StringRep*>(std::malloc(sizeof(StringRep) + capacity));
+    if (!s) throw std::bad_alloc();
+    s->refs = 1;
+    s->size = 0;
+    s->capacity = static_cast<uint32_t>(capacity);
+    s->chars = 0;
+    s->ascii = 1;
+    return s;
+}
+
+// Appends bytes whose characters and ASCII are counted already; the room is there.
+void put(StringRep* s, std::string_view bytes, size_t chars, bool ascii)
+{
+    std::memcpy(s->bytes() + s->size, bytes.data(), bytes.size());
+    s->size += static_cast<uint32_t>(bytes.size());
+    s->chars += static_cast<uint32_t>(chars);
+    s->ascii = s->ascii && ascii;
+}
+
+void put(StringRep* s, const Value& piece)
+{
+    if (const StringRep* p = piece.stringRep()) put(s, p->view(), p->chars, p->ascii);
+}
+
+}  // namespace
+
+StringRep* newString(std::string_view bytes)
+{
+    if (bytes.empty()) return nullptr;
+    StringRep* s = allocate(bytes.size());
+    size_t chars = 0;
+    unsigned high = 0;
+    for (char c : bytes) {
+        chars += !isContinuation(c);
+        high |= static_cast<unsigned char>(c);
+    }
+    put(s, bytes, chars, high < 0x80);
+    return s;
+}
+
+void destroy(StringRep* s)
+{
+    if (!s->bytewise() && hint.string == s) hint.string = nullptr;
+    std::free(s);
+}
+
+size_t byteOfCharacter(const StringRep* s, size_t k)
+{
+    if (!s || s->bytewise()) return k;
+    const char* b = s->bytes();
+    // Each character starts at a byte that is no continuation byte; the first at the first.
+    size_t character = 0, byte = 0;
+    if (k > s->chars / 2) {
+        character = s->chars;
+        byte = s->size;
+    } else {
+        while (byte < s->size && isContinuation(b[byte]))
+            ++byte;
+    }
+    auto distance = [k](size_t c) { return c > k ? c - k : k - c; };
+    if (hint.string == s && distance(hint.character) < distance(character)) {
+        character = hint.character;
+        byte = hint.byte;
+    }
+    for (; character < k; ++character)
+        do
+            ++byte;
+        while (byte < s->size && isContinuation(b[byte]));
+    for (; character > k; --character)
+        do
+            --byte;
+        while (isContinuation(b[byte]));
+    hint = {s, k, byte};
+    return byte;
+}
+
+Value substring(const Value& v, size_t from, size_t to)
+{
+    const StringRep* s = v.stringRep();
+    if (from == 0 && to == (s ? s->size : 0)) return v;
+    if (from >= to) return Value::string(std::string_view());
+    std::string_view bytes = s->view().substr(from, to - from);
+    if (!s->ascii) return Value::string(bytes);
+    StringRep* part = allocate(bytes.size());
+    put(part, bytes, bytes.size(), true);
+    return Value::string(SharedString::adopt(part));
+}
+
+Value joined(const Value& a, const Value& b, int line)
+{
+    const StringRep *x = a.stringRep(), *y = b.stringRep();
+    if (!y) return a;
+    if (!x) return b;
+    checkStringSize(size_t{x->size} + y->size, line);
+    StringRep* s = allocate(size_t{x->size} + y->size);
+    put(s, a);
+    put(s, b);
+    return Value::string(SharedString::adopt(s));
+}
+
+void appendTo(Value& to, std::span<const Value> pieces, int line)
+{
+    size_t total = to.text().size();
+    for (const Value& p : pieces)
+        total += p.text().size();
+    checkStringSize(total, line);
+    StringRep* s = to.str_;
+    if (total == (s ? s->size : 0)) return;
+    if (s && s->refs == 1 && s->capacity < total) {
+        // Room for as much again, so that growing the string a piece at a time stays linear.
+        size_t room = std::min(std::max(total, size_t{s->size} * 2), kMaxStringBytes);
+        auto* grown = static_cast<StringRep*>(std::realloc(s, sizeof(StringRep) + room));
+        if (!grown) throw std::bad_alloc();
+        if (hint.string == s) hint.string = grown;  // its characters are where they were
+        s = to.str_ = grown;
+        s->capacity = static_cast<uint32_t>(room);
+    } else if (!s || s->refs != 1) {
+        // Shared: a string of its own, with room to grow.
+        StringRep* own = allocate(std::min(std::max(total, size_t{16}), kMaxStringBytes));
+        put(own, to);
+        to = Value::string(SharedString::adopt(own));
+        s = own;
+    }
+    for (const Value& p : pieces)
+        put(s, p);
+}
+
+Value Value::nilOf(std::string_view className)
+{
+    Value v;
+    if (className.empty()) return v;
+    // One copy of each name, kept for the process: nils copy as plain words.
+    static std::mutex lock;
+    static auto* names = new std::set<std::string, std::less<>>;
+    std::lock_guard<std::mutex> held(lock);
+    auto it = names->find(className);
+    if (it == names->end()) it = names->emplace(className).first;
+    v.nil_ = &*it;
+    return v;
+}
+
+Value& Value::assignShared(Value&& o) noexcept
+{
+    if (this == &o) return *this;
+    // What this held goes once the new value is in: it may hold the new value itself.
+    Value old;
+    old.copyBits(*this);
+    copyBits(o);
+    o.forget();
+    return *this;
+}
+
+const std::string& Value::nilClass() const
+{
+    static const std::string untyped;
+    return kind == Kind::Null && nil_ ? *nil_ : untyped;
+}
+
+const hostrt::Ref& Value::ref() const
+{
+    static const hostrt::Ref none;
+    return kind == Kind::Object ? ref_ : none;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Arrays.
+
+Elements::Elements(const Type& element)
+{
+    switch (element.base) {
+        case Type::Integer:
+            store_.emplace<std::vector<int32_t>>();
+            break;
+        case Type::Int64:
+            store_.emplace<std::vector<int64_t>>();
+            break;
+        case Type::Single:
+            store_.emplace<std::vector<float>>();
+            break;
+        case Type::Double:
+            store_.emplace<std::vector<double>>();
+            break;
+        case Type::Boolean:
+            store_.emplace<std::vector<uint8_t>>();
+            break;
+        case Type::String:
+            store_.emplace<std::vector<SharedString>>();
+            break;
+        default:
+            break;  // values
+    }
+}
+
+void Elements::resize(size_t n, const Value& fill)
+{
+    if (std::vector<Value>* v = values())
+        v->resize(n, fill);
+    else
+        std::visit([n](auto& s) { s.resize(n); }, store_);
+    size_ = n;
+}
+
+std::vector<Value>& Elements::box()
+{
+    if (std::vector<Value>* v = values()) return *v;
+    std::vector<Value> boxedItems;
+    std::visit(
+        [&](const auto& s) {
+            boxedItems.reserve(s.size());
+            for (const auto& e : s)
+                boxedItems.push_back(boxed(e));
+        },
+        store_);
+    store_ = std::move(boxedItems);
+    return *values();
+}
+
+void destroy(ArrayValue* a)
+{
+    // The arrays only this one holds die one after another, not by the recursion of their
+    // destructors: a long chain of arrays each holding the next cannot overflow the stack.
+    std::vector<ArrayValue*> dying{a};
     while (!dying.empty()) {
-        std::shared_ptr<ArrayValue> a = std::move(dying.back());
+        ArrayValue* last = dying.back();
         dying.pop_back();
-        takeLastHeld(a->items);
-    }  // each dies here with no array of its own left to release
+        if (std::vector<Value>* items = last->items.values())
+            for (Value& v : *items)
+                if (v.kind == Kind::Array && v.array_->refs == 1) {
+                    dying.push_back(v.array_);
+                    v.kind = Kind::Null;  // its count goes with it onto the list
+                    v.nil_ = nullptr;
+                }
+        delete last;
+    }
 }
 
 void checkStringSize(size_t bytes, int line)
@@ -120,18 +359,18 @@ std::string toText(const Value& v)
         case Kind::Boolean:
             return v.i ? "True" : "False";
         case Kind::String:
-            return v.s;
+            return std::string(v.text());
         case Kind::Object:
             return hostrt::className(v.obj());
         case Kind::Array:
-            return v.array->element.name + "(" + std::to_string(v.array->items.size()) + ")";
+            return v.array()->element.name + "(" + std::to_string(v.array()->items.size()) + ")";
     }
     return "";
 }
 
 std::string describe(const Value& v)
 {
-    if (v.kind == Kind::String) return objc::quoted(v.s);
+    if (v.kind == Kind::String) return objc::quoted(v.text());
     if (v.kind == Kind::Object) return hostrt::className(v.obj()) + " object";
     return toText(v);
 }
@@ -145,6 +384,23 @@ namespace {
     raise(exc::kTypeMismatch, "cannot use " + what + " as " + t.name, line);
 }
 
+// Whether an array of `element`s is one of the array type `t` as it is: its elements are of the
+// type's, or are objects of the type's class (or any, or any values, for Object and Variant).
+bool holdsAs(const Type& element, const Type& t)
+{
+    switch (t.base) {
+        case Type::Variant:
+            return true;
+        case Type::AnyObject:
+            return element.base == Type::AnyObject || element.base == Type::Class;
+        case Type::Class:
+            return element.base == Type::Class &&
+                   (element.cls == t.cls || hostrt::isSubclass(element.cls, t.cls));
+        default:
+            return element.base == t.base;
+    }
+}
+
 }  // namespace
 
 int64_t toInteger(double d)
@@ -155,11 +411,20 @@ int64_t toInteger(double d)
     return static_cast<int64_t>(d);
 }
 
-Value coerce(Value v, const Type& t, int line)
+Value converted(Value v, const Type& t, int line)
 {
     if (t.isArray) {
-        if (v.kind == Kind::Array && v.array->dimensions() == t.dimensions) return v;
-        mismatch(v, t, line);
+        const ArrayValue* a = v.array();
+        if (!a || a->dimensions() != t.dimensions) mismatch(v, t, line);
+        if (holdsAs(a->element, t)) return v;
+        // An array of other elements becomes a new array of the type, each element converted,
+        // so that what an array of numbers, Booleans or strings holds is of its type.
+        Value converted = defaultValue(t);
+        ArrayValue& to = *converted.array();
+        to.dims = a->dims;
+        for (size_t k = 0; k < a->items.size(); ++k)
+            to.items.push(coerce(a->items.get(k), to.element, line));
+        return converted;
     }
     switch (t.base) {
         case Type::Integer:
@@ -213,18 +478,20 @@ hostrt::Value toHostOther(const Value& v, std::vector<hostrt::Ref>& keep)
 {
     switch (v.kind) {
         case Kind::Null:
-            return v.s.empty() ? hostrt::Value() : hostrt::Value::nilOf(v.s);
+            return v.nilClass().empty() ? hostrt::Value() : hostrt::Value::nilOf(v.nilClass());
         case Kind::String:
-            keep.push_back(hostrt::makeString(v.s));
+            keep.push_back(hostrt::makeString(v.text()));
             return hostrt::Value(keep.back());
         case Kind::Object:
-            return hostrt::Value(v.ref);
+            return hostrt::Value(v.ref());
         case Kind::Array: {
             using EK = hostrt::ElementKind;
-            EK kind = elementKind(v.array->element);
+            const ArrayValue& a = *v.array();
+            EK kind = elementKind(a.element);
             std::vector<hostrt::Element> elements;
-            for (const Value& e : v.array->items) {
-                hostrt::Value h = toHost(e, keep);
+            elements.reserve(a.items.size());
+            for (size_t k = 0; k < a.items.size(); ++k) {
+                hostrt::Value h = toHost(a.items.get(k), keep);
                 switch (kind) {
                     case EK::Int32:
                         elements.emplace_back(h.integer());
@@ -324,28 +591,28 @@ bool unboxArray(hostrt::Object* o, Value& out)
     for (const hostrt::Element& e : *elements) {
         switch (e.kind) {
             case EK::Int32:
-                out.array->items.push_back(Value::integer(e.i));
+                out.array()->items.push(Value::integer(e.i));
                 break;
             case EK::Int64:
-                out.array->items.push_back(Value::int64(e.i));
+                out.array()->items.push(Value::int64(e.i));
                 break;
             case EK::Single:
-                out.array->items.push_back(Value::single(e.d));
+                out.array()->items.push(Value::single(e.d));
                 break;
             case EK::Double:
-                out.array->items.push_back(Value::dbl(e.d));
+                out.array()->items.push(Value::dbl(e.d));
                 break;
             case EK::Boolean:
-                out.array->items.push_back(Value::boolean(e.i != 0));
+                out.array()->items.push(Value::boolean(e.i != 0));
                 break;
             case EK::String:
-                out.array->items.push_back(
+                out.array()->items.push(
                     Value::string(hostrt::stringBytes(static_cast<hostrt::String*>(e.p))));
                 break;
             case EK::Date:
             case EK::Object: {
                 auto* element = static_cast<hostrt::Object*>(e.p);
-                out.array->items.push_back(
+                out.array()->items.push(
                     element ? fromHost(hostrt::Value(element), hostrt::Ref::retain(element))
                             : Value());
                 break;
