@@ -113,24 +113,23 @@ namespace {
     }
 }
 
-// A method of no result on the object with `doubles` Doubles (at most four), from the slots
-// (the object's first), called as compiled code calls it.
-inline void callDirect(void* fn, uint8_t doubles, const Slot* s)
+// A method of no result on the object with `doubles` Doubles (at most four), called as compiled
+// code calls it.
+inline void callDirect(void* fn, Object* self, uint8_t doubles, const double* d)
 {
-    void* self = s[0].p;
     switch (doubles) {
         case 0:
-            return reinterpret_cast<void (*)(void*)>(fn)(self);
+            return reinterpret_cast<void (*)(Object*)>(fn)(self);
         case 1:
-            return reinterpret_cast<void (*)(void*, double)>(fn)(self, s[1].d);
+            return reinterpret_cast<void (*)(Object*, double)>(fn)(self, d[0]);
         case 2:
-            return reinterpret_cast<void (*)(void*, double, double)>(fn)(self, s[1].d, s[2].d);
+            return reinterpret_cast<void (*)(Object*, double, double)>(fn)(self, d[0], d[1]);
         case 3:
-            return reinterpret_cast<void (*)(void*, double, double, double)>(fn)(self, s[1].d,
-                                                                                 s[2].d, s[3].d);
+            return reinterpret_cast<void (*)(Object*, double, double, double)>(fn)(self, d[0], d[1],
+                                                                                   d[2]);
         default:
-            return reinterpret_cast<void (*)(void*, double, double, double, double)>(fn)(
-                self, s[1].d, s[2].d, s[3].d, s[4].d);
+            return reinterpret_cast<void (*)(Object*, double, double, double, double)>(fn)(
+                self, d[0], d[1], d[2], d[3]);
     }
 }
 
@@ -213,6 +212,15 @@ void invoke(CallResult& r, void* fn, const CallInterface& ci, Object* self,
         r.error = "the method has no function";
         return;
     }
+    if (ci.directDoubles != CallInterface::kNotDirect && given.size() >= ci.params.size()) {
+        // Every Double given: the values go straight to the call, with no slot and nothing kept.
+        double d[4];
+        for (size_t i = 0; i < ci.directDoubles; ++i)
+            d[i] = given[i].number();
+        r.called = true;
+        envelope(r, [&] { callDirect(fn, self, ci.directDoubles, d); });
+        return;
+    }
     const size_t count = ci.types.size();
     SmallArray<Slot> slots(count);
     SmallArray<void*> values(count);
@@ -227,7 +235,11 @@ void invoke(CallResult& r, void* fn, const CallInterface& ci, Object* self,
     if (passed < ci.params.size()) toDefaultSlots(at, ci, passed, *defaults, keep);
     r.called = true;
     if (ci.directDoubles != CallInterface::kNotDirect) {
-        envelope(r, [&] { callDirect(fn, ci.directDoubles, slots.data()); });
+        // Some Doubles left to their defaults.
+        double d[4];
+        for (size_t i = 0; i < ci.directDoubles; ++i)
+            d[i] = slots[i + 1].d;
+        envelope(r, [&] { callDirect(fn, self, ci.directDoubles, d); });
         return;
     }
     Slot ret{};
