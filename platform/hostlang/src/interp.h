@@ -36,9 +36,11 @@ struct Place
     Value& get(Interp& in) const;
 };
 
-// The slots of the frames of the running calls, carved from blocks that never move: a frame's
-// slots stay where they are while it lives, and once the blocks are there a call allocates
-// nothing. A frame's slots are nil when carved.
+// The slots of the frames of the running calls (their values, and the places of their ByRef
+// parameters), carved from blocks that never move: a frame's slots stay where they are while it
+// lives, and once the blocks are there a call allocates nothing. A frame's slots are empty (T())
+// when carved.
+template <class T>
 class FrameStack
 {
   public:
@@ -47,20 +49,20 @@ class FrameStack
         size_t chunk = 0, used = 0;
     };
     // `count` slots above the frames carved so far; `mark` is where the stack stood.
-    Value* carve(size_t count, Mark& mark)
+    T* carve(size_t count, Mark& mark)
     {
         mark = {chunk_, used_};
         if (chunks_.empty() || used_ + count > chunks_[chunk_].size) [[unlikely]]
             nextChunk(count);
-        Value* slots = chunks_[chunk_].slots.get() + used_;
+        T* slots = chunks_[chunk_].slots.get() + used_;
         used_ += count;
         return slots;
     }
     // Gives back the slots of the frame carved last, from `mark`, and empties them.
-    void release(Value* slots, size_t count, const Mark& mark)
+    void release(T* slots, size_t count, const Mark& mark)
     {
         for (size_t i = 0; i < count; ++i)
-            slots[i] = Value();
+            slots[i] = T();
         chunk_ = mark.chunk;
         used_ = mark.used;
     }
@@ -68,12 +70,28 @@ class FrameStack
   private:
     struct Chunk
     {
-        std::unique_ptr<Value[]> slots;
+        std::unique_ptr<T[]> slots;
         size_t size = 0;
     };
     std::vector<Chunk> chunks_;
     size_t chunk_ = 0, used_ = 0;  // the chunk carved from, and its slots in use
-    [[gnu::cold]] void nextChunk(size_t count);
+
+    // The next chunk, made (or made larger) when it is missing or too small: the chunks above
+    // the one in use hold no frame.
+    [[gnu::cold, gnu::noinline]] void nextChunk(size_t count)
+    {
+        constexpr size_t kChunk = 4096;
+        const size_t next = chunks_.empty() ? 0 : chunk_ + 1;
+        if (next == chunks_.size()) chunks_.emplace_back();
+        Chunk& c = chunks_[next];
+        if (c.size < count) {
+            const size_t size = std::max(count, kChunk);
+            c.slots = std::make_unique<T[]>(size);
+            c.size = size;
+        }
+        chunk_ = next;
+        used_ = 0;
+    }
 };
 
 // x \ y or x Mod y of the host's integers: DivisionByZeroException by 0; by -1 the quotient is
@@ -143,7 +161,8 @@ struct Interp
     // and places checked when the call was not bound before the run.
     Value call(Function& f, std::vector<std::unique_ptr<Expr>>& args, const Value* self,
                bool checked);
-    FrameStack frames;
+    FrameStack<Value> frames;
+    FrameStack<Place> placeFrames;
 
     // Steps taken, and how many the run may take; without a limit they are not counted.
     uint64_t steps = 0;

@@ -173,23 +173,6 @@ const char* stackFloor()
     return floor;
 }
 
-void FrameStack::nextChunk(size_t count)
-{
-    // The next chunk, made (or made larger) when it is missing or too small: the chunks above
-    // the one in use hold no frame.
-    constexpr size_t kChunk = 4096;
-    const size_t next = chunks_.empty() ? 0 : chunk_ + 1;
-    if (next == chunks_.size()) chunks_.emplace_back();
-    Chunk& c = chunks_[next];
-    if (c.size < count) {
-        const size_t size = std::max(count, kChunk);
-        c.slots = std::make_unique<Value[]>(size);
-        c.size = size;
-    }
-    chunk_ = next;
-    used_ = 0;
-}
-
 namespace {
 
 bool integral(Kind k)
@@ -227,18 +210,28 @@ Value Interp::call(Function& f, Args& args, const Value* self, bool checked)
     // The callee's frame is carved first and the arguments evaluated into it, in the caller's
     // frame, which stays the running one until the body runs.
     const size_t count = static_cast<size_t>(f.frameSize);
-    FrameStack::Mark mark;
+    FrameStack<Value>::Mark mark;
     Value* const slots = frames.carve(count, mark);
     struct Frame
     {
         Interp& in;
         Value* slots;
         size_t count;
-        FrameStack::Mark mark;
-        ~Frame() { in.frames.release(slots, count, mark); }
-    } callee{*this, slots, count, mark};
-    std::vector<Place> places;
-    if (f.refCount) places.reserve(static_cast<size_t>(f.refCount));
+        FrameStack<Value>::Mark mark;
+        Place* places = nullptr;  // of the ByRef parameters, when there are any
+        size_t byRef = 0;
+        FrameStack<Place>::Mark placesMark;
+        ~Frame()
+        {
+            if (places) in.placeFrames.release(places, byRef, placesMark);
+            in.frames.release(slots, count, mark);
+        }
+    } callee{*this, slots, count, mark, nullptr, 0, {}};
+    if (f.refCount) {
+        callee.byRef = static_cast<size_t>(f.refCount);
+        callee.places = placeFrames.carve(callee.byRef, callee.placesMark);
+    }
+    size_t placed = 0;
     const size_t given = args.size();
     // Defaults to evaluate, or values that may need converting to their parameter's type.
     bool rest = given < f.params.size();
@@ -246,7 +239,7 @@ Value Interp::call(Function& f, Args& args, const Value* self, bool checked)
         const Param& p = f.params[i];
         Expr& arg = *args[i];
         if (p.byRef) {
-            places.push_back(arg.placeOf(*this));
+            callee.places[placed++] = arg.placeOf(*this);
         } else if (p.kind == Kind::Integer && integral(arg.known)) {
             slots[p.slot] = Value::integer(arg.evalInt(*this));
         } else if (p.kind == Kind::Int64 && integral(arg.known)) {
@@ -284,7 +277,7 @@ Value Interp::call(Function& f, Args& args, const Value* self, bool checked)
         }
     } restore{*this, frame, refs, line};
     frame = slots;
-    refs = places.data();
+    refs = callee.places;
     ++depth;
     Flow flow = runBlock(*this, f.body);
     if (!f.returnsValue) return Value();
@@ -403,10 +396,6 @@ bool sameReference(const Value& a, const Value& b)
     return a.obj() == b.obj();
 }
 
-}  // namespace
-
-namespace {
-
 bool compared(Binary::Op op, int64_t a, int64_t b)
 {
     switch (op) {
@@ -501,18 +490,13 @@ Value applied(Binary::Op op, const Value& a, const Value& b, int line)
                 return Value::integer(static_cast<int32_t>(x - y));
             case Mul:
                 return Value::integer(static_cast<int32_t>(x * y));
-            case Lt:
-                return Value::boolean(a.i < b.i);
-            case Gt:
-                return Value::boolean(a.i > b.i);
-            case Le:
-                return Value::boolean(a.i <= b.i);
-            case Ge:
-                return Value::boolean(a.i >= b.i);
             case Eq:
-                return Value::boolean(a.i == b.i);
             case Ne:
-                return Value::boolean(a.i != b.i);
+            case Lt:
+            case Gt:
+            case Le:
+            case Ge:
+                return Value::boolean(compared(op, a.i, b.i));
             default:
                 break;
         }

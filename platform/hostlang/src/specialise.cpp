@@ -205,41 +205,90 @@ ExprPtr shaped(Binary& b, Kind known)
     return withRight<N>(b, ByNode{b.left.get()}, known);
 }
 
+// The integer operators by operator: `Make` is called with the operator's family (Integers for
+// arithmetic, Booleans for comparisons) and its function; null for an operator of neither.
 template <Kind K>
-ExprPtr integerOperator(Binary& b)
+using ModOp = DivOp<K, true>;
+template <Kind K>
+using QuotientOp = DivOp<K, false>;
+template <class F>
+struct Bits
 {
-    switch (b.op) {
+    template <Kind K>
+    using op = BitOp<F>;
+};
+
+template <template <Kind> class Op>
+struct Integers
+{
+    template <Kind K>
+    static constexpr Kind known = K;
+    template <Kind K>
+    using node = Arithmetic<Op<K>, K>;
+    template <Kind K>
+    static Value of(int64_t a, int64_t b, const Interp& in)
+    {
+        return integerValue<K>(Op<K>::apply(a, b, in));
+    }
+};
+
+template <class Cmp>
+struct Booleans
+{
+    template <Kind K>
+    static constexpr Kind known = Kind::Boolean;
+    template <Kind K>
+    using node = Comparison<Cmp>;
+    template <Kind K>
+    static Value of(int64_t a, int64_t b, const Interp&)
+    {
+        return Value::boolean(Cmp{}(a, b));
+    }
+};
+
+template <class Make>
+ExprPtr byOperator(Binary::Op op, Make make)
+{
+    switch (op) {
         case Binary::Add:
-            return shaped<Arithmetic<AddOp<K>, K>::template Node>(b, K);
+            return make.template operator()<Integers<AddOp>>();
         case Binary::Sub:
-            return shaped<Arithmetic<SubOp<K>, K>::template Node>(b, K);
+            return make.template operator()<Integers<SubOp>>();
         case Binary::Mul:
-            return shaped<Arithmetic<MulOp<K>, K>::template Node>(b, K);
+            return make.template operator()<Integers<MulOp>>();
         case Binary::IntDiv:
-            return shaped<Arithmetic<DivOp<K, false>, K>::template Node>(b, K);
+            return make.template operator()<Integers<QuotientOp>>();
         case Binary::Mod:
-            return shaped<Arithmetic<DivOp<K, true>, K>::template Node>(b, K);
+            return make.template operator()<Integers<ModOp>>();
         case Binary::And:
-            return shaped<Arithmetic<BitOp<std::bit_and<int64_t>>, K>::template Node>(b, K);
+            return make.template operator()<Integers<Bits<std::bit_and<int64_t>>::template op>>();
         case Binary::Or:
-            return shaped<Arithmetic<BitOp<std::bit_or<int64_t>>, K>::template Node>(b, K);
+            return make.template operator()<Integers<Bits<std::bit_or<int64_t>>::template op>>();
         case Binary::Xor:
-            return shaped<Arithmetic<BitOp<std::bit_xor<int64_t>>, K>::template Node>(b, K);
+            return make.template operator()<Integers<Bits<std::bit_xor<int64_t>>::template op>>();
         case Binary::Eq:
-            return shaped<Comparison<std::equal_to<int64_t>>::template Node>(b, Kind::Boolean);
+            return make.template operator()<Booleans<std::equal_to<int64_t>>>();
         case Binary::Ne:
-            return shaped<Comparison<std::not_equal_to<int64_t>>::template Node>(b, Kind::Boolean);
+            return make.template operator()<Booleans<std::not_equal_to<int64_t>>>();
         case Binary::Lt:
-            return shaped<Comparison<std::less<int64_t>>::template Node>(b, Kind::Boolean);
+            return make.template operator()<Booleans<std::less<int64_t>>>();
         case Binary::Gt:
-            return shaped<Comparison<std::greater<int64_t>>::template Node>(b, Kind::Boolean);
+            return make.template operator()<Booleans<std::greater<int64_t>>>();
         case Binary::Le:
-            return shaped<Comparison<std::less_equal<int64_t>>::template Node>(b, Kind::Boolean);
+            return make.template operator()<Booleans<std::less_equal<int64_t>>>();
         case Binary::Ge:
-            return shaped<Comparison<std::greater_equal<int64_t>>::template Node>(b, Kind::Boolean);
+            return make.template operator()<Booleans<std::greater_equal<int64_t>>>();
         default:
             return nullptr;
     }
+}
+
+template <Kind K>
+ExprPtr integerOperator(Binary& b)
+{
+    return byOperator(b.op, [&]<class F>() {
+        return shaped<F::template node<K>::template Node>(b, F::template known<K>);
+    });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -336,32 +385,6 @@ ExprPtr typedUnary(Unary& u)
 // (an element, a Variant): integers when the other is one at run time, the general operator on
 // the two values otherwise.
 
-template <Kind K>
-using ModOp = DivOp<K, true>;
-template <Kind K>
-using QuotientOp = DivOp<K, false>;
-
-// An arithmetic operator, as `Op<kind of the result>`, or a comparison, as `Cmp`.
-template <template <Kind> class Op>
-struct ArithmeticOf
-{
-    template <Kind K>
-    static Value of(int64_t a, int64_t b, const Interp& in)
-    {
-        return integerValue<K>(Op<K>::apply(a, b, in));
-    }
-};
-
-template <class Cmp>
-struct ComparisonOf
-{
-    template <Kind K>
-    static Value of(int64_t a, int64_t b, const Interp&)
-    {
-        return Value::boolean(Cmp{}(a, b));
-    }
-};
-
 template <class F, Kind KL, Kind KR>
 struct Mixed final : Binary
 {
@@ -410,32 +433,9 @@ ExprPtr mixed(Binary& b)
 
 ExprPtr mixedOperator(Binary& b)
 {
-    switch (b.op) {
-        case Binary::Add:
-            return mixed<ArithmeticOf<AddOp>>(b);
-        case Binary::Sub:
-            return mixed<ArithmeticOf<SubOp>>(b);
-        case Binary::Mul:
-            return mixed<ArithmeticOf<MulOp>>(b);
-        case Binary::IntDiv:
-            return mixed<ArithmeticOf<QuotientOp>>(b);
-        case Binary::Mod:
-            return mixed<ArithmeticOf<ModOp>>(b);
-        case Binary::Eq:
-            return mixed<ComparisonOf<std::equal_to<int64_t>>>(b);
-        case Binary::Ne:
-            return mixed<ComparisonOf<std::not_equal_to<int64_t>>>(b);
-        case Binary::Lt:
-            return mixed<ComparisonOf<std::less<int64_t>>>(b);
-        case Binary::Gt:
-            return mixed<ComparisonOf<std::greater<int64_t>>>(b);
-        case Binary::Le:
-            return mixed<ComparisonOf<std::less_equal<int64_t>>>(b);
-        case Binary::Ge:
-            return mixed<ComparisonOf<std::greater_equal<int64_t>>>(b);
-        default:
-            return nullptr;
-    }
+    // And, Or and Xor may stop at a Boolean left operand: they stay general.
+    if (b.op == Binary::And || b.op == Binary::Or || b.op == Binary::Xor) return nullptr;
+    return byOperator(b.op, [&]<class F>() { return mixed<F>(b); });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -113,6 +113,27 @@ namespace {
     }
 }
 
+// A method of no result on the object with `doubles` Doubles (at most four), from the slots
+// (the object's first), called as compiled code calls it.
+inline void callDirect(void* fn, uint8_t doubles, const Slot* s)
+{
+    void* self = s[0].p;
+    switch (doubles) {
+        case 0:
+            return reinterpret_cast<void (*)(void*)>(fn)(self);
+        case 1:
+            return reinterpret_cast<void (*)(void*, double)>(fn)(self, s[1].d);
+        case 2:
+            return reinterpret_cast<void (*)(void*, double, double)>(fn)(self, s[1].d, s[2].d);
+        case 3:
+            return reinterpret_cast<void (*)(void*, double, double, double)>(fn)(self, s[1].d,
+                                                                                 s[2].d, s[3].d);
+        default:
+            return reinterpret_cast<void (*)(void*, double, double, double, double)>(fn)(
+                self, s[1].d, s[2].d, s[3].d, s[4].d);
+    }
+}
+
 // The declared defaults of the parameters from `first` on, which the call left out.
 [[gnu::noinline]] void toDefaultSlots(Slot* slots, const CallInterface& ci, size_t first,
                                       const PreparedMethod& defaults, std::vector<Ref>& keep)
@@ -205,6 +226,10 @@ void invoke(CallResult& r, void* fn, const CallInterface& ci, Object* self,
         toSlot(*at++, given[i], ci.params[i], keep);
     if (passed < ci.params.size()) toDefaultSlots(at, ci, passed, *defaults, keep);
     r.called = true;
+    if (ci.directDoubles != CallInterface::kNotDirect) {
+        envelope(r, [&] { callDirect(fn, ci.directDoubles, slots.data()); });
+        return;
+    }
     Slot ret{};
     ffi_arg small = 0;
     CType rc = ci.result;
