@@ -485,6 +485,7 @@ std::vector<size_t> codePoints(std::string_view s)
 
 int compareText(std::string_view a, std::string_view b)
 {
+    if (a.data() == b.data() && a.size() == b.size()) return 0;  // one string's bytes
     // ASCII text, the common case, is compared in place.
     size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
