@@ -4,6 +4,7 @@
 // not a hash of the text. A pointer whose text has changed is answered afresh.
 #pragma once
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,7 @@ class TextCache
         const uint32_t* n = index_.find(text);
         if (!n) return nullptr;
         Entry& e = entries_[*n];
-        return sameText(e.text, text) ? &e.answer : nullptr;
+        return std::strcmp(e.text.c_str(), text) == 0 ? &e.answer : nullptr;
     }
 
     void remember(const char* text, const Answer& answer)
@@ -43,17 +44,6 @@ class TextCache
     }
 
   private:
-    // The text remembered against the one passed, compared inline: the texts are short names and
-    // declarations, and the passed one is read up to its end or its first difference only.
-    static bool sameText(const std::string& remembered, const char* text)
-    {
-        const char* r = remembered.c_str();
-        for (;; ++r, ++text) {
-            if (*r != *text) return false;
-            if (!*r) return true;
-        }
-    }
-
     static constexpr size_t kLimit = 4096;
     struct Entry
     {
