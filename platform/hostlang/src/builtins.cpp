@@ -182,13 +182,16 @@ const Builtin kBuiltins[] = {
          if (!a[0].isNumber() && a[0].kind != Kind::Boolean && a[0].kind != Kind::String)
              raise(exc::kTypeMismatch, "Str needs a number, not " + describe(a[0]), in.line);
          return a[0].kind == Kind::String ? a[0] : Value::string(toText(a[0]));
-     }},
+     },
+     Kind::String},
     {"cstr", 1, 1,
      [](Interp&, ArgList a) {
          return a[0].kind == Kind::String ? a[0] : Value::string(toText(a[0]));
-     }},
+     },
+     Kind::String},
     {"val", 1, 1,
-     [](Interp& in, ArgList a) { return Value::dbl(leadingNumber(textArg(in, a[0], "Val"))); }},
+     [](Interp& in, ArgList a) { return Value::dbl(leadingNumber(textArg(in, a[0], "Val"))); },
+     Kind::Double},
     {"cdbl", 1, 1,
      [](Interp& in, ArgList a) {
          // A number, or a text read as Val reads it with its thousands separators left out.
@@ -196,7 +199,8 @@ const Builtin kBuiltins[] = {
          std::string s(textArg(in, a[0], "CDbl"));
          std::erase(s, ',');
          return Value::dbl(leadingNumber(s));
-     }},
+     },
+     Kind::Double},
     {"vartype", 1, 1,
      [](Interp&, ArgList a) {
          // The host's variant type codes; an array's adds its elements' to kTypeArray.
@@ -215,12 +219,14 @@ const Builtin kBuiltins[] = {
          for (auto [kind, code] : codes)
              if (v.kind == kind) return Value::integer(code);
          return Value::integer(hostrt::kTypeObject);
-     }},
+     },
+     Kind::Integer},
     {"format", 2, 2,
      [](Interp& in, ArgList a) {
          return Value::string(
              format(numberArg(in, a[0], "Format"), std::string(textArg(in, a[1], "Format"))));
-     }},
+     },
+     Kind::String},
     {"abs", 1, 1,
      [](Interp& in, ArgList a) {
          if (a[0].isInteger())
@@ -229,25 +235,33 @@ const Builtin kBuiltins[] = {
                                : a[0];
          return Value::dbl(std::fabs(numberArg(in, a[0], "Abs")));
      }},
-    {"sin", 1, 1, [](Interp& in, ArgList a) { return math(in, a, std::sin, "Sin"); }},
-    {"cos", 1, 1, [](Interp& in, ArgList a) { return math(in, a, std::cos, "Cos"); }},
-    {"tan", 1, 1, [](Interp& in, ArgList a) { return math(in, a, std::tan, "Tan"); }},
-    {"atan", 1, 1, [](Interp& in, ArgList a) { return math(in, a, std::atan, "Atan"); }},
+    {"sin", 1, 1, [](Interp& in, ArgList a) { return math(in, a, std::sin, "Sin"); }, Kind::Double},
+    {"cos", 1, 1, [](Interp& in, ArgList a) { return math(in, a, std::cos, "Cos"); }, Kind::Double},
+    {"tan", 1, 1, [](Interp& in, ArgList a) { return math(in, a, std::tan, "Tan"); }, Kind::Double},
+    {"atan", 1, 1, [](Interp& in, ArgList a) { return math(in, a, std::atan, "Atan"); },
+     Kind::Double},
     {"atan2", 2, 2,
      [](Interp& in, ArgList a) {
          return Value::dbl(std::atan2(numberArg(in, a[0], "Atan2"), numberArg(in, a[1], "Atan2")));
-     }},
-    {"sqrt", 1, 1, [](Interp& in, ArgList a) { return math(in, a, std::sqrt, "Sqrt"); }},
-    {"exp", 1, 1, [](Interp& in, ArgList a) { return math(in, a, std::exp, "Exp"); }},
-    {"log", 1, 1, [](Interp& in, ArgList a) { return math(in, a, std::log, "Log"); }},
-    {"floor", 1, 1, [](Interp& in, ArgList a) { return math(in, a, std::floor, "Floor"); }},
-    {"ceil", 1, 1, [](Interp& in, ArgList a) { return math(in, a, std::ceil, "Ceil"); }},
-    {"ceiling", 1, 1, [](Interp& in, ArgList a) { return math(in, a, std::ceil, "Ceiling"); }},
-    {"round", 1, 1, [](Interp& in, ArgList a) { return math(in, a, std::round, "Round"); }},
+     },
+     Kind::Double},
+    {"sqrt", 1, 1, [](Interp& in, ArgList a) { return math(in, a, std::sqrt, "Sqrt"); },
+     Kind::Double},
+    {"exp", 1, 1, [](Interp& in, ArgList a) { return math(in, a, std::exp, "Exp"); }, Kind::Double},
+    {"log", 1, 1, [](Interp& in, ArgList a) { return math(in, a, std::log, "Log"); }, Kind::Double},
+    {"floor", 1, 1, [](Interp& in, ArgList a) { return math(in, a, std::floor, "Floor"); },
+     Kind::Double},
+    {"ceil", 1, 1, [](Interp& in, ArgList a) { return math(in, a, std::ceil, "Ceil"); },
+     Kind::Double},
+    {"ceiling", 1, 1, [](Interp& in, ArgList a) { return math(in, a, std::ceil, "Ceiling"); },
+     Kind::Double},
+    {"round", 1, 1, [](Interp& in, ArgList a) { return math(in, a, std::round, "Round"); },
+     Kind::Double},
     {"pow", 2, 2,
      [](Interp& in, ArgList a) {
          return Value::dbl(std::pow(numberArg(in, a[0], "Pow"), numberArg(in, a[1], "Pow")));
-     }},
+     },
+     Kind::Double},
     {"min", 2, 64,
      [](Interp& in, ArgList a) {
          Value best = a[0];
@@ -262,14 +276,16 @@ const Builtin kBuiltins[] = {
              if (numberArg(in, v, "Max") > best.number()) best = v;
          return best;
      }},
-    {"rnd", 0, 0, [](Interp& in, ArgList) { return Value::dbl(in.nextRandom()); }},
+    {"rnd", 0, 0, [](Interp& in, ArgList) { return Value::dbl(in.nextRandom()); }, Kind::Double},
     {"microseconds", 0, 0,
-     [](Interp&, ArgList) { return Value::dbl(static_cast<double>(sinceStart().count())); }},
+     [](Interp&, ArgList) { return Value::dbl(static_cast<double>(sinceStart().count())); },
+     Kind::Double},
     {"ticks", 0, 0,
      [](Interp&, ArgList) {
          // Sixtieths of a second.
          return Value::integer(sinceStart().count() * 60 / 1000000);
-     }},
+     },
+     Kind::Integer},
     {"quit", 0, 1,
      [](Interp& in, ArgList a) -> Value {
          throw Quitting{a.empty() ? 0 : static_cast<int>(integerArg(in, a[0], "Quit"))};
@@ -287,7 +303,8 @@ const Builtin kBuiltins[] = {
                    in.line);
          size_t n = v.dims.empty() ? v.items.size() : v.dims[static_cast<size_t>(d - 1)];
          return Value::integer(static_cast<int64_t>(n) - 1);
-     }},
+     },
+     Kind::Integer},
     {"array", 1, 256,
      [](Interp& in, ArgList a) {
          // The element type is the one all the elements fit: Array(1, 2.5) is a Double().

@@ -19,6 +19,7 @@ struct Builtin
     const char* name;  // lower-case
     int minArgs, maxArgs;
     Value (*fn)(Interp& in, std::span<Value> args);
+    Kind result = Kind::Null;  // the kind every call answers; Null when it depends on the call
 };
 
 const Builtin* findBuiltin(const std::string& lowerName);

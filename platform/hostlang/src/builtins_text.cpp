@@ -237,7 +237,8 @@ const Builtin kText[] = {
      [](Interp& in, ArgList a) {
          textArg(in, a[0], "Len");
          return Value::integer(static_cast<int64_t>(characterCount(a[0].stringRep())));
-     }},
+     },
+     Kind::Integer},
     {"mid", 2, 3,
      [](Interp& in, ArgList a) {
          int64_t start = integerArg(in, a[1], "Mid");
@@ -250,7 +251,8 @@ const Builtin kText[] = {
          int64_t first = std::min(start - 1, n);
          int64_t last = count < 0 ? n : std::min(n, first + count);
          return characters(a[0], static_cast<size_t>(first), static_cast<size_t>(last));
-     }},
+     },
+     Kind::String},
     {"left", 2, 2,
      [](Interp& in, ArgList a) {
          textArg(in, a[0], "Left");
@@ -258,7 +260,8 @@ const Builtin kText[] = {
          int64_t k = std::clamp<int64_t>(integerArg(in, a[1], "Left"), 0,
                                          static_cast<int64_t>(characterCount(s)));
          return substring(a[0], 0, byteOfCharacter(s, static_cast<size_t>(k)));
-     }},
+     },
+     Kind::String},
     {"right", 2, 2,
      [](Interp& in, ArgList a) {
          textArg(in, a[0], "Right");
@@ -266,7 +269,8 @@ const Builtin kText[] = {
          int64_t n = static_cast<int64_t>(characterCount(s));
          int64_t k = std::clamp<int64_t>(integerArg(in, a[1], "Right"), 0, n);
          return substring(a[0], byteOfCharacter(s, static_cast<size_t>(n - k)), a[0].text().size());
-     }},
+     },
+     Kind::String},
     {"instr", 2, 3,
      [](Interp& in, ArgList a) {
          // InStr([start,] text, find): the position of find, or 0.
@@ -283,7 +287,8 @@ const Builtin kText[] = {
          Folded s(a[first]), f(a[first + 1]);
          if (start < 1 || start > static_cast<int64_t>(s.length()) + 1) return Value::integer(0);
          return Value::integer(findFrom(s, f, static_cast<size_t>(start - 1)) + 1);
-     }},
+     },
+     Kind::Integer},
     {"instrrev", 2, 3,
      [](Interp& in, ArgList a) {
          // InStrRev(text, find [, start]): the position of the last find that ends at or before
@@ -318,16 +323,20 @@ const Builtin kText[] = {
              if (found == 0) return Value::integer(0);
              byte = found - 1;
          }
-     }},
-    {"replace", 3, 3, [](Interp& in, ArgList a) { return replaced(in, a, "Replace", false); }},
-    {"replaceall", 3, 3, [](Interp& in, ArgList a) { return replaced(in, a, "ReplaceAll", true); }},
+     },
+     Kind::Integer},
+    {"replace", 3, 3, [](Interp& in, ArgList a) { return replaced(in, a, "Replace", false); },
+     Kind::String},
+    {"replaceall", 3, 3, [](Interp& in, ArgList a) { return replaced(in, a, "ReplaceAll", true); },
+     Kind::String},
     {"countfields", 2, 2,
      [](Interp& in, ArgList a) {
          std::string_view s = textArg(in, a[0], "CountFields");
          textArg(in, a[1], "CountFields");
          if (s.empty()) return Value::integer(0);
          return Value::integer(static_cast<int64_t>(fields(a[0], a[1]).size()));
-     }},
+     },
+     Kind::Integer},
     {"nthfield", 3, 3,
      [](Interp& in, ArgList a) {
          textArg(in, a[0], "NthField");
@@ -336,7 +345,8 @@ const Builtin kText[] = {
          int64_t n = integerArg(in, a[2], "NthField");
          if (n < 1 || n > static_cast<int64_t>(f.size())) return Value::string("");
          return Value::string(std::move(f[static_cast<size_t>(n - 1)]));
-     }},
+     },
+     Kind::String},
     {"split", 1, 2,
      [](Interp& in, ArgList a) {
          // Split(text [, delimiter]): the pieces between the delimiters (a space when not
@@ -368,7 +378,8 @@ const Builtin kText[] = {
              checkStringSize(out.size(), in.line);
          }
          return Value::string(out);
-     }},
+     },
+     Kind::String},
     {"strcomp", 3, 3,
      [](Interp& in, ArgList a) {
          // StrComp(a, b, mode): -1, 0 or 1; mode 0 compares bytes, 1 text without regard to case.
@@ -381,7 +392,8 @@ const Builtin kText[] = {
                    in.line);
          int c = mode == 0 ? x.compare(y) : compareText(x, y);
          return Value::integer(c < 0 ? -1 : c > 0 ? 1 : 0);
-     }},
+     },
+     Kind::Integer},
     {"uppercase", 1, 1,
      [](Interp& in, ArgList a) {
          // ß has no upper case of its own: it becomes SS, as Unicode's special casing says.
@@ -391,9 +403,11 @@ const Builtin kText[] = {
                  out += "SS";
                  return -1;
              }));
-     }},
+     },
+     Kind::String},
     {"lowercase", 1, 1,
-     [](Interp& in, ArgList a) { return Value::string(lowered(textArg(in, a[0], "Lowercase"))); }},
+     [](Interp& in, ArgList a) { return Value::string(lowered(textArg(in, a[0], "Lowercase"))); },
+     Kind::String},
     {"titlecase", 1, 1,
      [](Interp& in, ArgList a) {
          // The first letter of each word in title case, the others in lower case.
@@ -401,19 +415,23 @@ const Builtin kText[] = {
              mapped(textArg(in, a[0], "Titlecase"), [](int32_t c, int32_t previous, std::string&) {
                  return isLetterOrDigit(previous) ? utf8proc_tolower(c) : utf8proc_totitle(c);
              }));
-     }},
+     },
+     Kind::String},
     {"trim", 1, 1,
      [](Interp& in, ArgList a) {
          return Value::string(trimmed(textArg(in, a[0], "Trim"), true, true));
-     }},
+     },
+     Kind::String},
     {"ltrim", 1, 1,
      [](Interp& in, ArgList a) {
          return Value::string(trimmed(textArg(in, a[0], "LTrim"), true, false));
-     }},
+     },
+     Kind::String},
     {"rtrim", 1, 1,
      [](Interp& in, ArgList a) {
          return Value::string(trimmed(textArg(in, a[0], "RTrim"), false, true));
-     }},
+     },
+     Kind::String},
     {"chr", 1, 1,
      [](Interp& in, ArgList a) {
          int64_t c = integerArg(in, a[0], "Chr");
@@ -423,7 +441,8 @@ const Builtin kText[] = {
          auto n = utf8proc_encode_char(static_cast<int32_t>(c), bytes);
          return Value::string(
              std::string_view(reinterpret_cast<const char*>(bytes), static_cast<size_t>(n)));
-     }},
+     },
+     Kind::String},
     {"asc", 1, 1,
      [](Interp& in, ArgList a) {
          // The code point of the first character; a malformed one answers its first byte.
@@ -432,11 +451,12 @@ const Builtin kText[] = {
          const StringRep* rep = a[0].stringRep();
          int32_t c = decode(s, byteOfCharacter(rep, 0), byteOfCharacter(rep, 1));
          return Value::integer(c >= 0 ? c : static_cast<unsigned char>(s[0]));
-     }},
-    {"hex", 1, 1, [](Interp& in, ArgList a) { return digits(in, a[0], 4, "Hex"); }},
-    {"oct", 1, 1, [](Interp& in, ArgList a) { return digits(in, a[0], 3, "Oct"); }},
-    {"bin", 1, 1, [](Interp& in, ArgList a) { return digits(in, a[0], 1, "Bin"); }},
-    {"endofline", 0, 0, [](Interp&, ArgList) { return Value::string("\n"); }},
+     },
+     Kind::Integer},
+    {"hex", 1, 1, [](Interp& in, ArgList a) { return digits(in, a[0], 4, "Hex"); }, Kind::String},
+    {"oct", 1, 1, [](Interp& in, ArgList a) { return digits(in, a[0], 3, "Oct"); }, Kind::String},
+    {"bin", 1, 1, [](Interp& in, ArgList a) { return digits(in, a[0], 1, "Bin"); }, Kind::String},
+    {"endofline", 0, 0, [](Interp&, ArgList) { return Value::string("\n"); }, Kind::String},
 };
 
 }  // namespace
@@ -465,6 +485,7 @@ std::vector<size_t> codePoints(std::string_view s)
 
 int compareText(std::string_view a, std::string_view b)
 {
+    if (a.data() == b.data() && a.size() == b.size()) return 0;  // one string's bytes
     // ASCII text, the common case, is compared in place.
     size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {

@@ -1408,10 +1408,10 @@ Flow For::exec(Interp& in)
                             : Value::dbl(-std::abs(by.number()));
     if (by.number() == 0) raise(exc::kRuntime, "the step of For is 0", line);
     var->store(in, first, line);
-    // The variable, found again after each pass when it is a ByRef parameter: its place may be
-    // an element of an array the body grows, which moves the elements. A slot stays put.
-    Value* const slot = var->refIndex < 0 ? &var->place(in) : nullptr;
-    auto current = [&]() -> Value& { return slot ? *slot : var->place(in); };
+    // A variable's slot stays where it is while the loop runs; the element a ByRef parameter
+    // stands for may move (its array grows) or go, so its place is taken again after each pass.
+    Value* v = &var->place(in);
+    const bool byRef = var->refIndex >= 0;
     const Type::Base base = var->type.base;
     Flow out;
     if (base == Type::Integer && last.isInteger() && by.isInteger() &&
@@ -1421,14 +1421,15 @@ Flow For::exec(Interp& in)
         const int32_t s = static_cast<int32_t>(by.i);
         if (s > 0 ? last.i < INT32_MIN : last.i > INT32_MAX) return Flow::Normal;
         for (;;) {
-            const int32_t now = static_cast<int32_t>(current().i);
+            const int32_t now = static_cast<int32_t>(v->i);
             if (s > 0 ? now > end : now < end) break;
             Flow f = runBlock(in, body);
             if (f != Flow::Normal && !keepLooping(f, LoopKind::For, in, out)) return out;
-            Value& v = current();
+            if (byRef) [[unlikely]]
+                v = &var->place(in);
             int32_t next = 0;
-            if (__builtin_add_overflow(static_cast<int32_t>(v.i), s, &next)) break;
-            v.i = next;  // the variable holds an Integer: assignments convert to it
+            if (__builtin_add_overflow(static_cast<int32_t>(v->i), s, &next)) break;
+            v->i = next;  // the variable holds an Integer: assignments convert to it
         }
         return Flow::Normal;
     }
@@ -1437,20 +1438,23 @@ Flow For::exec(Interp& in)
         // The loop ends, rather than wraps, when the next value is beyond the type.
         const int64_t lowest = base == Type::Integer ? INT32_MIN : INT64_MIN;
         const int64_t highest = base == Type::Integer ? INT32_MAX : INT64_MAX;
-        while (s > 0 ? current().i <= end : current().i >= end) {
+        while (s > 0 ? v->i <= end : v->i >= end) {
             if (!keepLooping(runBlock(in, body), LoopKind::For, in, out)) return out;
-            Value& v = current();
+            if (byRef) [[unlikely]]
+                v = &var->place(in);
             int64_t next = 0;
-            if (__builtin_add_overflow(v.i, s, &next) || next < lowest || next > highest) break;
-            v.i = next;  // the variable holds its type's kind: assignments convert to it
+            if (__builtin_add_overflow(v->i, s, &next) || next < lowest || next > highest) break;
+            v->i = next;  // the variable holds its type's kind: assignments convert to it
         }
         return Flow::Normal;
     }
     const double end = last.number(), s = by.number();
     for (;;) {
-        if (s > 0 ? current().number() > end : current().number() < end) break;
+        if (s > 0 ? v->number() > end : v->number() < end) break;
         if (!keepLooping(runBlock(in, body), LoopKind::For, in, out)) return out;
-        var->store(in, Value::dbl(current().number() + s), line);
+        if (byRef) [[unlikely]]
+            v = &var->place(in);
+        var->store(in, Value::dbl(v->number() + s), line);
     }
     return Flow::Normal;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 
+#include "builtins.h"
 #include "interp.h"
 
 namespace hostlang {
@@ -565,6 +566,7 @@ Kind knownKind(const Expr& e)
     if (auto* n = dynamic_cast<const NameExpr*>(&e)) {
         if (n->target == NameExpr::UserCall && n->function->returnsValue)
             return kindOf(n->function->result);
+        if (n->target == NameExpr::BuiltinCall) return n->builtin->result;
         // An array variable holds an array of its elements' type (a ByRef one may not).
         if (n->target == NameExpr::Element && n->variable->refIndex < 0 &&
             n->variable->type.isArray) {

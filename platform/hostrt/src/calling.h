@@ -94,6 +94,11 @@ struct CallInterface
     bool withSelf = false;   // the object is passed first
     bool prepared = false;   // ffi_prep_cif has run
     bool described = false;  // and answered FFI_OK
+    // A method of no result taking the object and up to four Doubles, the shape of the drawing
+    // calls: it is called as compiled code calls it, not through libffi. The count of Doubles,
+    // or kNotDirect for every other shape.
+    static constexpr uint8_t kNotDirect = 0xFF;
+    uint8_t directDoubles = kNotDirect;
     std::vector<ffi_type*> types;
     ffi_cif cif{};
 };

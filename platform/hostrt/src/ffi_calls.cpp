@@ -113,6 +113,26 @@ namespace {
     }
 }
 
+// A method of no result on the object with `doubles` Doubles (at most four), called as compiled
+// code calls it.
+inline void callDirect(void* fn, Object* self, uint8_t doubles, const double* d)
+{
+    switch (doubles) {
+        case 0:
+            return reinterpret_cast<void (*)(Object*)>(fn)(self);
+        case 1:
+            return reinterpret_cast<void (*)(Object*, double)>(fn)(self, d[0]);
+        case 2:
+            return reinterpret_cast<void (*)(Object*, double, double)>(fn)(self, d[0], d[1]);
+        case 3:
+            return reinterpret_cast<void (*)(Object*, double, double, double)>(fn)(self, d[0], d[1],
+                                                                                   d[2]);
+        default:
+            return reinterpret_cast<void (*)(Object*, double, double, double, double)>(fn)(
+                self, d[0], d[1], d[2], d[3]);
+    }
+}
+
 // The declared defaults of the parameters from `first` on, which the call left out.
 [[gnu::noinline]] void toDefaultSlots(Slot* slots, const CallInterface& ci, size_t first,
                                       const PreparedMethod& defaults, std::vector<Ref>& keep)
@@ -192,6 +212,15 @@ void invoke(CallResult& r, void* fn, const CallInterface& ci, Object* self,
         r.error = "the method has no function";
         return;
     }
+    if (ci.directDoubles != CallInterface::kNotDirect && given.size() >= ci.params.size()) {
+        // Every Double given: the values go straight to the call, with no slot and nothing kept.
+        double d[4];
+        for (size_t i = 0; i < ci.directDoubles; ++i)
+            d[i] = given[i].number();
+        r.called = true;
+        envelope(r, [&] { callDirect(fn, self, ci.directDoubles, d); });
+        return;
+    }
     const size_t count = ci.types.size();
     SmallArray<Slot> slots(count);
     SmallArray<void*> values(count);
@@ -205,6 +234,14 @@ void invoke(CallResult& r, void* fn, const CallInterface& ci, Object* self,
         toSlot(*at++, given[i], ci.params[i], keep);
     if (passed < ci.params.size()) toDefaultSlots(at, ci, passed, *defaults, keep);
     r.called = true;
+    if (ci.directDoubles != CallInterface::kNotDirect) {
+        // Some Doubles left to their defaults.
+        double d[4];
+        for (size_t i = 0; i < ci.directDoubles; ++i)
+            d[i] = slots[i + 1].d;
+        envelope(r, [&] { callDirect(fn, self, ci.directDoubles, d); });
+        return;
+    }
     Slot ret{};
     ffi_arg small = 0;
     CType rc = ci.result;

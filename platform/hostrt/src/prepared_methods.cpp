@@ -3,6 +3,8 @@
 // (ffi_cif and argument types), each prepared at the first call that uses it.
 #include "calling.h"
 
+#include <algorithm>
+
 namespace hostrt {
 namespace {
 
@@ -14,6 +16,9 @@ void prepareInterface(CallInterface& ci)
     if (ci.withSelf) ci.types.push_back(&ffi_type_pointer);
     for (CType c : ci.params)
         ci.types.push_back(ffiType(c));
+    if (ci.withSelf && ci.result == CType::Void && ci.params.size() <= 4 &&
+        std::all_of(ci.params.begin(), ci.params.end(), [](CType c) { return c == CType::Double; }))
+        ci.directDoubles = static_cast<uint8_t>(ci.params.size());
     ++interfacesPrepared;
     ci.described = ffi_prep_cif(&ci.cif, FFI_DEFAULT_ABI, static_cast<unsigned>(ci.types.size()),
                                 ffiType(ci.result), ci.types.data()) == FFI_OK;

@@ -3,6 +3,7 @@
 // number kinds as the host language does; and the "REALGetPropValue..." and
 // "REALSetPropValue..." entries.
 #include "internal.h"
+#include "text_cache.h"
 
 #include <unordered_map>
 
@@ -214,11 +215,14 @@ long& propertyReadCounter(std::string_view name)
     return it->second;
 }
 
-bool getProperty(Object* obj, std::string_view name, PropValue& out)
+namespace {
+
+// getProperty, counting the read with the counter of the name.
+bool countedGetProperty(Object* obj, std::string_view name, PropValue& out, long& reads)
 {
     out = PropValue{};
     if (!obj || !livingObject(obj)) return false;
-    ++propertyReadCounter(name);
+    ++reads;
     const PropertyInfo* p = findProperty(obj->cls, name);
     if (!p && sameName(name, "Type")) {
         // Every value handed over as a variant answers its type code.
@@ -226,6 +230,23 @@ bool getProperty(Object* obj, std::string_view name, PropValue& out)
         return true;
     }
     return p && getPropertyValue(obj, *p, out);
+}
+
+// The read counter of a name a plugin passes to the entries, found once per name pointer.
+long& readCounterOf(const char* name)
+{
+    static auto& counters = *new TextCache<long*>;  // kept through exit
+    if (long** c = counters.find(name)) return **c;
+    long& c = propertyReadCounter(name);
+    counters.remember(name, &c);
+    return c;
+}
+
+}  // namespace
+
+bool getProperty(Object* obj, std::string_view name, PropValue& out)
+{
+    return countedGetProperty(obj, name, out, propertyReadCounter(name));
 }
 
 bool getPropertyValue(Object* obj, const PropertyInfo& p, PropValue& out)
@@ -329,7 +350,7 @@ bool getPropValue(Object* obj, const char* name, T* value, const char* entryName
 {
     if (!obj || !name || !value) return false;
     PropValue v, c;
-    if (!getProperty(obj, name, v)) return false;
+    if (!countedGetProperty(obj, name, v, readCounterOf(name))) return false;
     if (!convert(v, K, c)) {
         unlockString(v.s);
         unlock(v.o);

@@ -170,6 +170,30 @@ TEST_F(HostTest, DateAnswersItsFieldsExceptTheOneMadeToFail)
     EXPECT_EQ(hostrt::propertyReadCount("Hour"), 2);
 }
 
+// The entries count each read under the name passed; a name buffer used again with another
+// name reads and counts that one.
+TEST_F(HostTest, PropertyReadsThroughAReusedNameBufferCountUnderEachName)
+{
+    Ref date = hostrt::makeDate(2024, 2, 29, 23, 58, 7);
+    auto getInt = entry<unsigned char (*)(Object*, const char*, int32_t*)>("REALGetPropValueInt");
+    const long minutes = hostrt::propertyReadCount("Minute");
+    const long seconds = hostrt::propertyReadCount("Second");
+    char name[16];
+    int32_t v = 0;
+    std::snprintf(name, sizeof name, "%s", "Minute");
+    ASSERT_TRUE(getInt(date.object(), name, &v));
+    EXPECT_EQ(v, 58);
+    std::snprintf(name, sizeof name, "%s", "Second");
+    ASSERT_TRUE(getInt(date.object(), name, &v));
+    EXPECT_EQ(v, 7);
+    ASSERT_TRUE(getInt(date.object(), name, &v));
+    std::snprintf(name, sizeof name, "%s", "Sec");
+    EXPECT_FALSE(getInt(date.object(), name, &v));
+    EXPECT_EQ(hostrt::propertyReadCount("Minute"), minutes + 1);
+    EXPECT_EQ(hostrt::propertyReadCount("Second"), seconds + 2);
+    EXPECT_EQ(hostrt::propertyReadCount("Sec"), 1);
+}
+
 TEST_F(HostTest, WindowHandleIsItsNSWindowAsA32BitInteger)
 {
     using namespace objc::literals;
