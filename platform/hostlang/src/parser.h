@@ -141,6 +141,9 @@ class Parser
     void parseInline(Block& b);
     StmtPtr parseFor();
     StmtPtr parseForEach(const Token& opener);
+    // The body of a For or For Each up to its Next (which may repeat the loop variable's name),
+    // closing the loop's scope; `what` names the loop in the error of a missing Next.
+    Block parseLoopBody(const Token& opener, const Token& name, const char* what);
     StmtPtr parseWhile();
     StmtPtr parseDo();
     StmtPtr parseSelect();
@@ -188,6 +191,19 @@ class Parser
                  const Args& args = Args());
 
     ExprPtr binary(const Token& at, Binary::Op op, ExprPtr l, ExprPtr r);
+
+    // The arguments of a name or Super call, if a "(" follows; then the node measured and left
+    // to be bound once the whole program has been read.
+    template <class N>
+    void finishCall(N& n, const Token& at)
+    {
+        if (acceptCallParen()) {
+            n.parens = true;
+            n.args = parseArgs();
+        }
+        measure(n, at, {}, n.args);
+        binder_.bindLater(&n);
+    }
 
     // The binary operators by precedence, loosest first. Not and the comparisons sit between
     // And and &; the unary minus and ^ bind tighter than *.

@@ -279,12 +279,7 @@ ExprPtr Parser::parseSuper()
     s->name = name.lower;
     s->spelled = name.text;
     s->within = fn();
-    if (acceptCallParen()) {
-        s->parens = true;
-        s->args = parseArgs();
-    }
-    measure(*s, at, {}, s->args);
-    binder_.bindLater(s.get());
+    finishCall(*s, at);
     return s;
 }
 
@@ -368,12 +363,7 @@ ExprPtr Parser::parsePrimary()
             n->name = at.lower;
             n->spelled = at.text;
             if (fn() && fn()->owner) n->within = fn();
-            if (acceptCallParen()) {
-                n->parens = true;
-                n->args = parseArgs();
-            }
-            measure(*n, at, {}, n->args);
-            binder_.bindLater(n.get());
+            finishCall(*n, at);
             return n;
         }
         default:

@@ -286,13 +286,7 @@ StmtPtr Parser::parseFor()
         expectWord("to");
     s->to = parseExpr();
     if (acceptWord("step")) s->step = parseExpr();
-    ++loopDepth_;
-    s->body = parseBlock({"next"});
-    --loopDepth_;
-    scopes_.close();
-    if (peek().kind == Tok::End) fail(opener, "'For' without 'Next'");
-    expectWord("next");
-    if (peek().kind == Tok::Name && peek().lower == name.lower) ++p_;
+    s->body = parseLoopBody(opener, name, "'For' without 'Next'");
     return s;
 }
 
@@ -307,14 +301,20 @@ StmtPtr Parser::parseForEach(const Token& opener)
         s->var = scopes_.variable(name);
     expectWord("in");
     s->collection = parseExpr();
+    s->body = parseLoopBody(opener, name, "'For Each' without 'Next'");
+    return s;
+}
+
+Block Parser::parseLoopBody(const Token& opener, const Token& name, const char* what)
+{
     ++loopDepth_;
-    s->body = parseBlock({"next"});
+    Block body = parseBlock({"next"});
     --loopDepth_;
     scopes_.close();
-    if (peek().kind == Tok::End) fail(opener, "'For Each' without 'Next'");
+    if (peek().kind == Tok::End) fail(opener, what);
     expectWord("next");
     if (peek().kind == Tok::Name && peek().lower == name.lower) ++p_;
-    return s;
+    return body;
 }
 
 StmtPtr Parser::parseWhile()
