@@ -1,6 +1,7 @@
 // The program tree. The parser resolves every variable to a slot of its frame (the globals for
 // the main program, the call's frame for a Sub or Function) and every name to what it stands
-// for, so running a node does no look-up by name. Each node runs itself (interpreter.cpp).
+// for, so running a node does no look-up by name. Each node runs itself (calls.cpp,
+// expressions.cpp, arrays.cpp, statements.cpp).
 #pragma once
 
 #include <deque>
