@@ -6,15 +6,11 @@
 
 #include "builtins.h"
 #include "interp.h"
+#include "running.h"
 
 namespace hostlang {
 
 namespace {
-
-bool integral(Kind k)
-{
-    return k == Kind::Integer || k == Kind::Int64;
-}
 
 bool numeric(Kind k)
 {

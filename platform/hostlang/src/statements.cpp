@@ -414,19 +414,21 @@ Flow Try::exec(Interp& in)
                 handler = &c;
                 break;
             }
-        if (!handler) {
-            Raised pending = std::move(r);
+        // An exception leaving the Try, or raised in its Catch, goes on after the Finally,
+        // unless the Finally's own Return or Exit replaces it.
+        auto leaveWith = [&](Raised& pending) -> Flow {
+            Raised leaving = std::move(pending);
             Flow f = runFinally();
             if (f != Flow::Normal) return f;
-            throw pending;
-        }
+            throw leaving;
+        };
+        if (!handler) return leaveWith(r);
         Raised caught = std::move(r);
         try {
             if (handler->var) handler->var->place(in) = Value::object(caught.exception);
             flow = runGuarded(in, handler->body);
-        } catch (Raised&) {
-            runFinally();
-            throw;
+        } catch (Raised& again) {
+            return leaveWith(again);
         }
     }
     Flow f = runFinally();
