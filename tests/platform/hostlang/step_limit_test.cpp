@@ -84,9 +84,9 @@ Wend
 TEST_F(ProgramTest, TypedLoopsAndRecursionStopAtTheStepLimit)
 {
     // A loop of typed integer statements, and a recursion whose conditions and sums are typed.
-    Outcome loop = run(
-        "Dim s As Integer\nFor i As Integer = 1 To 2000000000\n  s = s + i Mod 7\nNext\n",
-        limitedTo(1000));
+    Outcome loop =
+        run("Dim s As Integer\nFor i As Integer = 1 To 2000000000\n  s = s + i Mod 7\nNext\n",
+            limitedTo(1000));
     EXPECT_EQ(loop.status, hostlang::kStepLimit);
     EXPECT_EQ(loop.err, "test.rbs:3: stopped after 1000 steps, the limit of the run\n");
     Outcome fib = run(R"(Function Fib(n As Integer) As Integer
