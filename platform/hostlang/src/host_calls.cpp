@@ -240,12 +240,7 @@ hostrt::CallResult HostCaller::callNumbers(Interp& in, const Value& receiver,
                                            const std::string& name, Args& args, bool bare)
 {
     // The arguments are in use until the call has returned; nothing is made for them.
-    struct InUse
-    {
-        explicit InUse(bool& busy) : busy(busy) { busy = true; }
-        ~InUse() { busy = false; }
-        bool& busy;
-    } inUse(busy_);
+    Busy inUse(busy_);
     args_.resize(args.size());
     for (size_t i = 0; i < args.size(); ++i)
         evaluateNumber(in, *args[i], args_[i]);

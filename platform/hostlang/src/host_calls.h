@@ -160,19 +160,23 @@ class HostCaller
     std::vector<hostrt::Value> fixedArgs_;  // the arguments when they are Fixed
     std::optional<hostrt::CallSite> site_;
 
-    // Marks args_ in use while a call's arguments are made and the call runs, and gives back
-    // what was made for them when it ends.
-    struct ArgumentsInUse
+    // Marks args_ in use while a call's arguments are made and the call runs.
+    struct Busy
     {
-        explicit ArgumentsInUse(HostCaller& c) : c(c)
+        explicit Busy(bool& busy) : busy(busy) { busy = true; }
+        ~Busy() { busy = false; }
+        bool& busy;
+    };
+    // The same, and gives back what was made for the arguments when it ends.
+    struct ArgumentsInUse : Busy
+    {
+        explicit ArgumentsInUse(HostCaller& c) : Busy(c.busy_), c(c)
         {
-            c.busy_ = true;
             c.keep_.clear();
             c.shown_.clear();
         }
         ~ArgumentsInUse()
         {
-            c.busy_ = false;
             c.keep_.clear();
             c.shown_.clear();
         }
